@@ -9,6 +9,8 @@
 #include "core/hub/network_operator_messages.h"
 #include "core/runtime/id_source.h"
 
+#include <algorithm>
+
 namespace venquil {
 
 namespace hub_device_registry_detail {
@@ -34,22 +36,32 @@ HubPairingValidationResult HubStateStore::validatePairingCode(const QString& cod
                  .arg(wait->count()));
         return hub_pairing_refusals::throttled(*wait);
     }
-    if (const auto wait = _pairingBudget.waitRemaining(at)) {
+    // Once wrong codes were given for the code shown from elsewhere than the caller's address (or the
+    // location's budget of the hour is used up), its right code pairs only with the manager's approval:
+    // the budget then holds back the guesses, not the owner's register. A register's own typo changes
+    // nothing; after a restart every wrong code counts as from elsewhere.
+    const auto locationWait = _pairingBudget.waitRemaining(at);
+    const auto own = _offerWrongCodesFrom.find(address);
+    const int ownWrongCodes = own == _offerWrongCodesFrom.end() ? 0 : own->second;
+    const bool approval = _pairingOffer && !_pairingOffer->isExpired(at) &&
+                          (_pairingOffer->wrongCodes > ownWrongCodes || locationWait.has_value());
+    if (locationWait && !approval) {
         vlog(QStringLiteral(
                  "[hub] koppelpoging geweigerd: te veel onjuiste koppelcodes deze uur, nog %1 s wachten")
-                 .arg(wait->count()));
-        return hub_pairing_refusals::throttled(*wait);
+                 .arg(locationWait->count()));
+        return hub_pairing_refusals::throttled(*locationWait);
     }
     if (!_pairingOffer) {
         countTryWithoutCode(address, at);
         return hub_pairing_refusals::notActive();
     }
-    // A void offer reads as expired: the code shown no longer admits anyone.
-    if (_pairingOffer->isExpired(at) || _pairingOffer->isVoid()) {
+    if (_pairingOffer->isExpired(at)) {
         countTryWithoutCode(address, at);
         return hub_pairing_refusals::expired();
     }
     if (!_pairingOffer->admits(code)) {
+        if (locationWait)
+            return hub_pairing_refusals::throttled(*locationWait);
         countWrongCode(address, at);
         return hub_pairing_refusals::invalid();
     }
@@ -64,11 +76,50 @@ HubPairingValidationResult HubStateStore::validatePairingCode(const QString& cod
     }
     if (auto refused = refuseDeviceId(deviceId, provenByDevice))
         return *refused;
+    if (approval && !takeApproval(address, deviceId, displayName, at))
+        return hub_pairing_refusals::awaitingApproval();
     HubPairingValidationResult granted = admitDevice(displayName, remoteIp, deviceId, false);
     // A code pairs one device: the offer ends with the grant (stored with the device, see admitDevice).
     if (granted.granted)
         endPairingOfferAfterGrant();
     return granted;
+}
+
+bool HubStateStore::takeApproval(const QString& address, const QString& deviceId, const QString& displayName,
+                                 const QDateTime& at) {
+    const auto it = std::find_if(_pairingApprovals.begin(), _pairingApprovals.end(),
+                                 [&](const HubPairingApproval& asked) {
+                                     return asked.address == address && asked.deviceId == deviceId;
+                                 });
+    if (it != _pairingApprovals.end())
+        return it->allowed;
+    if (static_cast<int>(_pairingApprovals.size()) >= kMaxApprovals) {
+        vlog(QStringLiteral("[hub] koppelverzoek van %1 niet bewaard: al %2 verzoeken wachten")
+                 .arg(address)
+                 .arg(kMaxApprovals));
+        return false;
+    }
+    _pairingApprovals.push_back(HubPairingApproval{address, deviceId, displayName, at, false});
+    vlog(QStringLiteral("[hub] juiste koppelcode van %1 na onjuiste codes: wacht op toestemming op de "
+                        "hoofdkassa")
+             .arg(address.isEmpty() ? QStringLiteral("onbekend adres") : address));
+    return false;
+}
+
+bool HubStateStore::answerPairingApproval(const QString& address, const QString& deviceId, bool allow) {
+    const auto it = std::find_if(_pairingApprovals.begin(), _pairingApprovals.end(),
+                                 [&](const HubPairingApproval& asked) {
+                                     return asked.address == address && asked.deviceId == deviceId;
+                                 });
+    if (it == _pairingApprovals.end())
+        return false;
+    vlog(QStringLiteral("[hub] koppelverzoek van %1 %2 op de hoofdkassa")
+             .arg(address, allow ? QStringLiteral("toegestaan") : QStringLiteral("geweigerd")));
+    if (allow)
+        it->allowed = true;
+    else
+        _pairingApprovals.erase(it);
+    return true;
 }
 
 HubPairingOffer HubStateStore::renewPairingCodeOnScreen(const QString& deviceId,
@@ -94,14 +145,12 @@ void HubStateStore::countWrongCode(const QString& address, const QDateTime& at) 
     _pairingThrottle.recordWrongCode(address, at);
     _pairingBudget.recordWrongCode(at);
     ++_pairingOffer->wrongCodes;
+    ++_offerWrongCodesFrom[address];
     const QString shown = address.isEmpty() ? QStringLiteral("onbekend adres") : address;
     vlog(QStringLiteral("[hub] onjuiste koppelcode van %1 (%2 op rij, %3 voor deze code)")
              .arg(shown)
              .arg(_pairingThrottle.wrongCodesInARow(address))
              .arg(_pairingOffer->wrongCodes));
-    if (_pairingOffer->isVoid())
-        vlog(
-            QStringLiteral("[hub] koppelcode vervallen na %1 onjuiste codes").arg(_pairingOffer->wrongCodes));
     storeWrongCodeOf(address, at);
 }
 
@@ -128,6 +177,8 @@ void HubStateStore::storeWrongCodeOf(const QString& address, const QDateTime& at
 
 void HubStateStore::endPairingOfferAfterGrant() {
     _pairingOffer.reset();
+    _pairingApprovals.clear();
+    _offerWrongCodesFrom.clear();
     vlog(QStringLiteral("[hub] koppelcode gebruikt; de volgende code verschijnt op de hoofdkassa"));
     try {
         _persistence.storePairingOffer(std::nullopt);
@@ -155,11 +206,31 @@ HubPairingValidationResult HubStateStore::registerDeviceWithoutCode(const QStrin
                                                                     const std::optional<QString>& remoteIp,
                                                                     const QString& deviceId,
                                                                     bool provenByDevice) {
-    if (!isPairingWindowOpen(now()))
+    const QDateTime at = now();
+    const QString address = hub_device_registry_detail::addressKey(remoteIp);
+    if (const auto wait = _windowThrottle.waitRemaining(address, at)) {
+        vlog(QStringLiteral("[hub] koppelen zonder code van %1 geweigerd: nog %2 s wachten")
+                 .arg(address.isEmpty() ? QStringLiteral("onbekend adres") : address)
+                 .arg(wait->count()));
+        return hub_pairing_refusals::throttled(*wait);
+    }
+    if (!isPairingWindowOpen(at)) {
+        _windowThrottle.recordWrongCode(address, at);
         return hub_pairing_refusals::windowClosed();
+    }
     if (auto refused = refuseDeviceId(deviceId, provenByDevice))
         return *refused;
-    return admitDevice(displayName, remoteIp, deviceId, true);
+    HubPairingValidationResult granted = admitDevice(displayName, remoteIp, deviceId, true);
+    if (!granted.granted)
+        return granted;
+    _windowThrottle.recordRightCode(address);
+    _pairedInWindow.push_back(HubWindowPairing{deviceId, displayName, address, at});
+    if (static_cast<int>(_pairedInWindow.size()) >= kMaxDevicesPerWindow) {
+        vlog(QStringLiteral("[hub] koppelvenster gesloten na %1 gekoppelde apparaten")
+                 .arg(kMaxDevicesPerWindow));
+        _pairingWindowUntil.reset();
+    }
+    return granted;
 }
 
 HubPairingValidationResult HubStateStore::admitDevice(const QString& displayName,
@@ -220,6 +291,7 @@ void HubStateStore::openPairingWindow(std::chrono::seconds duration) {
         return;
     }
     _pairingWindowUntil = now().addSecs(duration.count());
+    _pairedInWindow.clear();
     vlog(QStringLiteral("[hub] koppelvenster open tot %1").arg(jsonUtcTime(*_pairingWindowUntil)));
 }
 
@@ -272,6 +344,26 @@ void HubStateStore::forgetSeenNonces(const std::vector<HubNonceKey>& dropped) {
 
 bool HubStateStore::isDeviceRegistered(const QString& deviceId) const {
     return _devices.contains(deviceId);
+}
+
+std::vector<QString> HubStateStore::provenDeviceAddresses() const {
+    std::vector<QString> addresses;
+    for (const auto& [deviceId, device] : _devices.entries())
+        if (!isHubDeviceId(deviceId) && device.lastKnownIp && !device.lastKnownIp->trimmed().isEmpty())
+            addresses.push_back(device.lastKnownIp->trimmed());
+    return addresses;
+}
+
+bool HubStateStore::noteProvenAddress(const QString& deviceId, const QString& address) {
+    HubRegisteredDevice* device = _devices.find(deviceId);
+    const QString trimmed = address.trimmed();
+    if (!device || isHubDeviceId(deviceId) || trimmed.isEmpty())
+        return false;
+    if (device->lastKnownIp != trimmed) {
+        device->lastKnownIp = trimmed;
+        schedulePersist();
+    }
+    return true;
 }
 
 void HubStateStore::markDeviceOffline(const QString& deviceId) {

@@ -48,6 +48,13 @@ HubPairingValidationResult throttled(std::chrono::seconds wait) {
         QStringLiteral("Te veel onjuiste koppelcodes. Probeer het over %1 opnieuw.").arg(span));
 }
 
+HubPairingValidationResult awaitingApproval() {
+    return HubPairingValidationResult::refused(
+        QLatin1String(kAwaitingApproval),
+        QStringLiteral("De hoofdkassa vraagt eerst toestemming. Laat de manager op de hoofdkassa "
+                       "\"Toestaan\" kiezen en tik daarna opnieuw op Koppelen."));
+}
+
 HubPairingValidationResult windowClosed() {
     return HubPairingValidationResult::refused(
         QLatin1String(kWindowClosed),

@@ -36,6 +36,7 @@ inline constexpr const char* kThrottled = "pairing_throttled";
 inline constexpr const char* kWindowClosed = "pairing_window_closed";
 inline constexpr const char* kHubDevice = "pairing_hub_device";
 inline constexpr const char* kAlreadyPaired = "device_already_paired";
+inline constexpr const char* kAwaitingApproval = "pairing_awaiting_approval";
 
 HubPairingValidationResult notActive();
 HubPairingValidationResult expired();
@@ -46,6 +47,8 @@ HubPairingValidationResult windowClosed();
 HubPairingValidationResult hubDevice();
 // A device id that is registered already; the pairing routes answer it with 409.
 HubPairingValidationResult alreadyPaired();
+// The right code after wrong ones: it pairs once the manager allowed it on the main register's screen.
+HubPairingValidationResult awaitingApproval();
 } // namespace hub_pairing_refusals
 
 // Wrong pairing codes per caller address: after 5 wrong codes in a row every further attempt waits, 30 s

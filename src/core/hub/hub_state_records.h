@@ -108,21 +108,38 @@ struct HubPairingOffer {
     QString hubDeviceId;
     QString hubDeviceLabel;
     QString locationLabel;
-    // Wrong codes given for this offer from every address; at `kMaxWrongCodes` it is void for everyone.
+    // Wrong codes given for this offer from every address; once there is one from another address than
+    // the caller's, the right code pairs only after the manager's approval on the main register's screen
+    // (so guessing never voids the code).
     int wrongCodes = 0;
     // The code's PinHash text: all the hub database keeps of it. Empty: the code is compared as text.
     QString codeHash;
-    // Drawn after wrong codes made the previous offer void; only in memory, for the main register's screen.
-    bool followsVoidedCode = false;
-
-    static constexpr int kMaxWrongCodes = 10;
     bool operator==(const HubPairingOffer&) const = default;
     bool isExpired(const QDateTime& now) const { return !(now < expiresAt); }
-    bool isVoid() const { return wrongCodes >= kMaxWrongCodes; }
     // Whether `given` is this offer's code (checked against the hash when there is one).
     bool admits(const QString& given) const;
     // The code, expiry and labels (the wrong-code count stays inside the hub).
     Json toJson() const;
+};
+
+// A device that asked to pair with the right code after wrong ones were given, from `address`: it waits
+// for the manager's "Toestaan" on the main register's screen.
+struct HubPairingApproval {
+    QString address;
+    QString deviceId;
+    QString displayName;
+    QDateTime askedAt;
+    bool allowed = false;
+    bool operator==(const HubPairingApproval&) const = default;
+};
+
+// A device paired without a code in the window opened last.
+struct HubWindowPairing {
+    QString deviceId;
+    QString displayName;
+    QString address;
+    QDateTime pairedAt;
+    bool operator==(const HubWindowPairing&) const = default;
 };
 
 // The six-digit form of a drawn number from 0 to 999,999: 42 gives "000042".

@@ -134,8 +134,10 @@ HubPairingOffer HubStateStore::refreshPairingCode(const QString& deviceId, std::
     offer.hubDeviceId = deviceId;
     offer.hubDeviceLabel = hubDeviceLabel;
     offer.locationLabel = locationLabel;
-    offer.followsVoidedCode = _pairingOffer && _pairingOffer->isVoid();
     _pairingOffer = offer;
+    // Approvals and the wrong codes' addresses were for the code shown before.
+    _pairingApprovals.clear();
+    _offerWrongCodesFrom.clear();
     return offer;
 }
 
@@ -153,8 +155,7 @@ void HubStateStore::ensurePairingOffer(const QString& deviceId) {
 
 std::optional<HubPairingOffer> HubStateStore::currentPairingOffer(const QDateTime& at) const {
     // An offer restored from the database has only the code's hash: it cannot be shown, so it counts as none.
-    if (!_pairingOffer || _pairingOffer->isExpired(at) || _pairingOffer->isVoid() ||
-        _pairingOffer->code.isEmpty())
+    if (!_pairingOffer || _pairingOffer->isExpired(at) || _pairingOffer->code.isEmpty())
         return std::nullopt;
     return _pairingOffer;
 }

@@ -261,16 +261,35 @@ public:
                                                          const std::optional<QString>& remoteIp,
                                                          const QString& deviceId,
                                                          bool provenByDevice = false);
-    // Opens the window for pairing without a code for `duration` from now (0 or less closes it).
+    // Opens the window for pairing without a code for `duration` from now (0 or less closes it); it pairs
+    // at most `kMaxDevicesPerWindow` devices, then closes by itself. Tries while it is closed count toward
+    // the address's wait as wrong codes do (a count of its own, so a register's one try before it asks for
+    // the code costs its code nothing).
+    static constexpr int kMaxDevicesPerWindow = 3;
     void openPairingWindow(std::chrono::seconds duration);
     void closePairingWindow();
     bool isPairingWindowOpen(const QDateTime& now) const;
+    std::optional<QDateTime> pairingWindowUntil() const { return _pairingWindowUntil; }
+    // The devices paired in the window opened last, in order.
+    const std::vector<HubWindowPairing>& pairedInWindow() const { return _pairedInWindow; }
+    // The right code after wrong ones, waiting for the manager (at most `kMaxApprovals`, the code's own).
+    static constexpr int kMaxApprovals = 4;
+    const std::vector<HubPairingApproval>& pairingApprovals() const { return _pairingApprovals; }
+    // The manager's answer on the main register's screen: allowed, the device pairs at its next try with
+    // the code; refused, the request goes. False when no such request waits.
+    bool answerPairingApproval(const QString& address, const QString& deviceId, bool allow);
     // The registered device whose secret this is, compared by hash in constant time; none otherwise.
     std::optional<QString> resolveDeviceBySecret(const QString& secret) const;
     // The key the registered device signs its requests with (the stored hash of its secret, 32 bytes);
     // none for an unknown device and for the main register itself.
     std::optional<QByteArray> deviceSigningKey(const QString& deviceId) const;
     bool isDeviceRegistered(const QString& deviceId) const;
+    // The addresses where a paired device (not the main register) last proved itself, kept with its
+    // record, so a restarted hub still tells them from strangers' addresses.
+    std::vector<QString> provenDeviceAddresses() const;
+    // A request signed by the device came from `address`: kept as its last known address (saved with the
+    // state when it changed). False for an unknown device or the main register.
+    bool noteProvenAddress(const QString& deviceId, const QString& address);
     // The nonces of signed requests, in the hub database until their timestamps leave the window, so a
     // restart does not forget them (the server's nonce cache is filled from them when it starts); the
     // rows hold what the cache holds: the nonces it dropped to stay within its bound go with the new one,
@@ -415,6 +434,9 @@ private:
     // The refusal for a device id that cannot pair now (the hub's own, or registered and not proven).
     std::optional<HubPairingValidationResult> refuseDeviceId(const QString& deviceId, bool provenByDevice);
     void countWrongCode(const QString& address, const QDateTime& at);
+    // Whether the manager allowed the device at the address to pair; asks when it did not ask yet.
+    bool takeApproval(const QString& address, const QString& deviceId, const QString& displayName,
+                      const QDateTime& at);
     // A try while no code is valid counts for the address only: otherwise trying for free until the
     // answer changes would tell a guesser the moment a new code appears.
     void countTryWithoutCode(const QString& address, const QDateTime& at);
@@ -466,6 +488,12 @@ private:
     std::map<QString, QString> _deviceSecretHashes; // device id to SHA-256 hex of its secret
     std::optional<QDateTime> _pairingWindowUntil;
     HubPairingThrottle _pairingThrottle;
+    // Tries of pairing without a code while the window was closed, per address (in memory only).
+    HubPairingThrottle _windowThrottle;
+    std::vector<HubWindowPairing> _pairedInWindow;
+    std::vector<HubPairingApproval> _pairingApprovals;
+    // Wrong codes for the offer shown, per address (in memory only).
+    std::map<QString, int> _offerWrongCodesFrom;
     HubPairingLocationBudget _pairingBudget;
     qint64 _eventSequence = 0;
 

@@ -125,17 +125,18 @@ QString NetworkOperatorMessages::wrongPairingCodesSinceShown(int wrongCodes) {
         .arg(wrongCodes);
 }
 
-QString NetworkOperatorMessages::pairingCodeVoidedByGuessing() {
-    return QStringLiteral("De vorige koppelcode is vervallen: er zijn te veel onjuiste codes geprobeerd.");
+QString NetworkOperatorMessages::pairingApprovalQuestion(const QString& address) {
+    return QStringLiteral("Kassa wil koppelen vanaf %1: toestaan?")
+        .arg(address.isEmpty() ? QStringLiteral("onbekend adres") : address);
 }
 
 QString NetworkOperatorMessages::pairingCodeNotes(const HubPairingOffer& offer) {
     QStringList lines;
-    if (offer.followsVoidedCode)
-        lines << pairingCodeVoidedByGuessing();
     const QString attempts = wrongPairingCodesSinceShown(offer.wrongCodes);
     if (!attempts.isEmpty())
-        lines << attempts;
+        lines << attempts
+              << QStringLiteral(
+                     "Een kassa die nu de juiste code invoert, koppelt pas na uw toestemming hier.");
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -53,10 +53,11 @@ struct NetworkOperatorMessages {
     static QString takeoverConfirmBody(const QString& deviceLabel, const QString& resourceLabel);
     // The pairing panels' line on wrong codes given for the code shown last; empty when there were none.
     static QString wrongPairingCodesSinceShown(int wrongCodes);
-    // Beside a code drawn after wrong codes made the previous one void.
-    static QString pairingCodeVoidedByGuessing();
-    // The lines beside the code shown: the voided previous code, then the wrong codes given for this one.
+    // The lines beside the code shown: the wrong codes given for it, and that its right code now waits
+    // for the manager's approval.
     static QString pairingCodeNotes(const HubPairingOffer& offer);
+    // "Kassa wil koppelen vanaf <adres>: toestaan?"
+    static QString pairingApprovalQuestion(const QString& address);
 };
 
 } // namespace venquil

@@ -13,6 +13,7 @@
 
 #include <QCoroSignal>
 #include <QMetaObject>
+#include <QPointer>
 #include <QUuid>
 
 #include <nlohmann/json.hpp>
@@ -127,6 +128,12 @@ LanHttpRouter VenquilHubServer::buildRouter() {
         _options.extraRoutes(router);
     router.capBodies(
         [](const LanHttpRouter::Route& route) { return hubRouteBodyCap(route.method, route.pattern); });
+    // The signage players' requests wait in a strangers' line of their own: health, discovery and pairing
+    // never wait behind bundles.
+    router.assignLines([](const LanHttpRouter::Route& route) {
+        return route.pattern.startsWith(QLatin1String("/signage")) ? LanHttpLine::screens
+                                                                   : LanHttpLine::devices;
+    });
     return router;
 }
 
@@ -162,7 +169,29 @@ QCoro::Task<std::optional<QString>> VenquilHubServer::start() {
                     QStringLiteral("[hub] overtollige nonces niet gewist: %1").arg(forgotten.errorMessage()));
         }
     }
+    // The addresses where paired devices proved themselves before, so after a restart their connections
+    // are not counted with the strangers'.
+    std::vector<QString> provenAddresses;
+    {
+        const QPointer<VenquilHubServer> self(this);
+        auto reading =
+            asOutcome(_context.withStore([](HubStateStore& store) { return store.provenDeviceAddresses(); }));
+        const TaskOutcome<std::vector<QString>> known = co_await guard(this, reading);
+        if (!self)
+            co_return QStringLiteral("server is gone");
+        if (known)
+            provenAddresses = known.value();
+        else
+            writeLog(QStringLiteral("[hub] bekende adressen niet te lezen: %1").arg(known.errorMessage()));
+    }
     LanHttpServer::Options httpOptions;
+    // Each address a device proves itself from is kept with its record (on the hub worker; nothing waits).
+    httpOptions.proven = [self = QPointer<VenquilHubServer>(this)](const QString& address,
+                                                                   const QString& caller) {
+        if (self)
+            self->_context.withStore(
+                [address, caller](HubStateStore& store) { store.noteProvenAddress(caller, address); });
+    };
     httpOptions.limits.bodyBytes = kMaxBodyBytes;
     httpOptions.maxBodyBytesInFlight = kBodyBytesInFlight;
     httpOptions.headTimeout = _options.headTimeout;
@@ -170,6 +199,7 @@ QCoro::Task<std::optional<QString>> VenquilHubServer::start() {
     httpOptions.log = _options.log;
     httpOptions.foreground = _options.foreground;
     auto http = std::make_unique<LanHttpServer>(buildRouter(), httpOptions);
+    http->rememberProven(provenAddresses);
     http->setGuard(
         [this](LanHttpRequest& request, LanHttpAccess access) { return trustGuard(request, access); });
     // Only a request signed by a paired device sends a body larger than the open routes take.

@@ -420,6 +420,9 @@ QCoro::Task<LanHttpResponse> SignageHttpService::bundle(LanHttpRequest requestAr
     const BundleAsk ask = bundleAskFrom(request);
     // Nothing of the service is used after the wait: a restarting hub may drop it meanwhile.
     QFuture<SignageBuiltBundle> building = joinBuild(ask.screenNumber, request.callerGone);
+    // The build runs on the reader: while it does, this request holds no slot of the strangers' line.
+    if (request.leaveLine)
+        request.leaveLine();
     const SignageBuiltBundle built = co_await guard(_lifetime, building);
     co_return bundleAnswer(built, ask.version);
 }

@@ -91,7 +91,8 @@ TEST(HubDeviceRegistry, PairingCodeRefusalsAndGrant) {
         EXPECT_EQ(refused.failureCode, QStringLiteral("pairing_not_active"));
         EXPECT_EQ(refused.failureMessage, QStringLiteral("Geen actieve koppelcode op de hoofdkassa."));
     }
-    const auto wrong = hub.pairWith(hub.wrongCode(), QStringLiteral("sat-1"), QStringLiteral("Bar"));
+    const auto wrong = hub.pairWith(hub.wrongCode(), QStringLiteral("sat-1"), QStringLiteral("Bar"),
+                                    QStringLiteral("192.0.2.7"));
     EXPECT_FALSE(wrong.granted);
     EXPECT_EQ(wrong.failureCode, QStringLiteral("pairing_invalid"));
     EXPECT_EQ(wrong.failureMessage, QStringLiteral("Onjuiste koppelcode."));
@@ -99,7 +100,8 @@ TEST(HubDeviceRegistry, PairingCodeRefusalsAndGrant) {
     EXPECT_FALSE(wrong.deviceSecret.has_value());
     EXPECT_FALSE(hub.store().isDeviceRegistered(QStringLiteral("sat-1")));
 
-    // Blanks around the code are ignored; the name is kept as received, the address trimmed.
+    // Blanks around the code are ignored; the name is kept as received, the address trimmed. The wrong code
+    // came from the same address (a typo): the right one pairs at once.
     const auto granted =
         hub.pairWith(QStringLiteral("  ") + hub.code + QStringLiteral(" "), QStringLiteral("sat-1"),
                      QStringLiteral(" Bar "), QStringLiteral(" 192.0.2.7 "));
@@ -238,8 +240,10 @@ TEST(HubDeviceRegistry, WrongCodesFromOneAddressWaitLongerEachTime) {
     EXPECT_EQ(refused.failureMessage,
               QStringLiteral("Te veel onjuiste koppelcodes. Probeer het over 30 seconden opnieuw."));
     EXPECT_FALSE(hub.store().isDeviceRegistered(QStringLiteral("sat-x")));
-    EXPECT_TRUE(hub.pair(QStringLiteral("sat-z"), QStringLiteral("Z"), QStringLiteral("192.0.2.9")).granted)
-        << "another address is not held up";
+    // Another address is not held up by the wait; as the wrong codes came from elsewhere, its right code
+    // is asked of the manager.
+    EXPECT_EQ(hub.pair(QStringLiteral("sat-z"), QStringLiteral("Z"), QStringLiteral("192.0.2.9")).failureCode,
+              QStringLiteral("pairing_awaiting_approval"));
     hub.hub.clock.advanceSeconds(29);
     EXPECT_EQ(attempt(false).failureMessage,
               QStringLiteral("Te veel onjuiste koppelcodes. Probeer het over 1 seconde opnieuw."));
@@ -547,7 +551,8 @@ TEST(HubDeviceRegistry, WrongCodeCountsAndWaitsSurviveARestart) {
     EXPECT_EQ(hub.pair(QStringLiteral("sat-x"), QStringLiteral("X"), address).failureCode,
               QStringLiteral("pairing_throttled"));
 
-    // Five more from other addresses make ten: the offer is void for everyone, also after a restart.
+    // Five more from other addresses make ten: the offer is not void, and its right code from another
+    // address waits for the manager, also after a restart (which forgets where the wrong codes came from).
     for (int i = 0; i < 5; ++i) {
         const QString other = QStringLiteral("192.0.2.%1").arg(10 + i);
         EXPECT_EQ(
@@ -555,12 +560,10 @@ TEST(HubDeviceRegistry, WrongCodeCountsAndWaitsSurviveARestart) {
             QStringLiteral("pairing_invalid"));
     }
     for (int round = 0; round < 2; ++round) {
-        const auto refused =
+        const auto waiting =
             hub.pair(QStringLiteral("sat-y"), QStringLiteral("Y"), QStringLiteral("192.0.2.99"));
-        EXPECT_EQ(refused.failureCode, QStringLiteral("pairing_expired")) << round;
-        EXPECT_EQ(refused.failureMessage,
-                  QStringLiteral("Koppelcode is verlopen. Vraag een nieuwe code aan."));
-        EXPECT_FALSE(hub.store().currentPairingOffer(hub.hub.clock.nowUtc()).has_value());
+        EXPECT_EQ(waiting.failureCode, QStringLiteral("pairing_awaiting_approval")) << round;
+        EXPECT_EQ(hub.store().pairingOffer()->wrongCodes, 10);
         hub.hub.restart();
     }
     // A new code starts a new count.

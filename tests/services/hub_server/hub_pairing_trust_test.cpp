@@ -39,6 +39,13 @@ HubTestReply pairFrom(HubTestServer& hub, int last, const QString& code, const Q
                        loopback(last));
 }
 
+// The manager's "Toestaan" on the main register's screen for the device asking from 127.0.0.`last`.
+bool allow(HubTestServer& hub, int last, const QString& deviceId) {
+    return hub.hub([&](HubStateStore& store) {
+        return store.answerPairingApproval(loopback(last).toString(), deviceId, true);
+    });
+}
+
 // As a guesser with many addresses does while the panel is open: a few wrong codes per address (from
 // 127.0.0.3 to 127.0.0.12), and a fresh code drawn by the hub every few tries, so neither the address wait
 // nor the offer's own count is reached, until the location's budget of the hour is used up.
@@ -149,27 +156,51 @@ TEST(HubPairingTrust, PairingWithAnOfflineRegistersNameOrAddressLeavesThatRegist
     }
 }
 
-TEST(HubPairingTrust, TenWrongCodesFromTenAddressesVoidTheOfferAndARestartDrawsANewCode) {
+// A stranger guessing from many addresses never voids the code shown: once wrong codes came, its right
+// code waits for the manager on the main register's screen, whoever typed it.
+TEST(HubPairingTrust, AfterWrongCodesTheRightCodeWaitsForTheManagerAndGuessingNeverVoidsIt) {
     QTemporaryDir folder;
     HubTestServer::Config config;
     config.hubFolder = folder.path();
     auto hub = std::make_unique<HubTestServer>(config);
     const QString code = hub->pairingCode();
-    for (int last = 2; last <= 11; ++last)
-        EXPECT_EQ(pairFrom(*hub, last, otherCode(code), "tablet-9").json()["failureCode"], "pairing_invalid");
+    for (int last = 2; last <= 26; ++last)
+        EXPECT_EQ(pairFrom(*hub, last, otherCode(code), "tablet-9").json()["failureCode"],
+                  last - 2 < HubPairingLocationBudget::kBudgetPerHour ? "pairing_invalid"
+                                                                      : "pairing_throttled")
+            << last;
+    EXPECT_EQ(hub->pairingCode(), code) << "the code shown stays";
 
-    const Json refused = pairFrom(*hub, 12, code, "tablet-9").json();
-    EXPECT_EQ(refused["granted"], false);
-    EXPECT_EQ(refused["failureCode"], "pairing_expired");
-    EXPECT_EQ(refused["failureMessage"], "Koppelcode is verlopen. Vraag een nieuwe code aan.");
+    // The owner's register types it: asked once on the main register's screen, however often it tries.
+    for (int i = 0; i < 2; ++i) {
+        const Json waiting = pairFrom(*hub, 50, code, "kassa-3").json();
+        EXPECT_EQ(waiting["granted"], false);
+        EXPECT_EQ(waiting["failureCode"], "pairing_awaiting_approval");
+    }
+    // A guess that hit the code asks as well; the manager refuses it and allows the own register.
+    EXPECT_EQ(pairFrom(*hub, 27, code, "tablet-9").json()["failureCode"], "pairing_awaiting_approval");
+    const auto asked = hub->hub([](HubStateStore& store) { return store.pairingApprovals(); });
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].address, "127.0.0.50");
+    EXPECT_EQ(asked[0].deviceId, "kassa-3");
+    EXPECT_EQ(asked[1].address, "127.0.0.27");
+    EXPECT_TRUE(hub->hub([](HubStateStore& store) {
+        return store.answerPairingApproval(QStringLiteral("127.0.0.27"), QStringLiteral("tablet-9"), false);
+    }));
+    EXPECT_TRUE(allow(*hub, 50, "kassa-3"));
+    EXPECT_EQ(pairFrom(*hub, 27, code, "tablet-9").json()["failureCode"], "pairing_awaiting_approval");
+    EXPECT_FALSE(hub->hub([](HubStateStore& store) { return store.isDeviceRegistered("tablet-9"); }));
+    const Json granted = pairFrom(*hub, 50, code, "kassa-3").json();
+    EXPECT_EQ(granted["granted"], true) << granted.dump();
+    EXPECT_TRUE(hub->hub([](HubStateStore& store) { return store.pairingApprovals().empty(); }));
 
-    // The hub keeps only the code's hash, so after a restart it shows a new code; the old one is gone.
+    // The hub keeps only the code's hash, so after a restart it shows a new code; with the hour's budget
+    // used up by the guesses it waits for the manager too.
     hub.reset();
     hub = std::make_unique<HubTestServer>(config);
     const QString next = hub->pairingCode();
     EXPECT_NE(next, code);
-    EXPECT_EQ(pairFrom(*hub, 12, code, "tablet-9").json()["failureCode"], "pairing_invalid");
-    EXPECT_EQ(pairFrom(*hub, 12, next, "tablet-9").json()["granted"], true);
+    EXPECT_EQ(pairFrom(*hub, 12, next, "tablet-8").json()["failureCode"], "pairing_awaiting_approval");
 }
 
 // A stranger that watches the open routes for the moment a new code appears: the status route answers
@@ -242,23 +273,30 @@ TEST(HubPairingTrust, WrongCodesOverManyCodesAndAddressesAreLimitedPerHourAlsoAf
     auto hub = std::make_unique<HubTestServer>(config);
     useUpTheLocationBudget(*hub);
 
-    // The location's budget is used up: even the right code from a new address waits, across a restart.
-    const Json waiting = pairFrom(*hub, 200, hub->pairingCode(), "tablet-9").json();
+    // The location's budget is used up: a wrong code from a new address waits, and the right code waits
+    // for the manager, also for a fresh code after a restart.
+    const Json waiting = pairFrom(*hub, 200, otherCode(hub->pairingCode()), "tablet-9").json();
     EXPECT_EQ(waiting["failureCode"], "pairing_throttled");
     EXPECT_EQ(waiting["failureMessage"],
               "Te veel onjuiste koppelcodes. Probeer het over 30 seconden opnieuw.");
+    EXPECT_EQ(pairFrom(*hub, 200, hub->pairingCode(), "tablet-9").json()["failureCode"],
+              "pairing_awaiting_approval");
     hub.reset();
     hub = std::make_unique<HubTestServer>(config);
-    EXPECT_EQ(pairFrom(*hub, 201, hub->pairingCode(), "tablet-9").json()["failureCode"], "pairing_throttled");
+    EXPECT_EQ(pairFrom(*hub, 201, otherCode(hub->pairingCode()), "tablet-9").json()["failureCode"],
+              "pairing_throttled");
+    EXPECT_EQ(pairFrom(*hub, 201, hub->pairingCode(), "tablet-9").json()["failureCode"],
+              "pairing_awaiting_approval");
 
     // The wait grows with every further wrong code.
     hub->clock.advanceSeconds(31);
     EXPECT_EQ(pairFrom(*hub, 202, otherCode(hub->pairingCode()), "tablet-9").json()["failureCode"],
               "pairing_invalid");
     hub->clock.advanceSeconds(31);
-    EXPECT_EQ(pairFrom(*hub, 203, hub->pairingCode(), "tablet-9").json()["failureCode"], "pairing_throttled");
+    EXPECT_EQ(pairFrom(*hub, 203, otherCode(hub->pairingCode()), "tablet-9").json()["failureCode"],
+              "pairing_throttled");
 
-    // A new hour: the right code pairs.
+    // A new hour (and a new code): the right code pairs.
     hub->clock.advanceSeconds(3600);
     EXPECT_EQ(pairFrom(*hub, 204, hub->pairingCode(), "tablet-9").json()["granted"], true);
 }
@@ -269,7 +307,8 @@ TEST(HubPairingTrust, ACodeRenewedOnTheMainRegistersScreenGetsAFreshBudgetThatSu
     config.hubFolder = folder.path();
     auto hub = std::make_unique<HubTestServer>(config);
     useUpTheLocationBudget(*hub);
-    ASSERT_EQ(pairFrom(*hub, 100, hub->pairingCode(), "kassa-2").json()["failureCode"], "pairing_throttled");
+    ASSERT_EQ(pairFrom(*hub, 100, otherCode(hub->pairingCode()), "kassa-2").json()["failureCode"],
+              "pairing_throttled");
     // and keeps it so with one wrong guess a minute.
     hub->clock.advanceSeconds(61);
     pairFrom(*hub, 101, otherCode(hub->pairingCode()), "tablet-9");
@@ -286,8 +325,40 @@ TEST(HubPairingTrust, ACodeRenewedOnTheMainRegistersScreenGetsAFreshBudgetThatSu
                   "pairing_invalid");
     EXPECT_EQ(pairFrom(*hub, 120, renewed, "tablet-9").json()["failureCode"], "pairing_throttled");
     EXPECT_EQ(hub->hub([](HubStateStore& store) { return store.pairingOffer()->wrongCodes; }), 5);
+    EXPECT_EQ(pairFrom(*hub, 150, renewed, "kassa-2").json()["failureCode"], "pairing_awaiting_approval");
+    EXPECT_TRUE(allow(*hub, 150, "kassa-2"));
     const Json granted = pairFrom(*hub, 150, renewed, "kassa-2").json();
     EXPECT_EQ(granted["granted"], true) << granted.dump();
+}
+
+// Pairing without a code: blind polls while the window is closed meet a growing wait per address, and an
+// open window pairs a few devices, each listed for the manager, then closes.
+TEST(HubPairingTrust, PairingWithoutACodeIsThrottledPerAddressAndAWindowPairsAFewDevices) {
+    HubTestServer hub;
+    const auto autoFrom = [&](int last, const QString& deviceId) {
+        const Json body{{"sourceDeviceId", deviceId}};
+        return hub
+            .request("POST", QStringLiteral("/hub/v1/pairing/auto"), QByteArray::fromStdString(body.dump()),
+                     nullptr, {}, loopback(last))
+            .json();
+    };
+    for (int poll = 0; poll < HubPairingThrottle::kFreeAttempts; ++poll)
+        EXPECT_EQ(autoFrom(2, QStringLiteral("blind-%1").arg(poll))["failureCode"], "pairing_window_closed");
+    EXPECT_EQ(autoFrom(2, "blind-9")["failureCode"], "pairing_throttled");
+    EXPECT_EQ(autoFrom(3, "kassa-3")["failureCode"], "pairing_window_closed");
+
+    hub.hub([](HubStateStore& store) { store.openPairingWindow(std::chrono::minutes(5)); });
+    EXPECT_EQ(autoFrom(2, "blind-9")["failureCode"], "pairing_throttled") << "the wait stays";
+    for (int i = 0; i < HubStateStore::kMaxDevicesPerWindow; ++i)
+        EXPECT_EQ(autoFrom(4, QStringLiteral("nieuw-%1").arg(i))["granted"], true) << i;
+    EXPECT_EQ(autoFrom(4, "nieuw-9")["failureCode"], "pairing_window_closed");
+    EXPECT_FALSE(hub.hub([](HubStateStore& store) { return store.pairingWindowUntil().has_value(); }))
+        << "the window closed after the last device it pairs";
+    const auto paired = hub.hub([](HubStateStore& store) { return store.pairedInWindow(); });
+    ASSERT_EQ(paired.size(), static_cast<std::size_t>(HubStateStore::kMaxDevicesPerWindow));
+    EXPECT_EQ(paired[0].deviceId, "nieuw-0");
+    EXPECT_EQ(paired[0].address, "127.0.0.4");
+    EXPECT_FALSE(hub.hub([](HubStateStore& store) { return store.isDeviceRegistered("nieuw-9"); }));
 }
 
 TEST(HubPairingTrust, ACodePairsOneDeviceAndIsStoredOnlyAsAHash) {
@@ -317,6 +388,8 @@ TEST(HubPairingTrust, ACodePairsOneDeviceAndIsStoredOnlyAsAHash) {
     const std::optional<PinHash> hash = PinHash::parse(columns[1]);
     ASSERT_TRUE(hash);
     EXPECT_TRUE(pinMatchesHash(*hash, next));
+    EXPECT_EQ(pairFrom(hub, 5, next, "tablet-2").json()["failureCode"], "pairing_awaiting_approval");
+    EXPECT_TRUE(allow(hub, 5, "tablet-2"));
     EXPECT_EQ(pairFrom(hub, 5, next, "tablet-2").json()["granted"], true);
 }
 

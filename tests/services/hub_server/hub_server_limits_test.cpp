@@ -1,14 +1,20 @@
 #include "support/hub_test_server.h"
+#include "support/lan_load.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
 
 #include <memory>
 #include <vector>
@@ -86,8 +92,12 @@ TEST(HubServerLimits, TwoHundredIdleConnectionsFromOneAddressLeavePairedDevicesW
     std::vector<std::vector<std::unique_ptr<Peer>>> others;
     for (int last = 20; last < 27; ++last)
         others.push_back(openIdle(hub, 8, loopback(last)));
+    // The strangers' total is used up: a new address gets a connection in the place of the oldest idle
+    // one of an address holding most.
     const auto late = openIdle(hub, 1, loopback(30));
-    EXPECT_TRUE(spinUntil([&] { return stillOpen(late) == 0; })) << "the strangers' total is used up";
+    EXPECT_TRUE(spinUntil([&] { return stillOpen(flood) == 7; })) << stillOpen(flood);
+    EXPECT_EQ(stillOpen(late), 1);
+    EXPECT_EQ(hub.server().http()->openConnections(), 64);
 
     // The paired device's requests and its event stream have their own budgets.
     for (int i = 0; i < 3; ++i)
@@ -97,7 +107,88 @@ TEST(HubServerLimits, TwoHundredIdleConnectionsFromOneAddressLeavePairedDevicesW
     EXPECT_EQ(hub.post(QStringLiteral("/hub/v1/orders/snapshot"), Json{{"orderId", "O1"}}, &tablet).status,
               200);
     EXPECT_TRUE(events->waitForEvent("hub.ping").has_value());
-    EXPECT_EQ(stillOpen(flood), 8);
+    EXPECT_EQ(stillOpen(flood), 7);
+}
+
+// A stranger holding every strangers' connection (8 from each of 8 addresses, asking the open health route
+// as fast as it is answered) from before the main register restarts.
+std::unique_ptr<venquil::testing::LanLoad> strangerOnEightAddresses(HubTestServer& hub) {
+    auto load = std::make_unique<venquil::testing::LanLoad>(hub.port());
+    for (int last = 2; last <= 9; ++last)
+        load->addHealthStranger(last, 8);
+    load->start();
+    EXPECT_TRUE(spinUntil([&] { return hub.server().http()->openConnections() >= 64; }))
+        << hub.server().http()->openConnections();
+    return load;
+}
+
+TEST(HubServerLimits, AfterARestartAPairedDeviceGetsInBesideAStrangerHoldingTheCaps) {
+    QTemporaryDir folder;
+    HubTestServer::Config config;
+    config.hubFolder = folder.path();
+    auto hub = std::make_unique<HubTestServer>(config);
+    const HubTestDevice kassa = hub->pairDevice(QStringLiteral("kassa-2"));
+    ASSERT_EQ(hub->request("GET", QStringLiteral("/hub/v1/devices"), {}, &kassa, {}, loopback(20)).status,
+              200);
+    // The address it proved itself from is kept with its record.
+    ASSERT_TRUE(spinUntil([&] {
+        return hub->hub([](HubStateStore& store) { return store.provenDeviceAddresses(); }) ==
+               std::vector<QString>{QStringLiteral("127.0.0.20")};
+    }));
+    hub->hub([](HubStateStore& store) { store.flushPersistence(); });
+    hub.reset();
+
+    hub = std::make_unique<HubTestServer>(config);
+    EXPECT_TRUE(hub->server().http()->isProvenAddress(QStringLiteral("127.0.0.20")));
+    const auto load = strangerOnEightAddresses(*hub);
+    // Every signed claim on a fresh connection is served.
+    for (int i = 0; i < 10; ++i) {
+        const QString target = QStringLiteral("/hub/v1/tables/T%1/claim").arg(i);
+        const Json body{{"sourceDeviceId", "kassa-2"}, {"orderId", "O1"}};
+        const HubTestReply reply =
+            hub->request("POST", target, QByteArray::fromStdString(body.dump()), &kassa, {}, loopback(20));
+        EXPECT_EQ(reply.status, 200) << i << " " << reply.body.constData();
+        EXPECT_EQ(reply.json()["granted"], true) << reply.body.constData();
+    }
+    load->stop();
+}
+
+// With the strangers' connections all held from eight addresses, a new register pairs and every TV switched
+// on gets its bundle, each on a fresh connection from an address of its own.
+TEST(HubServerLimits, BesideAStrangerOnEightAddressesANewRegisterPairsAndEveryTvGetsItsBundle) {
+    HubTestServer::Config config;
+    config.extraRoutes = [](LanHttpRouter& router) {
+        router.add(
+            QStringLiteral("GET"), QStringLiteral("/signage/v1/bundle"),
+            [](LanHttpRequest) -> QCoro::Task<LanHttpResponse> {
+                co_return LanHttpResponse::json(200, Json{{"bundleVersion", "v1"}});
+            },
+            LanHttpAccess::open);
+    };
+    HubTestServer hub(config);
+    const auto load = strangerOnEightAddresses(hub);
+
+    QElapsedTimer took;
+    took.start();
+    const Json body{{"code", hub.pairingCode()}, {"sourceDeviceId", "kassa-3"}};
+    const HubTestReply paired =
+        hub.request("POST", kValidate, QByteArray::fromStdString(body.dump()), nullptr, {}, loopback(30));
+    const qint64 pairMs = took.elapsed();
+    EXPECT_EQ(paired.json()["granted"], true) << paired.status << " " << paired.body.constData();
+
+    took.restart();
+    qint64 slowestTvMs = 0;
+    for (int tv = 0; tv < 24; ++tv) {
+        QElapsedTimer one;
+        one.start();
+        const HubTestReply bundle =
+            hub.request("GET", QStringLiteral("/signage/v1/bundle?s=1"), {}, nullptr, {}, loopback(40 + tv));
+        slowestTvMs = std::max(slowestTvMs, one.elapsed());
+        EXPECT_EQ(bundle.status, 200) << tv << " " << bundle.body.constData();
+    }
+    load->stop();
+    std::printf("pairing %lld ms, slowest of 24 TVs %lld ms, stranger's health answers %d\n",
+                static_cast<long long>(pairMs), static_cast<long long>(slowestTvMs), load->health().requests);
 }
 
 TEST(HubServerLimits, AConnectionMustFinishItsHeadInTimeHoweverSlowlyItKeepsSending) {

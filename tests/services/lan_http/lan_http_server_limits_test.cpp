@@ -134,7 +134,8 @@ TEST_F(LanHttpServerLimitsTest, OnlyAnIdentifiedRequestMovesItsConnectionOutOfTh
     EXPECT_EQ(server->trustedConnections(), 1);
 
     // Unproven connections from the device's own address have the same cap per address as any other, in a
-    // total of their own: the strangers elsewhere fill theirs.
+    // total of their own: the strangers elsewhere fill theirs. Over a cap the oldest idle connection of the
+    // address (over the address's cap) or of the address holding most (over the total) makes room.
     std::vector<std::unique_ptr<Peer>> strangers;
     for (int last : {1, 1, 1, 6, 6, 7, 8}) {
         strangers.push_back(
@@ -144,7 +145,7 @@ TEST_F(LanHttpServerLimitsTest, OnlyAnIdentifiedRequestMovesItsConnectionOutOfTh
     std::vector<bool> closed;
     for (auto& stranger : strangers)
         closed.push_back(stranger->closedSoon());
-    EXPECT_EQ(closed, (std::vector<bool>{false, false, true, false, false, false, true}));
+    EXPECT_EQ(closed, (std::vector<bool>{true, false, false, true, false, false, false}));
     EXPECT_EQ(server->trustedConnections(), 1);
 
     // The proven connection is still served, also with a body over the open size.
@@ -155,17 +156,17 @@ TEST_F(LanHttpServerLimitsTest, OnlyAnIdentifiedRequestMovesItsConnectionOutOfTh
 
     // A stranger's body over the open size is refused before it is read.
     handled = 0;
-    strangers[3]->socket.write("POST /take HTTP/1.1\r\nx-device-id: vreemd\r\ncontent-length: 5000\r\n\r\n");
-    ASSERT_TRUE(spinUntil([&] { return strangers[3]->closed(); }));
-    EXPECT_TRUE(strangers[3]->received.startsWith("HTTP/1.1 413 ")) << strangers[3]->received.constData();
+    strangers[4]->socket.write("POST /take HTTP/1.1\r\nx-device-id: vreemd\r\ncontent-length: 5000\r\n\r\n");
+    ASSERT_TRUE(spinUntil([&] { return strangers[4]->closed(); }));
+    EXPECT_TRUE(strangers[4]->received.startsWith("HTTP/1.1 413 ")) << strangers[4]->received.constData();
     EXPECT_EQ(handled, 0);
     EXPECT_EQ(admissions, (std::vector<QString>{"kassa-2", "vreemd"}));
 
     // A stranger's connection that proves itself leaves the strangers' budget; event streams have theirs.
-    strangers[0]->socket.write("GET /events HTTP/1.1\r\nx-device-id: kassa-2\r\n\r\n");
-    ASSERT_TRUE(spinUntil([&] { return streams.size() == 1; }));
     strangers[1]->socket.write("GET /events HTTP/1.1\r\nx-device-id: kassa-2\r\n\r\n");
-    ASSERT_TRUE(spinUntil([&] { return strangers[1]->received.startsWith("HTTP/1.1 503 "); }));
+    ASSERT_TRUE(spinUntil([&] { return streams.size() == 1; }));
+    strangers[2]->socket.write("GET /events HTTP/1.1\r\nx-device-id: kassa-2\r\n\r\n");
+    ASSERT_TRUE(spinUntil([&] { return strangers[2]->received.startsWith("HTTP/1.1 503 "); }));
 }
 
 TEST_F(LanHttpServerLimitsTest, StrangersAreHandledAFewAtATimeWhileAProvenAddressPassesThem) {
@@ -225,6 +226,86 @@ TEST_F(LanHttpServerLimitsTest, StrangersAreHandledAFewAtATimeWhileAProvenAddres
     }));
     EXPECT_EQ(mostRunning, 5);
     EXPECT_EQ(running, 0);
+}
+
+// One slot for the strangers: each address takes its turn in the line, and the screens' requests wait in a
+// line of their own, which a request waiting for a shared build leaves.
+TEST_F(LanHttpServerLimitsTest, TheStrangersLineTakesAddressesInTurnAndScreensWaitApart) {
+    auto gate = std::make_shared<QPromise<void>>();
+    gate->start();
+    auto build = std::make_shared<QPromise<void>>();
+    build->start();
+    std::vector<QByteArray> order;
+    int building = 0;
+    LanHttpRouter router;
+    router.add(
+        "GET", "/slow",
+        [future = gate->future()](LanHttpRequest) -> QCoro::Task<LanHttpResponse> {
+            QFuture<void> waiting = future;
+            co_await waiting;
+            co_return LanHttpResponse::json(200, Json{{"ok", true}});
+        },
+        LanHttpAccess::open);
+    router.add(
+        "GET", "/order",
+        [&order](LanHttpRequest request) -> QCoro::Task<LanHttpResponse> {
+            order.push_back(request.header("x-tag").toUtf8());
+            co_return LanHttpResponse::json(200, Json{{"ok", true}});
+        },
+        LanHttpAccess::open);
+    router.add(
+        "GET", "/signage/v1/bundle",
+        [&building, future = build->future()](LanHttpRequest request) -> QCoro::Task<LanHttpResponse> {
+            ++building;
+            request.leaveLine();
+            QFuture<void> waiting = future;
+            co_await waiting;
+            co_return LanHttpResponse::json(200, Json{{"bundleVersion", "v1"}});
+        },
+        LanHttpAccess::open);
+    router.assignLines([](const LanHttpRouter::Route& route) {
+        return route.pattern.startsWith(QLatin1String("/signage")) ? LanHttpLine::screens
+                                                                   : LanHttpLine::devices;
+    });
+    LanHttpServer::Options options;
+    options.maxStrangerRequests = 1;
+    options.strangerRequestsPerSecond = 0;
+    server = std::make_unique<LanHttpServer>(std::move(router), options);
+    ASSERT_EQ(server->listen(QHostAddress::LocalHost, 0), std::nullopt);
+
+    Peer holder(server->port(), QHostAddress(QStringLiteral("127.0.0.11")));
+    holder.socket.write("GET /slow HTTP/1.1\r\nhost: x\r\n\r\n");
+    std::vector<std::unique_ptr<Peer>> waiting;
+    const auto ask = [&](int last, const char* tag) {
+        waiting.push_back(
+            std::make_unique<Peer>(server->port(), QHostAddress(QStringLiteral("127.0.0.%1").arg(last))));
+        waiting.back()->socket.write(QByteArray("GET /order HTTP/1.1\r\nx-tag: ") + tag + "\r\n\r\n");
+        spinUntil([] { return false; }, std::chrono::milliseconds(50));
+    };
+    ask(11, "a1");
+    ask(11, "a2");
+    ask(11, "a3");
+    ask(12, "b1");
+
+    // Three TVs wait for their shared build beside the held line, and the health of the line behind them
+    // is not theirs to hold.
+    std::vector<std::unique_ptr<Peer>> tvs;
+    for (int last = 21; last <= 23; ++last) {
+        tvs.push_back(
+            std::make_unique<Peer>(server->port(), QHostAddress(QStringLiteral("127.0.0.%1").arg(last))));
+        tvs.back()->socket.write("GET /signage/v1/bundle?s=1 HTTP/1.1\r\nhost: x\r\n\r\n");
+    }
+    EXPECT_TRUE(spinUntil([&] { return building == 3; })) << building << " of 3 builds joined";
+    EXPECT_TRUE(order.empty());
+
+    gate->finish();
+    ASSERT_TRUE(spinUntil([&] { return order.size() == 4; })) << order.size();
+    EXPECT_EQ(order, (std::vector<QByteArray>{"a1", "b1", "a2", "a3"}));
+    build->finish();
+    EXPECT_TRUE(spinUntil([&] {
+        return std::all_of(tvs.begin(), tvs.end(),
+                           [](const auto& tv) { return tv->received.contains("\"bundleVersion\":\"v1\""); });
+    }));
 }
 
 TEST_F(LanHttpServerLimitsTest, WhatTheLanAsksWaitsWhileTheRegistersOwnWorkRunsForAMomentAtMost) {

@@ -1,8 +1,11 @@
 #include "services/network/http/lan_http_server.h"
 
+#include <QCoroFuture>
+#include <QFuture>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPromise>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -43,6 +46,15 @@ protected:
             },
             LanHttpAccess::open);
         router.add(
+            "GET", "/hold",
+            [this](LanHttpRequest) -> QCoro::Task<LanHttpResponse> {
+                ++holding;
+                QFuture<void> released = hold->future();
+                co_await released;
+                co_return LanHttpResponse::json(200, Json{{"ok", true}});
+            },
+            LanHttpAccess::open);
+        router.add(
             "GET", "/fails",
             [](LanHttpRequest) -> QCoro::Task<LanHttpResponse> {
                 throw std::runtime_error("kapot");
@@ -72,6 +84,14 @@ protected:
         });
         ASSERT_EQ(server->listen(QHostAddress::LocalHost, 0), std::nullopt);
     }
+
+    // Requests of "/hold" wait until the test finishes it.
+    std::shared_ptr<QPromise<void>> hold = [] {
+        auto promise = std::make_shared<QPromise<void>>();
+        promise->start();
+        return promise;
+    }();
+    int holding = 0;
 
     QUrl url(const QString& path) const {
         return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(server->port()).arg(path));
@@ -177,8 +197,7 @@ TEST_F(LanHttpServerTest, HostilePeersAreRefusedAndLogged) {
                     .startsWith("HTTP/1.1 408 "));
     EXPECT_TRUE(seen.empty());
 
-    // Past the connection cap a new connection is answered "busy" with a page a browser reloads by itself (a
-    // reset would leave a TV on its error page), and closed; the request is not handled.
+    // Past the connection cap an idle connection makes room for the new one.
     std::vector<std::unique_ptr<QTcpSocket>> open;
     for (int i = 0; i < 3; ++i) {
         open.push_back(std::make_unique<QTcpSocket>());
@@ -186,6 +205,21 @@ TEST_F(LanHttpServerTest, HostilePeersAreRefusedAndLogged) {
         ASSERT_TRUE(open.back()->waitForConnected(3000));
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return server->openConnections() == 3; }, 3000));
+    EXPECT_TRUE(raw("GET /hub/v1/health HTTP/1.1\r\nconnection: close\r\n\r\n").startsWith("HTTP/1.1 200 "));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return open[0]->state() == QAbstractSocket::UnconnectedState; }, 3000));
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(),
+                            [](const QString& line) { return line.contains("plaats voor een nieuwe"); }));
+
+    // When every connection has a request in hand, a new one is answered "busy" with a page a browser
+    // reloads by itself (a reset would leave a TV on its error page), and closed; the request is not handled.
+    open.clear();
+    for (int i = 0; i < 3; ++i) {
+        open.push_back(std::make_unique<QTcpSocket>());
+        open.back()->connectToHost(QHostAddress::LocalHost, server->port());
+        ASSERT_TRUE(open.back()->waitForConnected(3000));
+        open.back()->write("GET /hold HTTP/1.1\r\nhost: x\r\n\r\n");
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return holding == 3; }, 3000));
     const QByteArray busy = raw("GET /signage/s1 HTTP/1.1\r\nhost: x\r\n\r\n");
     EXPECT_TRUE(busy.startsWith("HTTP/1.1 503 ")) << busy.constData();
     EXPECT_TRUE(busy.contains("<meta http-equiv=\"refresh\" content=\"5\">")) << busy.constData();
@@ -194,6 +228,7 @@ TEST_F(LanHttpServerTest, HostilePeersAreRefusedAndLogged) {
     EXPECT_TRUE(seen.empty());
     EXPECT_TRUE(std::any_of(log.begin(), log.end(),
                             [](const QString& line) { return line.contains("te veel open verbindingen"); }));
+    hold->finish();
 }
 
 TEST_F(LanHttpServerTest, AStreamSendsEachPieceAtOnceAndEndsWithTheServer) {

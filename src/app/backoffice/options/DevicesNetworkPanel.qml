@@ -169,6 +169,52 @@ Rectangle {
                         font.pixelSize: Theme.fontSizeBody
                         color: Theme.onPrimaryContainer
                     }
+                    Label {
+                        objectName: "devices-network-koppelvenster-gekoppeld"
+                        Layout.fillWidth: true
+                        visible: text !== ""
+                        text: panel.windowPairedText
+                        wrapMode: Text.Wrap
+                        font.family: Theme.fontFamily
+                        font.pixelSize: Theme.fontSizeBody
+                        color: Theme.onPrimaryContainer
+                    }
+                    Repeater {
+                        model: panel.approvals
+                        delegate: ColumnLayout {
+                            id: approval
+                            required property var modelData
+                            required property int index
+                            Layout.fillWidth: true
+                            spacing: 4
+                            Label {
+                                objectName: "devices-network-toestemming-vraag-" + approval.index
+                                Layout.fillWidth: true
+                                text: approval.modelData.vraag
+                                wrapMode: Text.Wrap
+                                font.family: Theme.fontFamily
+                                font.pixelSize: Theme.fontSizeBody
+                                font.weight: Font.DemiBold
+                                color: Theme.onPrimaryContainer
+                            }
+                            Flow {
+                                Layout.fillWidth: true
+                                spacing: 8
+                                SecondaryButton {
+                                    objectName: "devices-network-toestemming-weigeren-" + approval.index
+                                    text: "Weigeren"
+                                    enabled: panel.canPair
+                                    onClicked: panel.answerApproval(approval.index, false)
+                                }
+                                PrimaryButton {
+                                    objectName: "devices-network-toestemming-toestaan-" + approval.index
+                                    text: "Toestaan"
+                                    enabled: panel.canPair
+                                    onClicked: panel.answerApproval(approval.index, true)
+                                }
+                            }
+                        }
+                    }
                     Flow {
                         Layout.fillWidth: true
                         spacing: 8
@@ -181,8 +227,16 @@ Rectangle {
                         SecondaryButton {
                             objectName: "devices-network-koppelvenster-openen"
                             text: "Koppelvenster openen (5 min)"
+                            visible: !panel.windowOpen
                             enabled: panel.canPair
                             onClicked: panel.openPairingWindow()
+                        }
+                        SecondaryButton {
+                            objectName: "devices-network-koppelvenster-sluiten"
+                            text: "Koppelvenster sluiten"
+                            visible: panel.windowOpen
+                            enabled: panel.canPair
+                            onClicked: panel.closePairingWindow()
                         }
                     }
                 }

@@ -654,6 +654,75 @@ QString DevicesNetworkPanelModel::pairingAttemptsText() const {
     return _pairingNotes;
 }
 
+QString DevicesNetworkPanelModel::windowPairedText() const {
+    QStringList lines;
+    for (const HubWindowPairing& paired : _windowPaired)
+        lines << windowPairedLine(paired);
+    return lines.join(QLatin1Char('\n'));
+}
+
+QVariantList DevicesNetworkPanelModel::approvals() const {
+    QVariantList list;
+    for (const HubPairingApproval& approval : _approvals)
+        list.push_back(QVariantMap{
+            {QStringLiteral("vraag"), NetworkOperatorMessages::pairingApprovalQuestion(approval.address)},
+            {QStringLiteral("naam"), approval.displayName.trimmed()}});
+    return list;
+}
+
+void DevicesNetworkPanelModel::closePairingWindow() {
+    if (canPair())
+        closePairingWindowTask();
+}
+
+QCoro::Task<void> DevicesNetworkPanelModel::closePairingWindowTask() {
+    const QPointer<DevicesNetworkPanelModel> self(this);
+    HubNetworkRuntime* runtime = _session->dependencies().hubNetworkRuntime->runtime();
+    const std::shared_ptr<HubStateStore> store = runtime->hubStore();
+    const std::shared_ptr<HubDatabase> database = runtime->hubDatabase();
+    if (!store || !database)
+        co_return;
+    auto closing = asOutcome(database->run([store](HubDatabase&) { store->closePairingWindow(); }));
+    const TaskOutcome<void> closed = co_await guard(this, closing);
+    if (!self || !closed)
+        co_return;
+    _windowUntil.reset();
+    Q_EMIT changed();
+    showSnack(QStringLiteral("Koppelvenster gesloten."));
+}
+
+void DevicesNetworkPanelModel::answerApproval(int index, bool allow) {
+    if (!canPair() || index < 0 || index >= static_cast<int>(_approvals.size()))
+        return;
+    const HubPairingApproval approval = _approvals[static_cast<std::size_t>(index)];
+    _approvals.erase(_approvals.begin() + index);
+    Q_EMIT changed();
+    answerApprovalTask(approval.address, approval.deviceId, allow);
+}
+
+QCoro::Task<void> DevicesNetworkPanelModel::answerApprovalTask(QString addressArgument,
+                                                               QString deviceIdArgument, bool allow) {
+    const QString address = addressArgument;
+    const QString deviceId = deviceIdArgument;
+    const QPointer<DevicesNetworkPanelModel> self(this);
+    HubNetworkRuntime* runtime = _session->dependencies().hubNetworkRuntime->runtime();
+    const std::shared_ptr<HubStateStore> store = runtime->hubStore();
+    const std::shared_ptr<HubDatabase> database = runtime->hubDatabase();
+    if (!store || !database)
+        co_return;
+    auto answering = asOutcome(database->run([store, address, deviceId, allow](HubDatabase&) {
+        return store->answerPairingApproval(address, deviceId, allow);
+    }));
+    const TaskOutcome<bool> answered = co_await guard(this, answering);
+    if (!self)
+        co_return;
+    if (answered && answered.value())
+        showSnack(allow ? QStringLiteral("Toegestaan: de kassa koppelt bij de volgende poging.")
+                        : QStringLiteral("Koppelverzoek geweigerd."));
+    auto refreshing = refreshPairingTask(false);
+    co_await guard(this, refreshing);
+}
+
 void DevicesNetworkPanelModel::newPairingCode() {
     if (canPair())
         refreshPairingTask(true);
@@ -678,22 +747,42 @@ QCoro::Task<void> DevicesNetworkPanelModel::refreshPairingTask(bool drawNew) {
     // Read in-process from the main register's store; the code never travels the network.
     // "Nieuwe code" on this screen starts a fresh count of the location's wrong codes; a code drawn because
     // none is valid does not.
+    struct Read {
+        HubPairingOffer offer;
+        std::optional<QDateTime> windowUntil;
+        std::vector<HubWindowPairing> windowPaired;
+        std::vector<HubPairingApproval> approvals;
+    };
     auto reading = asOutcome(database->run([store, hubDeviceId, at, drawNew](HubDatabase&) {
-        if (drawNew)
-            return store->renewPairingCodeOnScreen(hubDeviceId, at);
-        std::optional<HubPairingOffer> offer = store->currentPairingOffer(at);
-        if (!offer)
-            offer = store->refreshPairingCode(hubDeviceId, at);
-        return *offer;
+        Read read;
+        if (drawNew) {
+            read.offer = store->renewPairingCodeOnScreen(hubDeviceId, at);
+        } else {
+            std::optional<HubPairingOffer> offer = store->currentPairingOffer(at);
+            read.offer = offer ? *offer : store->refreshPairingCode(hubDeviceId, at);
+        }
+        if (store->isPairingWindowOpen(at))
+            read.windowUntil = store->pairingWindowUntil();
+        read.windowPaired = store->pairedInWindow();
+        for (const HubPairingApproval& approval : store->pairingApprovals())
+            if (!approval.allowed)
+                read.approvals.push_back(approval);
+        return read;
     }));
-    const TaskOutcome<HubPairingOffer> offer = co_await guard(this, reading);
-    if (!self || !offer)
+    const TaskOutcome<Read> read = co_await guard(this, reading);
+    if (!self || !read)
         co_return;
-    const QString notes = NetworkOperatorMessages::pairingCodeNotes(offer.value());
-    if (offer->code != _pairingCode || offer->expiresAt != _pairingExpiresAt || notes != _pairingNotes) {
-        _pairingCode = offer->code;
-        _pairingExpiresAt = offer->expiresAt;
+    const HubPairingOffer& offer = read->offer;
+    const QString notes = NetworkOperatorMessages::pairingCodeNotes(offer);
+    if (offer.code != _pairingCode || offer.expiresAt != _pairingExpiresAt || notes != _pairingNotes ||
+        read->windowUntil != _windowUntil || read->windowPaired != _windowPaired ||
+        read->approvals != _approvals) {
+        _pairingCode = offer.code;
+        _pairingExpiresAt = offer.expiresAt;
         _pairingNotes = notes;
+        _windowUntil = read->windowUntil;
+        _windowPaired = read->windowPaired;
+        _approvals = read->approvals;
         Q_EMIT changed();
     }
 }

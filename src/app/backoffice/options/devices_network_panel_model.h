@@ -188,6 +188,11 @@ class DevicesNetworkPanelModel : public QObject {
     Q_PROPERTY(QString pairingWindowText READ pairingWindowText NOTIFY changed)
     // Wrong codes given for the code shown last; empty when none.
     Q_PROPERTY(QString pairingAttemptsText READ pairingAttemptsText NOTIFY changed)
+    // The devices the pairing window paired, one line each; empty when none.
+    Q_PROPERTY(QString windowPairedText READ windowPairedText NOTIFY changed)
+    Q_PROPERTY(bool windowOpen READ windowOpen NOTIFY changed)
+    // {vraag, naam} per register that typed the right code after wrong ones and waits for the manager.
+    Q_PROPERTY(QVariantList approvals READ approvals NOTIFY changed)
     // The confirmation of a promotion, disconnect or removal.
     Q_PROPERTY(bool confirmOpen READ confirmOpen NOTIFY changed)
     Q_PROPERTY(QString confirmTitle READ confirmTitle NOTIFY changed)
@@ -240,6 +245,10 @@ public:
     QString pairingCodeText() const;
     QString pairingWindowText() const;
     QString pairingAttemptsText() const;
+    QString windowPairedText() const;
+    bool windowOpen() const { return _windowUntil && now() < *_windowUntil; }
+    QVariantList approvals() const;
+    const std::vector<HubPairingApproval>& approvalRecords() const { return _approvals; }
     // The code of the current offer as read from the main register's store (empty when none).
     QString pairingCode() const { return _pairingCode; }
 
@@ -277,6 +286,9 @@ public:
     Q_INVOKABLE void openLockedResources();
     Q_INVOKABLE void newPairingCode();
     Q_INVOKABLE void openPairingWindow();
+    Q_INVOKABLE void closePairingWindow();
+    // The manager's "Toestaan" (or "Weigeren") for the waiting register at `index`.
+    Q_INVOKABLE void answerApproval(int index, bool allow);
     // Opens the network setup wizard without a search: the sales page's when the context offers it, else
     // the panel's own, after which the device list loads again.
     Q_INVOKABLE void openWizard();
@@ -290,6 +302,8 @@ public:
     QCoro::Task<void> removeTask(QString deviceId);
     QCoro::Task<void> refreshPairingTask(bool drawNew);
     QCoro::Task<void> openPairingWindowTask();
+    QCoro::Task<void> closePairingWindowTask();
+    QCoro::Task<void> answerApprovalTask(QString address, QString deviceId, bool allow);
     QCoro::Task<void> wizardTask();
 
 Q_SIGNALS:
@@ -324,6 +338,8 @@ private:
     QDateTime _pairingExpiresAt;
     QString _pairingNotes; // beside the code: a voided previous code, wrong codes for this one
     std::optional<QDateTime> _windowUntil;
+    std::vector<HubWindowPairing> _windowPaired;
+    std::vector<HubPairingApproval> _approvals; // those still waiting
     QTimer _pairingTimer;
     QTimer _devicesTimer;
     std::optional<Pending> _confirm;

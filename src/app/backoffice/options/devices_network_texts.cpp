@@ -138,6 +138,14 @@ QString pairingCodeLine(const QString& code, const QDateTime& expiresAt) {
            expiresAt.toLocalTime().toString(QStringLiteral("HH:mm"));
 }
 
+QString windowPairedLine(const HubWindowPairing& paired) {
+    const QString name =
+        paired.displayName.trimmed().isEmpty() ? paired.deviceId : paired.displayName.trimmed();
+    const QString address = paired.address.isEmpty() ? QStringLiteral("onbekend adres") : paired.address;
+    return QStringLiteral("Gekoppeld in dit venster: %1 (%2, %3)")
+        .arg(name, address, paired.pairedAt.toLocalTime().toString(QStringLiteral("HH:mm")));
+}
+
 QString pairingWindowLine(const QDateTime& until) {
     return QStringLiteral("Koppelvenster open tot ") + until.toLocalTime().toString(QStringLiteral("HH:mm"));
 }

@@ -65,6 +65,8 @@ int staleMinutes(const QDateTime& lastSeenAt, const QDateTime& now);
 QString pairingCodeLine(const QString& code, const QDateTime& expiresAt);
 // "Koppelvenster open tot 14:32" (local time).
 QString pairingWindowLine(const QDateTime& until);
+// "Gekoppeld in dit venster: Terras (192.168.1.23, 14:31)" (local time), for the manager to check.
+QString windowPairedLine(const HubWindowPairing& paired);
 
 // This register's LAN addresses as the panel shows them: the primary (private) address first, then every
 // other ranked address, joined by ", "; empty without any address.

@@ -335,7 +335,10 @@ QCoro::Task<void> NetworkSetupWizardModel::connectToHubTask(HubDiscoverResult fo
     const TaskOutcome<SatellitePairResult> paired = co_await guard(this, pairing);
     if (!self || generation != _generation)
         co_return;
-    if (paired && paired->refusalCode == QLatin1String(hub_pairing_refusals::kWindowClosed)) {
+    // A closed window, or an address whose tries without a code wait (a count apart from the code's): the
+    // code pairs.
+    if (paired && (paired->refusalCode == QLatin1String(hub_pairing_refusals::kWindowClosed) ||
+                   paired->refusalCode == QLatin1String(hub_pairing_refusals::kThrottled))) {
         _busy = false;
         _awaitingCode = found;
         Q_EMIT changed();

@@ -80,6 +80,59 @@ Dialog {
             color: Theme.error
             wrapMode: Text.Wrap
         }
+        Repeater {
+            model: dialog.viewModel.verzoeken
+            delegate: Rectangle {
+                id: verzoek
+                required property var modelData
+                required property int index
+                objectName: "kassa-koppelen-verzoek-" + index
+                width: Theme.dialogBodyMaxWidth
+                height: verzoekKolom.implicitHeight + 2 * Theme.spacing
+                radius: Theme.radius
+                color: Theme.surface
+                border.width: 1
+                border.color: Theme.warning
+
+                Column {
+                    id: verzoekKolom
+                    x: Theme.spacing
+                    y: Theme.spacing
+                    width: parent.width - 2 * Theme.spacing
+                    spacing: Theme.spacingSmall
+
+                    Label {
+                        objectName: "kassa-koppelen-verzoek-vraag-" + verzoek.index
+                        width: parent.width
+                        text: verzoek.modelData.vraag
+                        color: Theme.onSurface
+                        font.weight: Font.DemiBold
+                        wrapMode: Text.Wrap
+                    }
+                    Label {
+                        width: parent.width
+                        visible: verzoek.modelData.naam !== ""
+                        text: verzoek.modelData.naam
+                        color: Theme.mutedText
+                        wrapMode: Text.Wrap
+                    }
+                    Row {
+                        spacing: Theme.spacingSmall
+                        visible: verzoek.modelData.kanBeantwoorden
+                        SecondaryButton {
+                            objectName: "kassa-koppelen-weigeren-" + verzoek.index
+                            text: dialog.viewModel.weigerenTekst
+                            onClicked: dialog.viewModel.weigeren(verzoek.index)
+                        }
+                        PrimaryButton {
+                            objectName: "kassa-koppelen-toestaan-" + verzoek.index
+                            text: dialog.viewModel.toestaanTekst
+                            onClicked: dialog.viewModel.toestaan(verzoek.index)
+                        }
+                    }
+                }
+            }
+        }
         Label {
             objectName: "kassa-koppelen-pogingen"
             width: Theme.dialogBodyMaxWidth

@@ -25,10 +25,6 @@ KassaKoppelenWeergave kassaKoppelenWeergave(const std::optional<HubPairingOffer>
         weergave.vanzelfVernieuwen = true;
         return weergave;
     }
-    if (aanbod->isVoid()) {
-        weergave.melding = QStringLiteral("Koppelcode is verlopen. Vraag een nieuwe code aan.");
-        return weergave;
-    }
     if (aanbod->isExpired(now)) {
         weergave.melding = QStringLiteral("Koppelcode is verlopen. Vraag een nieuwe code aan.");
         weergave.vanzelfVernieuwen = true;
@@ -38,6 +34,20 @@ KassaKoppelenWeergave kassaKoppelenWeergave(const std::optional<HubPairingOffer>
     weergave.geldigTot = QStringLiteral("Geldig tot %1")
                              .arg(aanbod->expiresAt.toLocalTime().toString(QStringLiteral("HH:mm")));
     return weergave;
+}
+
+std::vector<KassaKoppelenVerzoek> kassaKoppelenVerzoeken(const std::vector<HubPairingApproval>& verzoeken,
+                                                         bool magBeantwoorden) {
+    std::vector<KassaKoppelenVerzoek> lijst;
+    for (const HubPairingApproval& verzoek : verzoeken) {
+        if (verzoek.allowed)
+            continue;
+        lijst.push_back(
+            KassaKoppelenVerzoek{verzoek.address, verzoek.deviceId,
+                                 NetworkOperatorMessages::pairingApprovalQuestion(verzoek.address),
+                                 verzoek.displayName.trimmed(), magBeantwoorden});
+    }
+    return lijst;
 }
 
 KassaKoppelenDialoogModel::KassaKoppelenDialoogModel(QObject* parent) : QObject(parent) {
@@ -80,6 +90,22 @@ QCoro::Task<void> KassaKoppelenDialoogModel::lees() {
     if (!self || !_open)
         co_return;
     toonWeergave(aanbod.value());
+    if (_bronnen.verzoeken) {
+        auto asking = asOutcome<std::exception>([this] { return _bronnen.verzoeken(); });
+        const TaskOutcome<std::vector<HubPairingApproval>> verzoeken = co_await guard(this, asking);
+        if (!verzoeken) {
+            vlog(QStringLiteral("[hub] koppelverzoeken niet te lezen: ") + verzoeken.errorMessage());
+            co_return;
+        }
+        if (!self || !_open)
+            co_return;
+        const bool mag = _bronnen.magVernieuwen && _bronnen.magVernieuwen();
+        std::vector<KassaKoppelenVerzoek> lijst = kassaKoppelenVerzoeken(verzoeken.value(), mag);
+        if (lijst != _verzoeken) {
+            _verzoeken = std::move(lijst);
+            Q_EMIT changed();
+        }
+    }
     if (_weergave.vanzelfVernieuwen && _bronnen.vernieuw) {
         auto renewing = runVernieuwen(false);
         co_await guard(this, renewing);
@@ -93,6 +119,43 @@ void KassaKoppelenDialoogModel::toonWeergave(const std::optional<HubPairingOffer
         return;
     _weergave = weergave;
     Q_EMIT changed();
+}
+
+QVariantList KassaKoppelenDialoogModel::verzoekenLijst() const {
+    QVariantList lijst;
+    for (const KassaKoppelenVerzoek& verzoek : _verzoeken)
+        lijst.push_back(QVariantMap{{QStringLiteral("vraag"), verzoek.vraag},
+                                    {QStringLiteral("naam"), verzoek.naam},
+                                    {QStringLiteral("kanBeantwoorden"), verzoek.kanBeantwoorden}});
+    return lijst;
+}
+
+void KassaKoppelenDialoogModel::toestaan(int index) {
+    [[maybe_unused]] auto answering = beantwoord(index, true);
+}
+
+void KassaKoppelenDialoogModel::weigeren(int index) {
+    [[maybe_unused]] auto answering = beantwoord(index, false);
+}
+
+QCoro::Task<void> KassaKoppelenDialoogModel::beantwoord(int index, bool toestaan) {
+    if (index < 0 || index >= static_cast<int>(_verzoeken.size()) || !_bronnen.beantwoord ||
+        !_verzoeken[static_cast<std::size_t>(index)].kanBeantwoorden)
+        co_return;
+    const QPointer<KassaKoppelenDialoogModel> self(this);
+    const KassaKoppelenVerzoek verzoek = _verzoeken[static_cast<std::size_t>(index)];
+    // Gone from the list at once; the next read shows what the hub holds.
+    _verzoeken.erase(_verzoeken.begin() + index);
+    Q_EMIT changed();
+    auto answering = asOutcome<std::exception>(
+        [this, verzoek, toestaan] { return _bronnen.beantwoord(verzoek.adres, verzoek.deviceId, toestaan); });
+    const TaskOutcome<bool> answered = co_await guard(this, answering);
+    if (!answered)
+        vlog(QStringLiteral("[hub] antwoord op koppelverzoek niet opgeslagen: ") + answered.errorMessage());
+    if (!self)
+        co_return;
+    auto reading = lees();
+    co_await guard(this, reading);
 }
 
 void KassaKoppelenDialoogModel::vernieuw() {
@@ -161,6 +224,27 @@ kassaKoppelenBronnenUitHub(std::function<std::optional<MasterdataHubAccess>()> h
         });
         co_await renewing;
         vlog(QStringLiteral("[hub] nieuwe koppelcode gemaakt op de hoofdkassa"));
+    };
+    bronnen.verzoeken = [hub]() -> QCoro::Task<std::vector<HubPairingApproval>> {
+        const std::optional<MasterdataHubAccess> access = hub ? hub() : std::nullopt;
+        if (!access || !access->database || !access->store)
+            co_return std::vector<HubPairingApproval>{};
+        HubStateStore* store = access->store;
+        auto reading = access->database->run([store](HubDatabase&) { return store->pairingApprovals(); });
+        co_return co_await reading;
+    };
+    bronnen.beantwoord = [hub](QString adresArgument, QString deviceIdArgument,
+                               bool toestaan) -> QCoro::Task<bool> {
+        const QString adres = adresArgument;
+        const QString deviceId = deviceIdArgument;
+        const std::optional<MasterdataHubAccess> access = hub ? hub() : std::nullopt;
+        if (!access || !access->database || !access->store)
+            co_return false;
+        HubStateStore* store = access->store;
+        auto answering = access->database->run([store, adres, deviceId, toestaan](HubDatabase&) {
+            return store->answerPairingApproval(adres, deviceId, toestaan);
+        });
+        co_return co_await answering;
     };
     bronnen.magVernieuwen = std::move(magVernieuwen);
     bronnen.clock = clock;

@@ -4,7 +4,9 @@
 // in-process from the hub's store (no network answer carries it), how long it is valid, and its renewal.
 // A user who may manage devices renews it beside the code; while the dialog is open an offer that runs out
 // is renewed by itself. An offer made void by too many wrong codes is not: it waits for the button, so
-// guessing cannot draw fresh codes on its own. The rules are the free function below.
+// guessing cannot draw fresh codes on its own. A register that typed the right code after others guessed
+// wrong ones waits here for the manager: "Kassa wil koppelen vanaf <adres>: toestaan?" with "Toestaan" and
+// "Weigeren" for a user who may manage devices. The rules are the free functions below.
 
 #include "core/hub/hub_state_records.h"
 
@@ -13,10 +15,12 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace venquil {
 
@@ -36,6 +40,19 @@ struct KassaKoppelenWeergave {
 KassaKoppelenWeergave kassaKoppelenWeergave(const std::optional<HubPairingOffer>& aanbod,
                                             const QDateTime& now, bool magVernieuwen);
 
+// A request to pair that waits for the manager, as the dialog shows it.
+struct KassaKoppelenVerzoek {
+    QString adres;
+    QString deviceId;
+    QString vraag;                // "Kassa wil koppelen vanaf 192.168.1.23: toestaan?"
+    QString naam;                 // the name the register gave, "" when none
+    bool kanBeantwoorden = false; // the user may manage devices
+    bool operator==(const KassaKoppelenVerzoek&) const = default;
+};
+// The requests still waiting (not yet allowed), in the order they came.
+std::vector<KassaKoppelenVerzoek> kassaKoppelenVerzoeken(const std::vector<HubPairingApproval>& verzoeken,
+                                                         bool magBeantwoorden);
+
 class KassaKoppelenDialoogModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -52,6 +69,10 @@ class KassaKoppelenDialoogModel : public QObject {
     Q_PROPERTY(bool bezig READ bezig NOTIFY changed)
     Q_PROPERTY(QString vernieuwTekst READ vernieuwTekst CONSTANT) // "Nieuwe code"
     Q_PROPERTY(QString sluitTekst READ sluitTekst CONSTANT)       // "Sluiten"
+    // {vraag, naam, kanBeantwoorden} per waiting request.
+    Q_PROPERTY(QVariantList verzoeken READ verzoekenLijst NOTIFY changed)
+    Q_PROPERTY(QString toestaanTekst READ toestaanTekst CONSTANT) // "Toestaan"
+    Q_PROPERTY(QString weigerenTekst READ weigerenTekst CONSTANT) // "Weigeren"
 
 public:
     // Where the model reads and renews the offer: the hub's store on this register, in-process. Without
@@ -62,6 +83,9 @@ public:
         std::function<QCoro::Task<void>(bool opVerzoek)> vernieuw;
         std::function<bool()> magVernieuwen;
         const Clock* clock = nullptr; // none: the system clock
+        // The requests to pair that wait for the manager, and the manager's answer to one.
+        std::function<QCoro::Task<std::vector<HubPairingApproval>>()> verzoeken;
+        std::function<QCoro::Task<bool>(QString adres, QString deviceId, bool toestaan)> beantwoord;
     };
 
     explicit KassaKoppelenDialoogModel(QObject* parent = nullptr);
@@ -70,6 +94,10 @@ public:
     static QString uitleg();
     static QString vernieuwTekst() { return QStringLiteral("Nieuwe code"); }
     static QString sluitTekst() { return QStringLiteral("Sluiten"); }
+    static QString toestaanTekst() { return QStringLiteral("Toestaan"); }
+    static QString weigerenTekst() { return QStringLiteral("Weigeren"); }
+    const std::vector<KassaKoppelenVerzoek>& verzoeken() const { return _verzoeken; }
+    QVariantList verzoekenLijst() const;
 
     bool isOpen() const { return _open; }
     QString code() const { return _weergave.code; }
@@ -86,6 +114,10 @@ public:
     QCoro::Task<void> lees();
     Q_INVOKABLE void vernieuw();
     Q_INVOKABLE void sluit();
+    // The manager's answer to the waiting request at `index`.
+    Q_INVOKABLE void toestaan(int index);
+    Q_INVOKABLE void weigeren(int index);
+    QCoro::Task<void> beantwoord(int index, bool toestaan);
 
 Q_SIGNALS:
     void changed();
@@ -99,6 +131,7 @@ private:
     bool _open = false;
     bool _bezig = false;
     KassaKoppelenWeergave _weergave;
+    std::vector<KassaKoppelenVerzoek> _verzoeken;
     QTimer _timer;
 };
 

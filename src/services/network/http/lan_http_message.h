@@ -35,6 +35,10 @@ struct LanHttpRequest : ParsedHttpRequest {
     // Becomes true once the caller's connection has ended (readable from any thread); none for a request
     // that came through no connection.
     std::shared_ptr<const std::atomic<bool>> callerGone;
+    // Gives a stranger's slot in the server's line back while the request goes on waiting for work that
+    // runs elsewhere (a shared build), so the line serves others meanwhile; on the event loop, any number of
+    // times. None for a request that came through no connection.
+    std::function<void()> leaveLine;
 
     QString param(const QString& name) const { return params.value(name); }
 };

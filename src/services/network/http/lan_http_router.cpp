@@ -39,6 +39,11 @@ void LanHttpRouter::capBodies(const std::function<qsizetype(const Route&)>& capO
         route.bodyBytes = capOf(route);
 }
 
+void LanHttpRouter::assignLines(const std::function<LanHttpLine(const Route&)>& lineOf) {
+    for (Route& route : _routes)
+        route.line = lineOf(route);
+}
+
 std::optional<LanHttpRouter::Match> LanHttpRouter::match(const QString& method, const QString& path) const {
     const QString wanted = method == QLatin1String("HEAD") ? QStringLiteral("GET") : method;
     for (const Route& route : _routes) {

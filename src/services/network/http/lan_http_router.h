@@ -20,6 +20,10 @@ using LanHttpHandler = std::function<QCoro::Task<LanHttpResponse>(LanHttpRequest
 // Who may call a route: anyone, or only callers the server's guard lets through.
 enum class LanHttpAccess { open, guarded };
 
+// The strangers' line a route's requests wait in: the devices' own (health, discovery, pairing, ...) or the
+// screens' (the signage player, its bundles and media), so neither waits behind the other.
+enum class LanHttpLine { devices = 0, screens = 1 };
+
 class LanHttpRouter {
 public:
     struct Route {
@@ -28,6 +32,7 @@ public:
         LanHttpAccess access = LanHttpAccess::guarded;
         // The largest body the route takes; 0: the server's `limits.bodyBytes`.
         qsizetype bodyBytes = 0;
+        LanHttpLine line = LanHttpLine::devices;
         LanHttpHandler handler;
         QRegularExpression expression;
         QStringList names;
@@ -44,6 +49,8 @@ public:
     const std::vector<Route>& routes() const { return _routes; }
     // Sets every route's body cap to `capOf(route)`.
     void capBodies(const std::function<qsizetype(const Route&)>& capOf);
+    // Sets every route's strangers' line to `lineOf(route)`.
+    void assignLines(const std::function<LanHttpLine(const Route&)>& lineOf);
 
 private:
     std::vector<Route> _routes;

@@ -90,13 +90,27 @@ public:
         _server.releaseBody(_reserved);
         _server.noteBuffered(-_held);
         if (_strangerSlot)
-            _server.strangerDone();
+            _server.strangerDone(_line);
         if (_waiting)
             _server.forgetWaiting(*this);
         _server.forget(*this);
     }
 
     QHostAddress peer() const { return _socket->peerAddress(); }
+
+    // Whether the server may close the connection to make room: no request of it is being handled
+    // (waiting for its turn counts as not), no answer or stream is going out.
+    bool evictable() const { return (!_busy || _waiting.has_value()) && !_streaming && !_body && !_draining; }
+    // 0: idle between requests or before its first byte; 1: a request waits or a head is coming in.
+    int evictionRank() const { return _waiting || _parser.buffered() > 0 ? 1 : 0; }
+    // The order connections were accepted in: the oldest goes first among equals.
+    quint64 serial = 0;
+    // Closed to make room for another connection; the server has forgotten it already.
+    void evict() {
+        _closing = true;
+        _deadline.stop();
+        _socket->abort();
+    }
 
     // A stranger's request that waited for its turn goes on (the server took a slot for it).
     void resume() {
@@ -106,9 +120,18 @@ public:
     void holdStrangerSlot() { _strangerSlot = true; }
     // A request held while the register's own work ran goes on: a stranger's still waits for its turn.
     void endForegroundHold() {
-        if (!_waiting || !_server.admitStranger(*this))
+        if (!_waiting || !_server.admitStranger(*this, _line))
             return;
         handleWaiting();
+    }
+    // The strangers' line of the request in hand.
+    int line() const { return _line; }
+    // The request goes on waiting for work elsewhere: its slot in the strangers' line serves others.
+    void leaveLine() {
+        if (!_strangerSlot)
+            return;
+        _strangerSlot = false;
+        _server.strangerDone(_line);
     }
 
 private:
@@ -261,7 +284,8 @@ private:
         _handling = request.body.size() + request.target.size();
         updateHeld();
         _busy = true;
-        if (_server.holdForForeground(*this) || !_server.admitStranger(*this)) {
+        _line = route ? static_cast<int>(route->route->line) : 0;
+        if (_server.holdForForeground(*this) || !_server.admitStranger(*this, _line)) {
             _waiting = std::move(request);
             return;
         }
@@ -333,12 +357,16 @@ private:
                 }
                 // Only an identified request earns its connection the trusted budget.
                 if (!request.caller.isEmpty())
-                    _server.moveTo(*this, LanHttpServer::Budget::trusted);
+                    _server.prove(*this, request.caller);
             }
         }
         if (refused) {
             response = std::move(*refused);
         } else {
+            request.leaveLine = [connection = QPointer<LanHttpConnection>(this)] {
+                if (connection)
+                    connection->leaveLine();
+            };
             LanHttpHandler handler = match->route->handler;
             auto running = asOutcome<AnyException>([&] { return handler(request); });
             TaskOutcome<LanHttpResponse> outcome = co_await running;
@@ -393,10 +421,7 @@ private:
     }
 
     void answer(const LanHttpRequest& request, LanHttpResponse response) {
-        if (_strangerSlot) {
-            _strangerSlot = false;
-            _server.strangerDone();
-        }
+        leaveLine();
         _busy = false;
         _server.releaseBody(_reserved);
         _reserved = 0;
@@ -502,7 +527,11 @@ private:
         }
         _idle = true;
         const bool trusted = _server.isTrusted(*this);
-        arm(Deadline::idle, trusted ? _server._options.idleTimeout : _server._options.headTimeout);
+        // A stranger's idle connection goes sooner while its budget is near full.
+        const std::chrono::milliseconds strangers =
+            _server.nearCap(*this) ? std::min(_server._options.nearCapIdle, _server._options.headTimeout)
+                                   : _server._options.headTimeout;
+        arm(Deadline::idle, trusted ? _server._options.idleTimeout : strangers);
     }
 
     void refuse(const HttpRequestError& error, const QString& why) {
@@ -543,6 +572,7 @@ private:
     bool _idle = false;
     bool _lingering = false;
     bool _strangerSlot = false; // handles a stranger's request within the server's bound
+    int _line = 0;              // the strangers' line of the request in hand
     // A request held while the register's own work runs, or a stranger's waiting for its turn.
     std::optional<LanHttpRequest> _waiting;
     qsizetype _ignored = 0;
@@ -561,10 +591,13 @@ LanHttpServer::LanHttpServer(LanHttpRouter router, Options options, QObject* par
     _server.setMaxPendingConnections(_options.maxConnections + _options.maxTrustedConnections);
     _jsonPool.setMaxThreadCount(2);
     connect(&_server, &QTcpServer::newConnection, this, &LanHttpServer::onNewConnection);
-    _strangerTokens = strangerBurst(_options.strangerRequestsPerSecond);
-    _strangerRefill.start();
-    _strangerTimer.setSingleShot(true);
-    connect(&_strangerTimer, &QTimer::timeout, this, &LanHttpServer::resumeStrangers);
+    for (int line = 0; line < kLines; ++line) {
+        StrangerLine& each = _lines[line];
+        each.tokens = strangerBurst(_options.strangerRequestsPerSecond);
+        each.refill.start();
+        each.timer.setSingleShot(true);
+        connect(&each.timer, &QTimer::timeout, this, [this, line] { resumeStrangers(line); });
+    }
     _foregroundTimer.setSingleShot(true);
     connect(&_foregroundTimer, &QTimer::timeout, this, &LanHttpServer::releaseHeld);
     // Held requests go on from the event loop once the register's work has ended, not inside its step.
@@ -594,7 +627,8 @@ std::optional<QString> LanHttpServer::listen(const QHostAddress& address, quint1
 
 void LanHttpServer::close() {
     _server.close();
-    _strangerTimer.stop();
+    for (StrangerLine& line : _lines)
+        line.timer.stop();
     _foregroundTimer.stop();
     for (QTcpSocket* socket : _server.findChildren<QTcpSocket*>()) {
         QObject::disconnect(socket, nullptr, nullptr, nullptr);
@@ -604,7 +638,8 @@ void LanHttpServer::close() {
         delete socket;
     }
     _connections.clear();
-    _strangersWaiting.clear();
+    for (StrangerLine& line : _lines)
+        line.clear();
     _heldForForeground.clear();
     // Parses under way end here; their answers find their connection gone.
     _jsonPool.waitForDone();
@@ -662,42 +697,149 @@ bool LanHttpServer::moveTo(LanHttpConnection& connection, Budget budget) {
     if (budget == Budget::stranger || budget == Budget::unprovenKnown || countOf(budget) >= limit)
         return false;
     it->second.first = budget;
-    if (budget == Budget::trusted)
-        _provenAddresses.insert(it->second.second);
     return true;
 }
 
-bool LanHttpServer::admitStranger(LanHttpConnection& connection) {
+void LanHttpServer::prove(LanHttpConnection& connection, const QString& caller) {
+    auto it = _connections.find(&connection);
+    if (it == _connections.end())
+        return;
+    const QString address = it->second.second;
+    moveTo(connection, Budget::trusted);
+    if (_provenAddresses.insert(address).second && _options.proven)
+        _options.proven(address, caller);
+}
+
+void LanHttpServer::rememberProven(const std::vector<QString>& addresses) {
+    for (const QString& address : addresses)
+        if (!address.isEmpty())
+            _provenAddresses.insert(address);
+}
+
+bool LanHttpServer::makeRoom(const QString& address, Budget budget) {
+    const bool ownCap = strangersFrom(address) >= _options.maxConnectionsPerAddress;
+    // Connections of the budget per address, to find the address holding most.
+    std::map<QString, int> held;
+    for (const auto& [connection, entry] : _connections)
+        if (entry.first == budget)
+            ++held[entry.second];
+    LanHttpConnection* chosen = nullptr;
+    int chosenHeld = -1;
+    int chosenRank = 0;
+    for (const auto& [connection, entry] : _connections) {
+        const bool unproven = entry.first == Budget::stranger || entry.first == Budget::unprovenKnown;
+        if (!unproven || !connection->evictable())
+            continue;
+        if (ownCap ? entry.second != address : entry.first != budget)
+            continue;
+        const int holding = held[entry.second];
+        const int rank = connection->evictionRank();
+        const bool better =
+            !chosen || holding > chosenHeld ||
+            (holding == chosenHeld &&
+             (rank < chosenRank || (rank == chosenRank && connection->serial < chosen->serial)));
+        if (better) {
+            chosen = connection;
+            chosenHeld = holding;
+            chosenRank = rank;
+        }
+    }
+    if (!chosen)
+        return false;
+    const QString from = _connections[chosen].second;
+    writeLog(QStringLiteral("[LanHttp] verbinding van %1 gesloten: plaats voor een nieuwe van %2")
+                 .arg(from, address));
+    forgetWaiting(*chosen);
+    forget(*chosen);
+    chosen->evict();
+    return true;
+}
+
+LanHttpConnection* LanHttpServer::StrangerLine::takeNext() {
+    while (!turns.empty()) {
+        const QString address = turns.front();
+        turns.pop_front();
+        auto it = waiting.find(address);
+        if (it == waiting.end() || it->second.empty()) {
+            if (it != waiting.end())
+                waiting.erase(it);
+            continue;
+        }
+        LanHttpConnection* next = it->second.front();
+        it->second.pop_front();
+        // The address's next request waits until every other address had its turn.
+        if (it->second.empty())
+            waiting.erase(it);
+        else
+            turns.push_back(address);
+        return next;
+    }
+    return nullptr;
+}
+
+void LanHttpServer::StrangerLine::push(const QString& address, LanHttpConnection* connection) {
+    std::deque<LanHttpConnection*>& queue = waiting[address];
+    if (queue.empty())
+        turns.push_back(address);
+    queue.push_back(connection);
+}
+
+void LanHttpServer::StrangerLine::remove(LanHttpConnection* connection) {
+    for (auto it = waiting.begin(); it != waiting.end(); ++it) {
+        auto& queue = it->second;
+        const auto found = std::find(queue.begin(), queue.end(), connection);
+        if (found == queue.end())
+            continue;
+        queue.erase(found);
+        if (queue.empty()) {
+            const QString address = it->first;
+            waiting.erase(it);
+            turns.erase(std::remove(turns.begin(), turns.end(), address), turns.end());
+        }
+        return;
+    }
+}
+
+bool LanHttpServer::admitStranger(LanHttpConnection& connection, int line) {
     auto it = _connections.find(&connection);
     if (it == _connections.end() || it->second.first != Budget::stranger)
         return true;
-    const bool slotFree =
-        _options.maxStrangerRequests <= 0 || _strangersHandling < _options.maxStrangerRequests;
-    if (_strangersWaiting.empty() && slotFree && takeStrangerToken()) {
-        ++_strangersHandling;
+    StrangerLine& queue = _lines[line];
+    const bool slotFree = _options.maxStrangerRequests <= 0 || queue.handling < _options.maxStrangerRequests;
+    if (queue.empty() && slotFree && takeStrangerToken(line)) {
+        ++queue.handling;
         connection.holdStrangerSlot();
         return true;
     }
-    _strangersWaiting.push_back(&connection);
-    if (slotFree && !_strangerTimer.isActive())
-        _strangerTimer.start(strangerTokenWait(_strangerTokens, _options.strangerRequestsPerSecond));
+    queue.push(it->second.second, &connection);
+    if (slotFree && !queue.timer.isActive())
+        queue.timer.start(strangerTokenWait(queue.tokens, _options.strangerRequestsPerSecond));
     return false;
 }
 
-void LanHttpServer::strangerDone() {
-    --_strangersHandling;
+void LanHttpServer::strangerDone(int line) {
+    StrangerLine& queue = _lines[line];
+    --queue.handling;
     // The next waiting request goes on from the event loop, not inside the answer that freed its slot.
-    if (!_strangersWaiting.empty() && !_strangerTimer.isActive())
-        _strangerTimer.start(0);
+    if (!queue.empty() && !queue.timer.isActive())
+        queue.timer.start(0);
 }
 
 void LanHttpServer::forgetWaiting(LanHttpConnection& connection) {
-    _strangersWaiting.erase(std::remove(_strangersWaiting.begin(), _strangersWaiting.end(), &connection),
-                            _strangersWaiting.end());
+    for (StrangerLine& line : _lines)
+        line.remove(&connection);
     _heldForForeground.erase(
         std::remove_if(_heldForForeground.begin(), _heldForForeground.end(),
                        [&](const HeldRequest& held) { return held.connection == &connection; }),
         _heldForForeground.end());
+}
+
+bool LanHttpServer::nearCap(const LanHttpConnection& connection) const {
+    auto it = _connections.find(const_cast<LanHttpConnection*>(&connection));
+    if (it == _connections.end() ||
+        (it->second.first != Budget::stranger && it->second.first != Budget::unprovenKnown))
+        return false;
+    return countOf(it->second.first) >= _options.maxConnections * _options.nearCapShare;
 }
 
 bool LanHttpServer::holdForForeground(LanHttpConnection& connection) {
@@ -725,29 +867,32 @@ void LanHttpServer::releaseHeld() {
     }
 }
 
-void LanHttpServer::resumeStrangers() {
-    while (!_strangersWaiting.empty() &&
-           (_options.maxStrangerRequests <= 0 || _strangersHandling < _options.maxStrangerRequests)) {
-        if (!takeStrangerToken()) {
-            _strangerTimer.start(strangerTokenWait(_strangerTokens, _options.strangerRequestsPerSecond));
+void LanHttpServer::resumeStrangers(int line) {
+    StrangerLine& queue = _lines[line];
+    while (!queue.empty() &&
+           (_options.maxStrangerRequests <= 0 || queue.handling < _options.maxStrangerRequests)) {
+        if (!takeStrangerToken(line)) {
+            queue.timer.start(strangerTokenWait(queue.tokens, _options.strangerRequestsPerSecond));
             return;
         }
-        LanHttpConnection* next = _strangersWaiting.front();
-        _strangersWaiting.pop_front();
-        ++_strangersHandling;
+        LanHttpConnection* next = queue.takeNext();
+        if (!next)
+            return;
+        ++queue.handling;
         next->resume();
     }
 }
 
-bool LanHttpServer::takeStrangerToken() {
+bool LanHttpServer::takeStrangerToken(int line) {
     const int rate = _options.strangerRequestsPerSecond;
     if (rate <= 0)
         return true;
-    const double elapsed = static_cast<double>(_strangerRefill.restart()) / 1000.0;
-    _strangerTokens = std::min(strangerBurst(rate), _strangerTokens + elapsed * rate);
-    if (_strangerTokens < 1.0)
+    StrangerLine& queue = _lines[line];
+    const double elapsed = static_cast<double>(queue.refill.restart()) / 1000.0;
+    queue.tokens = std::min(strangerBurst(rate), queue.tokens + elapsed * rate);
+    if (queue.tokens < 1.0)
         return false;
-    _strangerTokens -= 1.0;
+    queue.tokens -= 1.0;
     return true;
 }
 
@@ -763,11 +908,15 @@ void LanHttpServer::onNewConnection() {
         // elsewhere cannot keep a restarted register out.
         const bool known = _provenAddresses.count(address) > 0;
         const Budget budget = known ? Budget::unprovenKnown : Budget::stranger;
+        // Over a cap, a connection that is not being handled makes room (the address holding most gives
+        // one up first), so no newcomer is refused before it could show who it is.
         const char* full = nullptr;
-        if (countOf(budget) >= _options.maxConnections) {
-            full = "te veel open verbindingen";
-        } else if (strangersFrom(address) >= _options.maxConnectionsPerAddress) {
-            full = "te veel open verbindingen van dit adres";
+        if (strangersFrom(address) >= _options.maxConnectionsPerAddress) {
+            if (!makeRoom(address, budget))
+                full = "te veel open verbindingen van dit adres";
+        } else if (countOf(budget) >= _options.maxConnections) {
+            if (!makeRoom(address, budget))
+                full = "te veel open verbindingen";
         }
         if (full) {
             writeLog(QStringLiteral("[LanHttp] verbinding van %1 geweigerd: %2")
@@ -776,6 +925,7 @@ void LanHttpServer::onNewConnection() {
             continue;
         }
         auto* connection = new LanHttpConnection(*this, socket);
+        connection->serial = ++_nextSerial;
         _connections[connection] = {budget, address};
     }
 }

@@ -32,6 +32,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <vector>
 
 namespace venquil {
 
@@ -86,17 +87,26 @@ public:
         // The next request of a connection is read only when less than this waits to be sent to it.
         qint64 maxWriteBacklog = 256 * 1024;
         // Requests of strangers (connections from addresses where none proved itself) are handled a few
-        // at a time and at a bounded rate, in the order they came; the others wait, unread beyond their
-        // request, so a flood of open routes keeps to a small share of the event loop and the workers.
-        // 0: no bound.
+        // at a time and at a bounded rate, in a line per route kind (LanHttpLine: the devices' routes and
+        // the screens'), each address in turn and in the order they came within an address; the others
+        // wait, unread beyond their request, so a flood of open routes keeps to a small share of the event
+        // loop and the workers. A request that waits for work elsewhere may leave its line
+        // (`LanHttpRequest::leaveLine`). Both bounds hold for each line. 0: no bound.
         int maxStrangerRequests = 4;
         int strangerRequestsPerSecond = 100;
+        // Near the unproven total (this share of it open), a stranger's connection idle between requests is
+        // closed after `nearCapIdle`, so the others' newcomers find room.
+        double nearCapShare = 0.75;
+        std::chrono::milliseconds nearCapIdle{1'000};
         // The register's own work: while it runs, a request read is held until it ends, for at most
         // `maxForegroundHold` (then it is handled beside that work). None: no request is held.
         std::shared_ptr<ForegroundWork> foreground;
         std::chrono::milliseconds maxForegroundHold{30};
         // One line per request and per refused connection; none: the diagnostics log.
         std::function<void(const QString&)> log;
+        // A request from `address` was identified as `caller`'s, the first time for that address since it
+        // was last remembered (`rememberProven`): an owner keeps it, so a restart still knows the address.
+        std::function<void(const QString& address, const QString& caller)> proven;
     };
     // Runs before the handler of every route: it may name the caller (`request.caller`) and, for a guarded
     // route, refuse the request with an answer (an open route is never refused).
@@ -119,6 +129,10 @@ public:
     // Stops listening, ends every open connection and stream, and waits for the body parses under way.
     void close();
     int openConnections() const;
+    // Addresses where a connection proved itself before this server started (kept by its owner): their
+    // unproven connections have a total of their own from the first one on.
+    void rememberProven(const std::vector<QString>& addresses);
+    bool isProvenAddress(const QString& address) const { return _provenAddresses.count(address) > 0; }
     // Open connections on which the guard identified a caller (event streams not counted).
     int trustedConnections() const;
     // Bytes of requests the server holds now (read but not yet handled, or being handled), and the most
@@ -142,6 +156,13 @@ private:
     void writeLog(const QString& line) const;
     // Whether a connection may move into the budget; moves it when so.
     bool moveTo(LanHttpConnection& connection, Budget budget);
+    // The guard identified the caller of a request on the connection: it moves to the trusted budget and
+    // its address counts as proven.
+    void prove(LanHttpConnection& connection, const QString& caller);
+    // Makes room in the unproven budget for a new connection from `address` by closing a connection that
+    // is not being handled: over the address's own cap one of that address, else one of the address
+    // holding most, idle ones first. False when none can go.
+    bool makeRoom(const QString& address, Budget budget);
     void forget(LanHttpConnection& connection);
     bool isTrusted(const LanHttpConnection& connection) const;
     // Reserves a body's bytes in the total in flight; false when it does not fit.
@@ -151,23 +172,40 @@ private:
     void noteAnswerBacklog(qint64 bytes) { _peakAnswerBacklog = std::max(_peakAnswerBacklog, bytes); }
     int countOf(Budget budget) const;
     int strangersFrom(const QString& address) const;
-    // Whether a stranger's request may be handled now; else the connection waits for `resumeStrangers`.
-    bool admitStranger(LanHttpConnection& connection);
-    void strangerDone();
+    // Whether the connection's budget is near its total, so its idle connections go sooner.
+    bool nearCap(const LanHttpConnection& connection) const;
+    // Whether a stranger's request may be handled now in the line; else the connection waits for
+    // `resumeStrangers`.
+    bool admitStranger(LanHttpConnection& connection, int line);
+    void strangerDone(int line);
     // A connection whose request waited (held or a stranger's) is gone.
     void forgetWaiting(LanHttpConnection& connection);
-    void resumeStrangers();
+    void resumeStrangers(int line);
     // Whether the request just read waits for the register's own work; the connection then keeps it.
     bool holdForForeground(LanHttpConnection& connection);
     void releaseHeld();
-    bool takeStrangerToken();
+    bool takeStrangerToken(int line);
 
-    // Strangers' requests being handled, those waiting in order, and the rate's tokens.
-    int _strangersHandling = 0;
-    std::deque<LanHttpConnection*> _strangersWaiting;
-    double _strangerTokens = 0;
-    QElapsedTimer _strangerRefill;
-    QTimer _strangerTimer;
+    // One strangers' line: requests being handled, those waiting per address with the addresses in turn,
+    // and the rate's tokens.
+    struct StrangerLine {
+        int handling = 0;
+        std::map<QString, std::deque<LanHttpConnection*>> waiting;
+        std::deque<QString> turns;
+        double tokens = 0;
+        QElapsedTimer refill;
+        QTimer timer;
+        bool empty() const { return turns.empty(); }
+        LanHttpConnection* takeNext();
+        void push(const QString& address, LanHttpConnection* connection);
+        void remove(LanHttpConnection* connection);
+        void clear() {
+            waiting.clear();
+            turns.clear();
+        }
+    };
+    static constexpr int kLines = 2;
+    StrangerLine _lines[kLines];
 
     // Requests held while the register's own work runs, in the order they came, each until when at most.
     struct HeldRequest {
@@ -186,6 +224,7 @@ private:
     std::shared_ptr<LanHttpActivity> _activity = std::make_shared<LanHttpActivity>();
     std::map<LanHttpConnection*, std::pair<Budget, QString>> _connections; // budget and peer address
     std::set<QString> _provenAddresses;
+    quint64 _nextSerial = 0;
     qint64 _bodyBytesInFlight = 0;
     qint64 _bufferedBytes = 0;
     qint64 _peakBufferedBytes = 0;

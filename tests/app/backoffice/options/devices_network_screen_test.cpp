@@ -323,7 +323,8 @@ TEST_F(DevicesNetworkScreenTest, PairingCodeControlsDrawANewCodeAndOpenTheWindow
         return true;
     });
     const QString attempts =
-        QStringLiteral("3 onjuiste koppelcodes geprobeerd sinds de laatst getoonde code.");
+        QStringLiteral("3 onjuiste koppelcodes geprobeerd sinds de laatst getoonde code.\n"
+                       "Een kassa die nu de juiste code invoert, koppelt pas na uw toestemming hier.");
     ASSERT_TRUE(screen.waitFor(
         [&] { return screen.property(QStringLiteral("devices-network-koppelpogingen"), "text") == attempts; },
         12000));
@@ -360,38 +361,76 @@ TEST_F(DevicesNetworkScreenTest, PairingCodeControlsDrawANewCodeAndOpenTheWindow
         screen.waitFor([&] { return screen.isShown(QStringLiteral("devices-network-koppelvenster")); }));
     EXPECT_TRUE(main.onHub(
         [](HubStateStore& store) { return store.isPairingWindowOpen(QDateTime::currentDateTimeUtc()); }));
+    EXPECT_TRUE(screen.isShown(QStringLiteral("devices-network-koppelvenster-sluiten")));
 
-    // Guessing makes the code void: the panel shows the next code and says why the last one went.
-    const QString voided = panel->pairingCode();
-    main.onHub([voided](HubStateStore& store) {
-        const QString wrong =
-            voided == QLatin1String("000000") ? QStringLiteral("000001") : QStringLiteral("000000");
-        for (int last = 10; last < 10 + HubPairingOffer::kMaxWrongCodes; ++last)
-            store.validatePairingCode(wrong, QStringLiteral("Vreemd"),
-                                      QStringLiteral("192.168.1.%1").arg(last), QStringLiteral("tablet-9"));
+    // The window pairs a few devices, each listed here, then closes by itself.
+    main.onHub([](HubStateStore& store) {
+        for (int i = 0; i < HubStateStore::kMaxDevicesPerWindow; ++i)
+            store.registerDeviceWithoutCode(QStringLiteral("Terras %1").arg(i + 1),
+                                            QStringLiteral("192.168.1.%1").arg(60 + i),
+                                            QStringLiteral("terras-%1").arg(i + 1));
         return true;
     });
-    const QString voidedNote =
-        QStringLiteral("De vorige koppelcode is vervallen: er zijn te veel onjuiste codes geprobeerd.");
     ASSERT_TRUE(screen.waitFor(
         [&] {
-            return screen.property(QStringLiteral("devices-network-koppelpogingen"), "text") == voidedNote;
+            return screen.property(QStringLiteral("devices-network-koppelvenster-gekoppeld"), "text")
+                .toString()
+                .startsWith(QStringLiteral("Gekoppeld in dit venster: Terras 1 (192.168.1.60, "));
         },
         12000));
-    EXPECT_EQ(panel->pairingCode(), storeCode());
-    EXPECT_FALSE(panel->pairingCode().isEmpty());
-    screen.saveScreenshot(QStringLiteral("devices-network-koppelcode-na-vervallen-wide"));
+    EXPECT_EQ(screen.property(QStringLiteral("devices-network-koppelvenster-gekoppeld"), "text")
+                  .toString()
+                  .count('\n'),
+              HubStateStore::kMaxDevicesPerWindow - 1);
+    ASSERT_TRUE(screen.waitFor(
+        [&] { return screen.isShown(QStringLiteral("devices-network-koppelvenster-openen")); }));
+    EXPECT_FALSE(screen.isShown(QStringLiteral("devices-network-koppelvenster")));
+    screen.saveScreenshot(QStringLiteral("devices-network-koppelvenster-gekoppeld-wide"));
+
+    // Guessing from many addresses never voids the code: the register typing it waits for "Toestaan" here.
+    const QString shown = panel->pairingCode();
+    main.onHub([shown](HubStateStore& store) {
+        const QString wrong =
+            shown == QLatin1String("000000") ? QStringLiteral("000001") : QStringLiteral("000000");
+        for (int last = 10; last < 22; ++last)
+            store.validatePairingCode(wrong, QStringLiteral("Vreemd"),
+                                      QStringLiteral("192.168.1.%1").arg(last), QStringLiteral("tablet-9"));
+        return store
+            .validatePairingCode(shown, QStringLiteral("Bar"), QStringLiteral("192.168.1.50"),
+                                 QStringLiteral("kassa-bar"))
+            .failureCode;
+    });
+    const QString question = QStringLiteral("Kassa wil koppelen vanaf 192.168.1.50: toestaan?");
+    ASSERT_TRUE(screen.waitFor(
+        [&] {
+            return screen.property(QStringLiteral("devices-network-toestemming-vraag-0"), "text") == question;
+        },
+        12000));
+    EXPECT_EQ(panel->pairingCode(), shown);
+    screen.saveScreenshot(QStringLiteral("devices-network-toestemming-wide"));
     {
         QmlScreenHarness narrow(QSize(699, 720));
         load(narrow, main);
         ASSERT_TRUE(narrow.waitFor(
             [&] {
-                return narrow.property(QStringLiteral("devices-network-koppelpogingen"), "text") ==
-                       voidedNote;
+                return narrow.property(QStringLiteral("devices-network-toestemming-vraag-0"), "text") ==
+                       question;
             },
             12000));
-        narrow.saveScreenshot(QStringLiteral("devices-network-koppelcode-na-vervallen-narrow"));
+        narrow.saveScreenshot(QStringLiteral("devices-network-toestemming-narrow"));
     }
+    ASSERT_TRUE(screen.click(QStringLiteral("devices-network-toestemming-toestaan-0")));
+    ASSERT_TRUE(screen.waitFor([&] {
+        return main.onHub([](HubStateStore& store) {
+            return !store.pairingApprovals().empty() && store.pairingApprovals().front().allowed;
+        });
+    }));
+    EXPECT_TRUE(main.onHub([shown](HubStateStore& store) {
+        return store
+            .validatePairingCode(shown, QStringLiteral("Bar"), QStringLiteral("192.168.1.50"),
+                                 QStringLiteral("kassa-bar"))
+            .granted;
+    }));
 }
 
 TEST_F(DevicesNetworkScreenTest, ExtraRegisterJoinsThroughTheWizardWithThePairingCode) {

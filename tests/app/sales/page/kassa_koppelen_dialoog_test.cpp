@@ -33,8 +33,8 @@ TEST(KassaKoppelenRules, WhatTheDialogShows) {
         bool mag;
         KassaKoppelenWeergave expected;
     };
-    HubPairingOffer voidedBefore = offer("042042", 1);
-    voidedBefore.followsVoidedCode = true;
+    const QString naToestemming =
+        QStringLiteral("\nEen kassa die nu de juiste code invoert, koppelt pas na uw toestemming hier.");
     const Case cases[] = {
         {"valid", offer("042042"), kNoon, true, {"042 042", "Geldig tot 13:10", "", true, false}},
         {"valid, no permission",
@@ -48,20 +48,13 @@ TEST(KassaKoppelenRules, WhatTheDialogShows) {
          kNoon,
          true,
          {"042 042", "Geldig tot 13:10", "", true, false,
-          "3 onjuiste koppelcodes geprobeerd sinds de laatst getoonde code."}},
-        {"void after ten wrong codes",
-         offer("042042", 10),
-         kNoon,
-         true,
-         {"", "", verlopen, true, false,
-          "10 onjuiste koppelcodes geprobeerd sinds de laatst getoonde code."}},
-        {"a new code after a void one",
-         voidedBefore,
+          "3 onjuiste koppelcodes geprobeerd sinds de laatst getoonde code." + naToestemming}},
+        {"still shown after forty wrong codes",
+         offer("042042", 40),
          kNoon,
          true,
          {"042 042", "Geldig tot 13:10", "", true, false,
-          "De vorige koppelcode is vervallen: er zijn te veel onjuiste codes geprobeerd.\n"
-          "1 onjuiste koppelcode geprobeerd sinds de laatst getoonde code."}},
+          "40 onjuiste koppelcodes geprobeerd sinds de laatst getoonde code." + naToestemming}},
         {"none",
          std::nullopt,
          kNoon,
@@ -70,6 +63,24 @@ TEST(KassaKoppelenRules, WhatTheDialogShows) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(kassaKoppelenWeergave(c.aanbod, c.now, c.mag), c.expected) << c.label;
+}
+
+TEST(KassaKoppelenRules, TheRequestsWaitingForTheManager) {
+    const std::vector<HubPairingApproval> verzoeken{
+        {QStringLiteral("192.168.1.23"), QStringLiteral("kassa-3"), QStringLiteral(" Terras "), kNoon, false},
+        {QStringLiteral("192.168.1.40"), QStringLiteral("kassa-4"), QString(), kNoon, true},
+        {QString(), QStringLiteral("kassa-5"), QString(), kNoon, false},
+    };
+    const std::vector<KassaKoppelenVerzoek> expected{
+        {QStringLiteral("192.168.1.23"), QStringLiteral("kassa-3"),
+         QStringLiteral("Kassa wil koppelen vanaf 192.168.1.23: toestaan?"), QStringLiteral("Terras"), true},
+        {QString(), QStringLiteral("kassa-5"),
+         QStringLiteral("Kassa wil koppelen vanaf onbekend adres: toestaan?"), QString(), true},
+    };
+    EXPECT_EQ(kassaKoppelenVerzoeken(verzoeken, true), expected);
+    const std::vector<KassaKoppelenVerzoek> zonderRecht = kassaKoppelenVerzoeken(verzoeken, false);
+    ASSERT_EQ(zonderRecht.size(), 2u);
+    EXPECT_FALSE(zonderRecht[0].kanBeantwoorden);
 }
 
 TEST(KassaKoppelenRules, TheTileShowsOnlyOnTheMainRegister) {
@@ -144,23 +155,34 @@ Item { required property KassaKoppelenDialoogModel model; KassaKoppelenDialoog {
         return screen.property(QStringLiteral("kassa-koppelen-code"), "text").toString() == shownCode();
     }));
 
-    // Ten wrong codes over the network: void, told, and not renewed until the button.
+    // Ten wrong codes over the network: the code stays, and the right code from a register waits for the
+    // manager here.
     const QString third = hub.pairingCode();
     const QString wrong =
         third == QLatin1String("000000") ? QStringLiteral("000001") : QStringLiteral("000000");
-    for (int last = 2; last <= 11; ++last) {
-        const Json body{{"code", wrong}, {"sourceDeviceId", "tablet-9"}};
-        hub.request("POST", QStringLiteral("/hub/v1/pairing/validate"),
-                    QByteArray::fromStdString(body.dump()), nullptr, {},
-                    QHostAddress(QStringLiteral("127.0.0.%1").arg(last)));
-    }
-    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("kassa-koppelen-melding")); }));
-    EXPECT_EQ(model.melding(), QStringLiteral("Koppelcode is verlopen. Vraag een nieuwe code aan."));
-    EXPECT_FALSE(screen.isShown(QStringLiteral("kassa-koppelen-code")));
+    const auto pairFrom = [&](int last, const QString& code) {
+        const Json body{{"code", code}, {"sourceDeviceId", "kassa-3"}, {"deviceDisplayName", "Terras"}};
+        return hub
+            .request("POST", QStringLiteral("/hub/v1/pairing/validate"),
+                     QByteArray::fromStdString(body.dump()), nullptr, {},
+                     QHostAddress(QStringLiteral("127.0.0.%1").arg(last)))
+            .json();
+    };
+    for (int last = 2; last <= 11; ++last)
+        pairFrom(last, wrong);
     ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("kassa-koppelen-pogingen")); }));
     EXPECT_EQ(screen.property(QStringLiteral("kassa-koppelen-pogingen"), "text").toString(),
-              QStringLiteral("10 onjuiste koppelcodes geprobeerd sinds de laatst getoonde code."));
-    screen.saveScreenshot(QStringLiteral("kassa-koppelen-vervallen"));
+              QStringLiteral("10 onjuiste koppelcodes geprobeerd sinds de laatst getoonde code.\n"
+                             "Een kassa die nu de juiste code invoert, koppelt pas na uw toestemming hier."));
+    EXPECT_TRUE(screen.isShown(QStringLiteral("kassa-koppelen-code")));
+    EXPECT_EQ(hub.pairingCode(), third);
+    EXPECT_EQ(pairFrom(50, third)["failureCode"], "pairing_awaiting_approval");
+    ASSERT_TRUE(
+        screen.waitFor([&] { return screen.isShown(QStringLiteral("kassa-koppelen-verzoek-vraag-0")); }));
+    EXPECT_EQ(screen.property(QStringLiteral("kassa-koppelen-verzoek-vraag-0"), "text").toString(),
+              QStringLiteral("Kassa wil koppelen vanaf 127.0.0.50: toestaan?"));
+    EXPECT_TRUE(screen.isShown(QStringLiteral("kassa-koppelen-toestaan-0")));
+    screen.saveScreenshot(QStringLiteral("kassa-koppelen-toestemming"));
     {
         QmlScreenHarness narrow(QSize(699, 720));
         ASSERT_TRUE(narrow.loadInline(R"(import QtQuick
@@ -169,39 +191,29 @@ Item { required property KassaKoppelenDialoogModel model; KassaKoppelenDialoog {
                                       {{"model", QVariant::fromValue(&model)}}))
             << narrow.errors().toStdString();
         ASSERT_TRUE(
-            narrow.waitFor([&] { return narrow.isShown(QStringLiteral("kassa-koppelen-pogingen")); }));
-        narrow.saveScreenshot(QStringLiteral("kassa-koppelen-vervallen-699"));
+            narrow.waitFor([&] { return narrow.isShown(QStringLiteral("kassa-koppelen-toestaan-0")); }));
+        narrow.saveScreenshot(QStringLiteral("kassa-koppelen-toestemming-699"));
     }
-    HubTestServer::settle(std::chrono::milliseconds(1500));
-    EXPECT_TRUE(hub.hub([](HubStateStore& store) { return store.pairingOffer()->isVoid(); }));
 
-    // Without the permission there is no button.
+    // Without the permission there is no button to renew or to answer.
     mag = false;
     auto reading = model.lees();
-    ASSERT_TRUE(screen.waitFor([&] { return !screen.isShown(QStringLiteral("kassa-koppelen-vernieuwen")); }));
+    ASSERT_TRUE(screen.waitFor([&] {
+        return !screen.isShown(QStringLiteral("kassa-koppelen-vernieuwen")) &&
+               !screen.isShown(QStringLiteral("kassa-koppelen-toestaan-0"));
+    }));
+    EXPECT_TRUE(screen.isShown(QStringLiteral("kassa-koppelen-verzoek-vraag-0")));
     mag = true;
     reading = model.lees();
-    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("kassa-koppelen-vernieuwen")); }));
-    ASSERT_TRUE(screen.click(QStringLiteral("kassa-koppelen-vernieuwen")));
-    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("kassa-koppelen-code")); }));
-    EXPECT_NE(hub.pairingCode(), third);
-    // Beside the new code: why the last one was void.
-    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("kassa-koppelen-pogingen")); }));
-    EXPECT_EQ(
-        screen.property(QStringLiteral("kassa-koppelen-pogingen"), "text").toString(),
-        QStringLiteral("De vorige koppelcode is vervallen: er zijn te veel onjuiste codes geprobeerd."));
-    screen.saveScreenshot(QStringLiteral("kassa-koppelen-na-vervallen"));
-    {
-        QmlScreenHarness narrow(QSize(699, 720));
-        ASSERT_TRUE(narrow.loadInline(R"(import QtQuick
-import Venquil.Sales
-Item { required property KassaKoppelenDialoogModel model; KassaKoppelenDialoog { viewModel: model } })",
-                                      {{"model", QVariant::fromValue(&model)}}))
-            << narrow.errors().toStdString();
-        ASSERT_TRUE(
-            narrow.waitFor([&] { return narrow.isShown(QStringLiteral("kassa-koppelen-pogingen")); }));
-        narrow.saveScreenshot(QStringLiteral("kassa-koppelen-na-vervallen-699"));
-    }
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("kassa-koppelen-toestaan-0")); }));
+    ASSERT_TRUE(screen.click(QStringLiteral("kassa-koppelen-toestaan-0")));
+    ASSERT_TRUE(screen.waitFor([&] { return model.verzoeken().empty(); }));
+    ASSERT_TRUE(screen.waitFor([&] {
+        return hub.hub([](HubStateStore& store) {
+            return !store.pairingApprovals().empty() && store.pairingApprovals().front().allowed;
+        });
+    }));
+    EXPECT_EQ(pairFrom(50, third)["granted"], true);
     model.sluit();
 }
 
