@@ -672,14 +672,27 @@ TEST_F(SignageRecoveryBrowserTest, TheHubAnswersNotModifiedAndRangesOfMedia) {
 // A hub short of connections answers a TV with a page in the board's colours that says the menu is on its
 // way, and that asks again by itself.
 TEST_F(SignageRecoveryBrowserTest, ABusyHubSaysTheMenuIsOnItsWay) {
-    // Eight quiet connections of the TV's address take that address's share of the hub.
+    // Eight downloads of a large file that their reader does not take in hold that address's share of the
+    // hub: connections with an answer going out, which the hub never closes to make room (an idle one it
+    // would).
+    writeFile(QDir(store->mediaDirectory()).filePath(QStringLiteral("groot.webm")),
+              QByteArray(64 << 20, 'x'));
     std::vector<std::unique_ptr<QTcpSocket>> held;
     for (int i = 0; i < 8; ++i) {
         held.push_back(std::make_unique<QTcpSocket>());
+        held.back()->setReadBufferSize(4096);
         held.back()->connectToHost(QHostAddress::LocalHost, hub->port());
         ASSERT_TRUE(held.back()->waitForConnected(5000));
+        held.back()->write("GET /signage/v1/media/groot HTTP/1.1\r\nHost: hub\r\n\r\n");
     }
-    ASSERT_TRUE(QTest::qWaitFor([this] { return hub->server().http()->openConnections() == 8; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const auto& socket : held)
+                if (socket->bytesAvailable() == 0)
+                    return false;
+            return hub->server().http()->openConnections() == 8;
+        },
+        10000));
     for (const Screen& screen : {kScreens[0], kScreens[1]}) {
         QString failure;
         const std::optional<QByteArray> dom =
