@@ -22,6 +22,7 @@
 #include "app/backoffice/products/tables_management.h"
 #include "app/backoffice/products/tafel_plattegrond.h"
 #include "app/backoffice/reporting/closeout_page_model.h"
+#include "app/backoffice/settings/settings_general_panel_model.h"
 #include "app/boot/boot_shell_holder.h"
 #include "app/boot/device_registration.h"
 #include "app/boot/loopback_boot.h"
@@ -858,6 +859,34 @@ protected:
         ASSERT_TRUE(first->screen.waitFor(
             [&] { return cardSubtitle(panel, first->deps().deviceId).contains(expected); }, 10000))
             << cardSubtitle(panel, first->deps().deviceId).toStdString();
+    }
+
+    // The main register's "Kas & lade" section says which registers count their drawer at their Z: itself
+    // and the extra register, as each was set on its own screen (the extra register told the main register
+    // when its manager switched it on).
+    void mainRegisterShowsWhichRegistersCountTheirDrawer() {
+        VenquilBackofficeContext context(&first->session(), [](const QString&, int, const QString&) {});
+        SettingsGeneralPanelModel settings;
+        settings.setContext(&context);
+        const auto textOf = [&](const QString& deviceId) {
+            for (const KasbeheerKassaRij& row : settings.kasbeheerKassaRijen())
+                if (row.deviceId == deviceId)
+                    return row.tekst;
+            return QString();
+        };
+        const QString counts =
+            QStringLiteral("Kas & lade aan, tellen verplicht: telt de lade bij het Z-rapport");
+        ASSERT_TRUE(first->screen.waitFor(
+            [&] {
+                settings.refreshKasbeheerKassas();
+                return textOf(second->deps().deviceId) == counts;
+            },
+            10000))
+            << textOf(second->deps().deviceId).toStdString();
+        EXPECT_TRUE(settings.kasbeheerKassasShown());
+        ASSERT_TRUE(first->screen.waitFor([&] { return textOf(first->deps().deviceId) == counts; }, 10000))
+            << textOf(first->deps().deviceId).toStdString();
+        first->settle();
     }
 
     // The bill the manager parked on the main register, as the extra register's tile shows it to Sanne.
@@ -1741,6 +1770,7 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
             true, QString(), 9100, QString::fromStdString(kitchenScreens().dump())));
     ASSERT_TRUE(secondKds.ok()) << secondKds.errorMessage().toStdString();
     signIn(*first, managerId, QStringLiteral("1357"));
+    ASSERT_NO_FATAL_FAILURE(mainRegisterShowsWhichRegistersCountTheirDrawer());
     second->settle(20);
     signIn(*second, cashierId, QStringLiteral("2468"));
     QCoro::waitFor(second->controller().refreshProductGrid());

@@ -5,8 +5,9 @@ import Venquil.Theme
 import Venquil.Controls
 import Venquil.Kds
 
-// The kitchen display page's header: title, open count and average wait, clock, the main-register and
-// connection pills, and the totals, archive, language, theme and settings buttons.
+// The kitchen display page's header: title with the business and location under it, open count and average
+// wait, clock, the main-register and connection pills, and the totals, archive, language, theme and settings
+// buttons.
 Rectangle {
     id: bar
     objectName: "kds-header"
@@ -118,11 +119,18 @@ Rectangle {
             text: "\u2668"
             font.pixelSize: 26
         }
-        Label {
+        // The title and the business line under it: as wide as the wider of the two.
+        Column {
             id: titelProbe
-            text: bar.head.title
-            font.pixelSize: 20
-            font.weight: Font.ExtraBold
+            Label {
+                text: bar.head.title
+                font.pixelSize: 20
+                font.weight: Font.ExtraBold
+            }
+            Label {
+                text: bar.head.zaak
+                font.pixelSize: 12
+            }
         }
         Row {
             id: chipsProbe
@@ -215,19 +223,37 @@ Rectangle {
                 font.pixelSize: 26
                 color: Theme.primary
             }
-            Label {
-                objectName: "kds-schermnaam"
-                text: bar.head.title
-                font.pixelSize: 20
-                font.weight: Font.ExtraBold
-                color: Theme.onSurface
-                elide: Text.ElideRight
-                maximumLineCount: 1
-                // The width the header's rule gives it: on a narrow screen it elides, never goes.
+            ColumnLayout {
+                spacing: 0
+                // The width the header's rule gives the title: on a narrow screen both lines elide, never go.
                 Layout.preferredWidth: bar.indeling.titelBreedte
                 Layout.maximumWidth: bar.indeling.titelBreedte
                 Layout.minimumWidth: 0
-                property bool mayElide: true
+                Label {
+                    objectName: "kds-schermnaam"
+                    text: bar.head.title
+                    font.pixelSize: 20
+                    font.weight: Font.ExtraBold
+                    color: Theme.onSurface
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    Layout.fillWidth: true
+                    Layout.minimumWidth: 0
+                    property bool mayElide: true
+                }
+                // The business and the location the screen works for.
+                Label {
+                    objectName: "kds-zaak"
+                    visible: text !== ""
+                    text: bar.head.zaak
+                    font.pixelSize: 12
+                    color: Theme.mutedText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    Layout.fillWidth: true
+                    Layout.minimumWidth: 0
+                    property bool mayElide: true
+                }
             }
             Chip {
                 objectName: "kds-open-chip"

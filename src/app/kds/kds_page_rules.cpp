@@ -3,6 +3,7 @@
 #include "core/network/ui/network_ui_status.h"
 
 #include <QFileInfo>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -33,6 +34,14 @@ QString kdsSchermTitel(const std::optional<KdsSettingsView>& settings, const Kds
             return *title;
     }
     return strings.kitchenTitle();
+}
+
+QString kdsZaakRegel(const std::optional<QString>& business, const std::optional<QString>& location) {
+    QStringList parts;
+    for (const std::optional<QString>& name : {business, location})
+        if (name && !name->trimmed().isEmpty())
+            parts << name->trimmed();
+    return parts.join(QStringLiteral(" \u00B7 "));
 }
 
 QString kdsTimeLabel(const QDateTime& moment) {

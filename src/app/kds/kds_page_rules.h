@@ -34,6 +34,9 @@ QString kdsWaitDuration(qint64 seconds);
 std::optional<QString> kdsAverageWait(const std::vector<KitchenOrder>& visible, const QDateTime& now);
 
 // The screen title: the screen's name, else the name of the filtered station, else "Keuken".
+// The business and the location the screen works for, under its title: "<business> · <location>", either
+// alone when the other is blank, empty when both are.
+QString kdsZaakRegel(const std::optional<QString>& business, const std::optional<QString>& location);
 QString kdsSchermTitel(const std::optional<KdsSettingsView>& settings, const KdsRoutingConfig& config,
                        const KdsStrings& strings);
 

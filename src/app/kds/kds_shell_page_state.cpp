@@ -14,6 +14,7 @@
 #include "app/kds/settings/kds_werkplekken_dialog.h"
 #include "app/network/hub_network_runtime_notifier.h"
 #include "app/network/venquil_network_providers.h"
+#include "app/pos_shell/session/location_info.h"
 #include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "app/pos_shell/session/pos_shell_session.h"
 #include "core/database/app_database.h"
@@ -441,6 +442,8 @@ QVariantMap KdsShellPageState::header() const {
     QVariantMap map;
     map.insert(QStringLiteral("title"),
                kdsSchermTitel(_settingsView, service ? service->routingConfig() : emptyRoutingConfig(), t));
+    const LocationInfo& zaak = locationInfoProvider().value();
+    map.insert(QStringLiteral("zaak"), kdsZaakRegel(zaak.companyName, zaak.locationName));
     map.insert(QStringLiteral("openCount"), t.openCount(static_cast<int>(_visibleOrders.size())));
     const std::optional<QString> average = kdsAverageWait(_visibleOrders, _now);
     map.insert(QStringLiteral("avgText"), average ? t.avgLabel(*average) : QString());

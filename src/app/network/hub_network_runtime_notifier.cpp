@@ -314,6 +314,10 @@ HubNetworkRuntimeInputs HubNetworkRuntimeNotifier::runtimeInputs(PosShellDepende
     in.clock = _options.clock;
     in.ids = _options.ids;
     in.kassaNaam = [holder] { return holder->deviceLabel; };
+    // Read at every request, so a mode the session hands over after this start is reported as well.
+    in.kasbeheerModus = [self]() -> std::optional<QString> {
+        return self && self->_options.kasbeheerModus ? self->_options.kasbeheerModus() : std::nullopt;
+    };
     in.tenantDisplayName = [] { return locationInfoProvider().value().companyName; };
     in.locationDisplayName = [] { return locationInfoProvider().value().locationName; };
     in.registerDatabase = &deps.database;
@@ -470,6 +474,14 @@ bool HubNetworkRuntimeNotifier::servesAsMainRegister() const {
     const HubNetworkRuntime* running = _runtime.get();
     return running && running->settings().role != VenquilDeviceRole::satellite && running->hubServer() &&
            running->hubServer()->port() != 0;
+}
+
+void HubNetworkRuntimeNotifier::reportToMainRegisterNow() {
+    const std::shared_ptr<HubNetworkRuntime> running = _runtime;
+    if (!running || running->settings().role != VenquilDeviceRole::satellite)
+        return;
+    // The runtime guards its own check; a failed one counts as the timer's would.
+    [[maybe_unused]] auto checking = running->checkHealthNow();
 }
 
 void HubNetworkRuntimeNotifier::adoptBusiness(const JoinedBusiness& business) {

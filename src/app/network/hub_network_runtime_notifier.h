@@ -90,6 +90,9 @@ struct HubNetworkRuntimeNotifierOptions {
     std::function<QCoro::Task<void>(HubStockRecord)> joinTakeOverStock;
     // Awaited after the hub server started (the changelog backfill); unset: nothing.
     std::function<QCoro::Task<void>()> onHubStarted;
+    // This register's cash management mode by value name, which a satellite reports to the main register;
+    // unset: not reported.
+    std::function<std::optional<QString>()> kasbeheerModus;
     // The order-mode setting the main register passes on; unset: ignored.
     std::function<void(const QString& wijzen)> onBestelwijzen;
     std::function<void(bool aan)> onBestelwijze;
@@ -129,6 +132,9 @@ public:
     HubNetworkRuntime* runtime() const { return _runtime.get(); }
     // The running runtime is a main register's and its hub server listens.
     bool servesAsMainRegister() const;
+    // A satellite checks the main register's health now, which tells it this register's name and cash
+    // management mode at once; nothing in another role.
+    void reportToMainRegisterNow();
     bool hasRuntime() const { return _runtime != nullptr; }
 
     // Appends a start to the chain and completes when it is done; only its caller sees its error.

@@ -452,6 +452,7 @@ void HubStateStore::forgetDevice(const QString& deviceId) {
     _lastCommandAt.erase(deviceId);
     _lastSsePingAt.erase(deviceId);
     _markedDefectiveAt.erase(deviceId);
+    _kasbeheerModi.erase(deviceId);
     _deviceSecretHashes.erase(deviceId);
 }
 

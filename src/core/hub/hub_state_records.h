@@ -93,6 +93,9 @@ struct HubRegisteredDevice {
     bool emergencyModeActive = false;
     std::optional<QDateTime> markedDefectiveAt;
     std::vector<HubDeviceOpenLockSummary> openLocks;
+    // The cash management mode the device last reported ("uit", "optioneel", "verplicht"); none: not
+    // reported (an older version, a kitchen display, or not since the hub started). Not on the wire.
+    std::optional<QString> kasbeheerModus;
 
     bool operator==(const HubRegisteredDevice&) const = default;
     // Keys in the protocol's order; optional fields without a value are left out, "openLocks" always

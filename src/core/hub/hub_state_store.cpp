@@ -196,6 +196,13 @@ void HubStateStore::markKitchenDisplay(const QString& deviceId) {
     schedulePersist();
 }
 
+void HubStateStore::noteKasbeheerModus(const QString& deviceId, const QString& mode) {
+    if (mode != QLatin1String("uit") && mode != QLatin1String("optioneel") &&
+        mode != QLatin1String("verplicht"))
+        return;
+    _kasbeheerModi[deviceId] = mode;
+}
+
 HubDeviceConnectionStatus HubStateStore::resolveConnectionStatus(const QString& deviceId,
                                                                  const QDateTime& at) const {
     if (_markedDefectiveAt.count(deviceId))
@@ -240,6 +247,8 @@ std::vector<HubRegisteredDevice> HubStateStore::listRegisteredDevices(const QDat
         device.lastCommandAt = lookup(_lastCommandAt, id);
         device.lastSsePingAt = lookup(_lastSsePingAt, id);
         device.markedDefectiveAt = lookup(_markedDefectiveAt, id);
+        if (auto mode = _kasbeheerModi.find(id); mode != _kasbeheerModi.end())
+            device.kasbeheerModus = mode->second;
         device.openLocks = locksForDevice(id, at);
         devices.push_back(std::move(device));
     }

@@ -112,6 +112,9 @@ public:
     void werkKassanaamBij(const QString& deviceId, const QString& name);
     // A paired device whose event stream names a kitchen screen is a kitchen display ("kds"), no register.
     void markKitchenDisplay(const QString& deviceId);
+    // The cash management mode a satellite reported ("uit", "optioneel" or "verplicht"; any other text is
+    // ignored). Kept in memory only: after a restart it is unknown until the device reports again.
+    void noteKasbeheerModus(const QString& deviceId, const QString& mode);
     HubDeviceConnectionStatus resolveConnectionStatus(const QString& deviceId, const QDateTime& now) const;
     // Registered devices in registry order with fresh presence fields.
     std::vector<HubRegisteredDevice> listRegisteredDevices(const QDateTime& now) const;
@@ -470,6 +473,7 @@ private:
     std::map<QString, QDateTime> _lastCommandAt;
     std::map<QString, QDateTime> _lastSsePingAt;
     std::map<QString, QDateTime> _markedDefectiveAt;
+    std::map<QString, QString> _kasbeheerModi;
     HubInsertionMap<HubRegisteredDevice> _devices;
     HubInsertionMap<HubTableSession> _tableSessions;
     std::map<QString, qint64> _orderSequences;

@@ -146,6 +146,11 @@ QCoro::Task<LanHttpResponse> VenquilHubServer::health(LanHttpRequest request) {
     std::optional<QString> name;
     if (!caller.isEmpty() && request.hasHeader(QStringLiteral("x-device-name")))
         name = schoon(decodePercentHeader(request.header(QStringLiteral("x-device-name"))));
+    // Whether the register counts its drawer at its Z, for the main register's settings; an older
+    // register sends none and stays unknown.
+    std::optional<QString> kasbeheer;
+    if (!caller.isEmpty() && request.hasHeader(QStringLiteral("x-kasbeheer-modus")))
+        kasbeheer = request.header(QStringLiteral("x-kasbeheer-modus")).trimmed();
     const QDateTime at = now();
     struct Facts {
         int connected = 0;
@@ -153,11 +158,13 @@ QCoro::Task<LanHttpResponse> VenquilHubServer::health(LanHttpRequest request) {
         std::optional<bool> bestelwijze;
         std::optional<QString> bestelwijzen;
     };
-    auto checking = _context.withStore([caller, name, at](HubStateStore& store) {
+    auto checking = _context.withStore([caller, name, kasbeheer, at](HubStateStore& store) {
         if (!caller.isEmpty()) {
             store.markDeviceOnline(caller, at);
             if (name)
                 store.werkKassanaamBij(caller, *name);
+            if (kasbeheer)
+                store.noteKasbeheerModus(caller, *kasbeheer);
         }
         store.purgeExpiredLocks(at);
         store.cleanupStaleRuntimeState(at);

@@ -62,6 +62,14 @@ TEST(KdsPageRules, TheTitleIsTheScreenNameThenTheFilteredStationThenKeuken) {
               "Keuken");
 }
 
+TEST(KdsPageRules, UnderTheTitleStandTheBusinessAndTheLocation) {
+    EXPECT_EQ(kdsZaakRegel(QStringLiteral(" Eetcafé De Linde "), QStringLiteral("Centrum")),
+              QStringLiteral("Eetcafé De Linde \u00B7 Centrum"));
+    EXPECT_EQ(kdsZaakRegel(QStringLiteral("Eetcafé De Linde"), QStringLiteral("  ")), "Eetcafé De Linde");
+    EXPECT_EQ(kdsZaakRegel(std::nullopt, QStringLiteral("Centrum")), "Centrum");
+    EXPECT_EQ(kdsZaakRegel(std::nullopt, std::nullopt), "");
+}
+
 TEST(KdsPageRules, TheConnectionPillFollowsTheSituation) {
     struct Case {
         const char* name;

@@ -4,6 +4,7 @@
 
 #include "app/kds/kds_archive_model.h"
 #include "app/kds/kds_page_rules.h"
+#include "app/pos_shell/session/location_info.h"
 #include "core/database/sql/connection.h"
 #include "core/kitchen/kds_screen_controller.h"
 #include "core/kitchen/kitchen_engine.h"
@@ -196,6 +197,15 @@ TEST(KdsPageScreen, EveryHeaderItemStaysOnTheScreenAtEverySize) {
         {QSize(420, 720), "kds_header_420", false},   {QSize(320, 480), "kds_header_320", true},
         {QSize(201, 400), "kds_header_201", true},
     };
+    // The register's business and location, as its start-up makes them known (the holder is the process's).
+    struct KnownNames {
+        LocationInfo before = locationInfoProvider().value();
+        KnownNames() {
+            locationInfoProvider().setValue(
+                LocationInfo{QStringLiteral("Eetcafé De Linde"), QStringLiteral("Centrum")});
+        }
+        ~KnownNames() { locationInfoProvider().setValue(before); }
+    } names;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PageScreen kds(0, c.size);
@@ -216,6 +226,12 @@ TEST(KdsPageScreen, EveryHeaderItemStaysOnTheScreenAtEverySize) {
              {"kds-schermnaam", "kds-open-chip", "kds-avg-chip", "kds-verbinding-pil", "kds-settings-button"})
             EXPECT_TRUE(wholeOnScreen(kds.screen, item)) << item;
         EXPECT_GT(kds.screen.find(QStringLiteral("kds-schermnaam"))->width(), 10);
+        // Under the title: the business and the location, whole where the header has the room.
+        EXPECT_EQ(kds.text("kds-zaak"), QStringLiteral("Eetcafé De Linde \u00B7 Centrum"));
+        EXPECT_TRUE(wholeOnScreen(kds.screen, "kds-zaak"));
+        if (c.size.width() >= 699)
+            EXPECT_GE(kds.screen.find(QStringLiteral("kds-zaak"))->width(),
+                      kds.screen.find(QStringLiteral("kds-zaak"))->implicitWidth());
         // The four switches are on the screen, or (only when they cannot be) the button that holds them.
         const bool inMenu = kds.shown("kds-more-button");
         if (c.switchesInMenu)

@@ -251,6 +251,61 @@ Flickable {
                 objectName: "settings-kasbeheer-bereik"
                 text: panel.kasbeheerBereik
             }
+            SettingsNote {
+                objectName: "settings-kasbeheer-kassas-kop"
+                visible: panel.kasbeheerKassasShown
+                heading: true
+                text: panel.kasbeheerKassasKop
+            }
+            Repeater {
+                model: panel.kasbeheerKassas
+                delegate: Rectangle {
+                    id: kassaRij
+                    required property var modelData
+                    objectName: "settings-kasbeheer-kassa-" + modelData.deviceId
+                    width: parent ? parent.width : 0
+                    height: kassaTekst.implicitHeight + 20
+                    radius: 8
+                    color: Theme.surfaceContainerLow
+                    border.color: Theme.outlineVariant
+                    Label {
+                        id: kassaTeken
+                        x: 12
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: kassaRij.modelData.teltLade ? "\u2713" : "\u2715"
+                        font.family: Theme.fontFamily
+                        font.pixelSize: Theme.fontSizeBody
+                        font.weight: Font.Bold
+                        color: kassaRij.modelData.teltLade ? Theme.success : Theme.mutedText
+                    }
+                    Column {
+                        id: kassaTekst
+                        x: kassaTeken.x + 28
+                        width: parent.width - x - 12
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 2
+                        Label {
+                            objectName: kassaRij.objectName + "-naam"
+                            width: parent.width
+                            text: kassaRij.modelData.naam
+                            wrapMode: Text.Wrap
+                            font.family: Theme.fontFamily
+                            font.pixelSize: Theme.fontSizeBody
+                            font.weight: Font.DemiBold
+                            color: Theme.onSurface
+                        }
+                        Label {
+                            objectName: kassaRij.objectName + "-tekst"
+                            width: parent.width
+                            text: kassaRij.modelData.tekst
+                            wrapMode: Text.Wrap
+                            font.family: Theme.fontFamily
+                            font.pixelSize: Theme.fontSizeDetail
+                            color: Theme.mutedText
+                        }
+                    }
+                }
+            }
         }
 
         SettingsSection {

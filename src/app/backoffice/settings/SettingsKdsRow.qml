@@ -4,7 +4,8 @@ import Venquil.Theme
 import Venquil.Controls
 
 // One kitchen screen row: "K" and its place, the name, the address and port (or the main-register line),
-// the main-register switch, the test button and the delete button. Narrow, the fields wrap onto more lines.
+// the labelled main-register switch, the test button and the delete button. The fields wrap onto more
+// lines where the row is narrower than they are together.
 Rectangle {
     id: root
     property var row: null
@@ -51,7 +52,8 @@ Rectangle {
         PosTextFormField {
             objectName: root.key + "-host"
             visible: root.row && !root.row.viaHub
-            width: Math.min(170, flow.width)
+            // Wide enough for its label, which shows inside the empty field.
+            width: Math.min(252, flow.width)
             label: "IP-adres keukenscherm"
             clearable: false
             controller: root.row ? root.row.host : null
@@ -80,8 +82,9 @@ Rectangle {
         }
         SettingsSwitch {
             objectName: root.key + "-hub"
-            width: 56
+            width: Math.min(220, flow.width)
             height: 56
+            text: "Via de hoofdkassa"
             tooltip: "Dit scherm hangt aan de hoofdkassa"
             checked: root.row ? root.row.viaHub : false
             onToggled: on => root.viaHubToggled(on)

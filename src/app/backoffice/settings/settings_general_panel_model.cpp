@@ -1,6 +1,7 @@
 #include "app/backoffice/settings/settings_general_panel_model.h"
 
 #include "app/controls/input/pos_form_text_controller.h"
+#include "app/network/hub_network_runtime_notifier.h"
 #include "app/network/venquil_network_providers.h"
 #include "app/pos_shell/pos_shell_controller.h"
 #include "app/pos_shell/service_mode_rules.h"
@@ -66,7 +67,11 @@ template <typename E> QVariantList enumOptions(const std::vector<std::pair<E, QS
 
 } // namespace
 
-SettingsGeneralPanelModel::SettingsGeneralPanelModel(QObject* parent) : SettingsPanelModel(parent) {}
+SettingsGeneralPanelModel::SettingsGeneralPanelModel(QObject* parent) : SettingsPanelModel(parent) {
+    // The other registers report their cash management mode to the main register as they go.
+    _kassasTimer.setInterval(5000);
+    connect(&_kassasTimer, &QTimer::timeout, this, &SettingsGeneralPanelModel::refreshKasbeheerKassas);
+}
 
 SettingsGeneralPanelModel::~SettingsGeneralPanelModel() {
     for (const auto& connection : _connections)
@@ -128,6 +133,22 @@ QVariantList SettingsGeneralPanelModel::kasbeheerOptions() const {
                QStringLiteral("\u25CB")),
         option(QStringLiteral("verplicht"), kasbeheerLabel(VenquilKasbeheerModus::verplicht),
                QStringLiteral("\u2713"))};
+}
+
+std::vector<KasbeheerKassaRij> SettingsGeneralPanelModel::kasbeheerKassaRijen() const {
+    if (!_kassasShown || !session())
+        return {};
+    return venquil::kasbeheerKassaRijen(_kassas, session()->dependencies().deviceId, _kasbeheerModus);
+}
+
+QVariantList SettingsGeneralPanelModel::kasbeheerKassas() const {
+    QVariantList rows;
+    for (const KasbeheerKassaRij& row : kasbeheerKassaRijen())
+        rows.append(QVariantMap{{QStringLiteral("deviceId"), row.deviceId},
+                                {QStringLiteral("naam"), row.naam},
+                                {QStringLiteral("tekst"), row.tekst},
+                                {QStringLiteral("teltLade"), row.teltLade}});
+    return rows;
 }
 
 QVariantList SettingsGeneralPanelModel::routingOptions() const {
@@ -397,6 +418,38 @@ public:
         Q_EMIT panel->changed();
     }
 
+    static QCoro::Task<void> kassas(Panel panelArgument) {
+        const Panel panel = panelArgument;
+        if (!panel || !panel->session())
+            co_return;
+        HubNetworkRuntimeNotifier* lan = panel->session()->dependencies().hubNetworkRuntime.get();
+        if (!lan || !lan->servesAsMainRegister()) {
+            if (panel->_kassasShown) {
+                panel->_kassasShown = false;
+                panel->_kassas.clear();
+                Q_EMIT panel->changed();
+            }
+            co_return;
+        }
+        auto listing = asOutcome<std::exception>(lan->hubRegisteredDevices());
+        const TaskOutcome<std::vector<HubRegisteredDevice>> listed = co_await listing;
+        if (!panel)
+            co_return;
+        if (!listed) {
+            // The list shown stays until a read succeeds.
+            vlog(QStringLiteral("[Instellingen] kassa's van de locatie lezen mislukt: ") +
+                 listed.errorMessage());
+            co_return;
+        }
+        const bool wasShown = panel->_kassasShown;
+        const std::vector<KasbeheerKassaRij> before = panel->kasbeheerKassaRijen();
+        panel->_kassas = listed.value();
+        panel->_kassasShown = true;
+        // Presence times change at every report: the screen is drawn again only when a row changed.
+        if (!wasShown || panel->kasbeheerKassaRijen() != before)
+            Q_EMIT panel->changed();
+    }
+
     static QCoro::Task<void> printerLabels(Panel panelArgument) {
         const Panel panel = panelArgument;
         PosShellDependencies& deps = panel->session()->dependencies();
@@ -458,6 +511,8 @@ void SettingsGeneralPanelModel::sessionSet() {
     [[maybe_unused]] auto kds = SettingsGeneralPanelLoads::kdsForward(self);
     [[maybe_unused]] auto serviceMode = SettingsGeneralPanelLoads::serviceMode(self);
     [[maybe_unused]] auto kasbeheer = SettingsGeneralPanelLoads::kasbeheer(self);
+    [[maybe_unused]] auto kassas = SettingsGeneralPanelLoads::kassas(self);
+    _kassasTimer.start();
     [[maybe_unused]] auto labels = SettingsGeneralPanelLoads::printerLabels(self);
 }
 
@@ -576,6 +631,11 @@ void SettingsGeneralPanelModel::toggleServiceMode(const QString& mode, bool sele
 
 void SettingsGeneralPanelModel::setAutoReceipt(bool on) {
     saveThrough([=](VenquilSettingsMutationService& s) { return s.setAutoReceiptPrint(on); });
+}
+
+void SettingsGeneralPanelModel::refreshKasbeheerKassas() {
+    [[maybe_unused]] auto kassas =
+        SettingsGeneralPanelLoads::kassas(QPointer<SettingsGeneralPanelModel>(this));
 }
 
 void SettingsGeneralPanelModel::chooseKasbeheerModus(const QString& modeText) {

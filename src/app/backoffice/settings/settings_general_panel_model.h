@@ -10,6 +10,7 @@
 
 #include <QMap>
 #include <QMetaObject>
+#include <QTimer>
 #include <QVariantList>
 
 #include <memory>
@@ -89,6 +90,11 @@ class SettingsGeneralPanelModel : public SettingsPanelModel {
     Q_PROPERTY(QVariantList kasbeheerOptions READ kasbeheerOptions CONSTANT)
     Q_PROPERTY(QString kasbeheerUitleg READ kasbeheerUitlegText NOTIFY changed)
     Q_PROPERTY(QString kasbeheerBereik READ kasbeheerBereikText CONSTANT)
+    // On the main register: the location's registers and whether each counts its drawer at its Z;
+    // [{deviceId, naam, tekst, teltLade}]
+    Q_PROPERTY(bool kasbeheerKassasShown READ kasbeheerKassasShown NOTIFY changed)
+    Q_PROPERTY(QVariantList kasbeheerKassas READ kasbeheerKassas NOTIFY changed)
+    Q_PROPERTY(QString kasbeheerKassasKop READ kasbeheerKassasKopText CONSTANT)
     // 10: order tickets
     Q_PROPERTY(QString routingMode READ routingMode NOTIFY changed)
     Q_PROPERTY(QVariantList routingOptions READ routingOptions CONSTANT)
@@ -143,6 +149,10 @@ public:
     QVariantList kasbeheerOptions() const;
     QString kasbeheerUitlegText() const { return kasbeheerUitleg(_kasbeheerModus); }
     static QString kasbeheerBereikText() { return kasbeheerBereik(); }
+    bool kasbeheerKassasShown() const { return _kassasShown; }
+    static QString kasbeheerKassasKopText() { return kasbeheerKassasKop(); }
+    QVariantList kasbeheerKassas() const;
+    std::vector<KasbeheerKassaRij> kasbeheerKassaRijen() const;
     QString routingMode() const;
     QVariantList routingOptions() const;
     int topMargin() const;
@@ -180,6 +190,9 @@ public:
     Q_INVOKABLE void toggleServiceMode(const QString& mode, bool selected);
     Q_INVOKABLE void setAutoReceipt(bool on);
     Q_INVOKABLE void chooseKasbeheerModus(const QString& mode);
+    // Reads the location's registers from the main register's hub again (also every 5 seconds while the
+    // panel exists).
+    Q_INVOKABLE void refreshKasbeheerKassas();
     Q_INVOKABLE void chooseRoutingMode(const QString& mode);
     Q_INVOKABLE void topMarginMinus();
     Q_INVOKABLE void topMarginPlus();
@@ -219,6 +232,10 @@ private:
     std::vector<SettingsKdsRowItem*> _kdsRows;
     QString _kdsTestStatus;
     QMap<QString, QString> _printerLabels;
+    // The hub's device list as last read, on the main register only.
+    bool _kassasShown = false;
+    std::vector<HubRegisteredDevice> _kassas;
+    QTimer _kassasTimer;
 };
 
 } // namespace venquil

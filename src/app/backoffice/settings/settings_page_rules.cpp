@@ -123,6 +123,58 @@ QString kasbeheerBereik() {
         "eigen la, anders vraagt het Z-rapport daar niet om een telling.");
 }
 
+QString kasbeheerKassasKop() {
+    return QStringLiteral("Kas & lade op de kassa's van deze locatie");
+}
+
+QString kasbeheerVanKassa(std::optional<VenquilKasbeheerModus> mode) {
+    if (!mode)
+        return QStringLiteral("Kas & lade onbekend: deze kassa meldt haar instelling niet");
+    switch (*mode) {
+    case VenquilKasbeheerModus::uit:
+        return QStringLiteral("Kas & lade uit: telt de lade niet bij het Z-rapport");
+    case VenquilKasbeheerModus::optioneel:
+        return QStringLiteral("Kas & lade aan, tellen optioneel: telt de lade bij het Z-rapport");
+    case VenquilKasbeheerModus::verplicht:
+        return QStringLiteral("Kas & lade aan, tellen verplicht: telt de lade bij het Z-rapport");
+    }
+    return {};
+}
+
+std::optional<VenquilKasbeheerModus> gemeldeKasbeheerModus(const std::optional<QString>& reported) {
+    if (!reported)
+        return std::nullopt;
+    for (const VenquilKasbeheerModus mode :
+         {VenquilKasbeheerModus::uit, VenquilKasbeheerModus::optioneel, VenquilKasbeheerModus::verplicht})
+        if (*reported == toString(mode))
+            return mode;
+    return std::nullopt;
+}
+
+std::vector<KasbeheerKassaRij> kasbeheerKassaRijen(const std::vector<HubRegisteredDevice>& devices,
+                                                   const QString& ownDeviceId,
+                                                   VenquilKasbeheerModus ownMode) {
+    std::vector<KasbeheerKassaRij> own;
+    std::vector<KasbeheerKassaRij> others;
+    for (const HubRegisteredDevice& device : devices) {
+        if (device.deviceRole == QLatin1String(kKitchenDisplayRole))
+            continue;
+        const bool isOwn = device.isHub || device.deviceId == ownDeviceId;
+        const std::optional<VenquilKasbeheerModus> mode =
+            isOwn ? std::optional(ownMode) : gemeldeKasbeheerModus(device.kasbeheerModus);
+        KasbeheerKassaRij row;
+        row.deviceId = device.deviceId;
+        row.naam = device.displayName.trimmed().isEmpty() ? device.deviceId : device.displayName.trimmed();
+        if (isOwn)
+            row.naam += QStringLiteral(" (deze kassa)");
+        row.tekst = kasbeheerVanKassa(mode);
+        row.teltLade = mode && *mode != VenquilKasbeheerModus::uit;
+        (isOwn ? own : others).push_back(std::move(row));
+    }
+    own.insert(own.end(), others.begin(), others.end());
+    return own;
+}
+
 KdsSchermRij KdsSchermRij::nieuw(const QString& key, const QString& naam, const QString& host, qint64 port) {
     return KdsSchermRij{key, naam, host, QString::number(port), false};
 }

@@ -2,11 +2,13 @@
 
 // The rules and texts of the settings page's panels, computed on values so that the view models only apply
 // them: table tile fields, pager printer chips, ordering-mode chips, cash management texts, steppers,
-// kitchen screen rows and the test ticket, screensaver segments, device type lines, the customer display's
-// hold time, the CCV form and the portal's terminal answers.
+// the registers' cash management on the main register, kitchen screen rows and the test ticket, screensaver
+// segments, device type lines, the customer display's hold time, the CCV form and the portal's terminal
+// answers.
 
 #include "app/controls/kiosk_screensaver.h"
 #include "core/domain/print_entries.h"
+#include "core/hub/hub_state_records.h"
 #include "core/json/qt_json.h"
 #include "core/settings/venquil_pos_table_tile_fields.h"
 #include "core/settings/venquil_settings_enums.h"
@@ -53,6 +55,26 @@ QString kasbeheerLabel(VenquilKasbeheerModus mode);
 QString kasbeheerUitleg(VenquilKasbeheerModus mode);
 // The cash management setting is stored per register: each register with a drawer of its own switches it on.
 QString kasbeheerBereik();
+// The heading of the main register's list of the location's registers.
+QString kasbeheerKassasKop();
+// What the main register says of a register's mode at its Z; none (the register did not report one, as an
+// older version does): "onbekend".
+QString kasbeheerVanKassa(std::optional<VenquilKasbeheerModus> mode);
+// The mode a register reported by value name; none for anything but "uit", "optioneel" and "verplicht".
+std::optional<VenquilKasbeheerModus> gemeldeKasbeheerModus(const std::optional<QString>& reported);
+// One register of the location in the main register's list: its name and what it does at its Z.
+struct KasbeheerKassaRij {
+    QString deviceId;
+    QString naam;
+    QString tekst;
+    // Known to count its drawer (on, counting optional or required).
+    bool teltLade = false;
+    bool operator==(const KasbeheerKassaRij&) const = default;
+};
+// The location's registers as the hub lists them, kitchen displays left out: the main register (`ownDeviceId`
+// or the hub's record) first with its own mode, then the others in the hub's order with what they reported.
+std::vector<KasbeheerKassaRij> kasbeheerKassaRijen(const std::vector<HubRegisteredDevice>& devices,
+                                                   const QString& ownDeviceId, VenquilKasbeheerModus ownMode);
 
 // ---- Kitchen screens ----
 struct KdsSchermRij {

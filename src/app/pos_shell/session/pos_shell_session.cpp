@@ -34,6 +34,8 @@
 #include "services/settings/venquil_settings_providers.h"
 
 #include <QPointer>
+#include <memory>
+#include <optional>
 
 namespace venquil {
 
@@ -97,6 +99,28 @@ PosShellSession::PosShellSession(PosShellDependencies& dependencies, PosShellSes
             return !settings ||
                    settings->localDeviceSettings().deviceType.trimmed().toLower() != QLatin1String("kds");
         };
+    // The main register shows which registers count their drawer at the Z: this register tells it its
+    // mode with every request, and at once when the mode changes.
+    if (HubNetworkRuntimeNotifier* lan = _deps.hubNetworkRuntime.get()) {
+        lan->options().kasbeheerModus = [settings]() -> std::optional<QString> {
+            if (!settings)
+                return std::nullopt;
+            return toString(
+                settings->localSystemSettings().kasbeheerModus.value_or(VenquilKasbeheerModus::uit));
+        };
+        QPointer<HubNetworkRuntimeNotifier> lanPointer(lan);
+        auto reported = std::make_shared<std::optional<VenquilKasbeheerModus>>(
+            _settings->localSystemSettings().kasbeheerModus);
+        connect(_settings.get(), &VenquilSettingsProviders::changed, this, [settings, lanPointer, reported] {
+            if (!settings || !lanPointer)
+                return;
+            const std::optional<VenquilKasbeheerModus> now = settings->localSystemSettings().kasbeheerModus;
+            if (now == *reported)
+                return;
+            *reported = now;
+            lanPointer->reportToMainRegisterNow();
+        });
+    }
     adminContext.signedInUser = [settings] {
         return settings ? BackofficeUser{settings->userContext(), settings->settings().permissions}
                         : BackofficeUser{};

@@ -294,6 +294,9 @@ QCoro::Task<HubHttpAnswer> VenquilHubHttpClient::sendOnce(QByteArray methodArgum
     if (_options.kassaNaam)
         if (const std::optional<QByteArray> name = hubDeviceNameHeader(_options.kassaNaam()))
             request.setRawHeader("x-device-name", *name);
+    if (_options.kasbeheerModus)
+        if (const std::optional<QString> mode = _options.kasbeheerModus(); mode && !mode->isEmpty())
+            request.setRawHeader("x-kasbeheer-modus", mode->toLatin1());
     // Signed with the key of the device secret; the secret itself never goes on the wire. The target is
     // the request line's as the network layer writes it.
     if (_options.deviceSecret)

@@ -115,6 +115,8 @@ struct VenquilHubHttpClientOptions {
     std::optional<std::chrono::milliseconds> timeoutOverride;
     qint64 maxAnswerBytes = 32 * 1024 * 1024;
     std::function<std::optional<QString>()> kassaNaam;
+    // This register's cash management mode by value name, sent with every request; none sends nothing.
+    std::function<std::optional<QString>()> kasbeheerModus;
     // Gives the device secret for the header; none sends no secret header.
     std::function<std::optional<QString>()> deviceSecret;
     // Receives the secret a granted pairing returns.

@@ -333,6 +333,7 @@ std::unique_ptr<VenquilHubHttpClient> HubNetworkRuntime::makeHttpClient(const QS
     VenquilHubHttpClient::Options options;
     options.timeoutOverride = _in.hubCallTimeout;
     options.kassaNaam = _in.kassaNaam;
+    options.kasbeheerModus = _in.kasbeheerModus;
     options.deviceSecret = _in.deviceSecret;
     options.withoutPinHashes = !_in.signsOperatorsIn;
     return std::make_unique<VenquilHubHttpClient>(baseUrl, _in.deviceId, _in.locationId, _in.tenantId,

@@ -96,6 +96,8 @@ struct HubNetworkRuntimeInputs {
 
     // --- both modes ---
     std::function<std::optional<QString>()> kassaNaam;
+    // A satellite's cash management mode by value name, reported to the main register; none: not reported.
+    std::function<std::optional<QString>()> kasbeheerModus;
     std::function<std::optional<QString>()> tenantDisplayName;
     std::function<std::optional<QString>()> locationDisplayName;
 

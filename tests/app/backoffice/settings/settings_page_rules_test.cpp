@@ -49,6 +49,43 @@ TEST(SettingsPageRulesTest, TheLastOfferedModeAndAnExtraRegistersChipsCannotChan
     EXPECT_EQ(serviceModeLabel(QStringLiteral("delivery")), "Bezorgen");
 }
 
+// The main register's list of the location's registers: itself first with its own mode, the others with what
+// they reported; a register that reported nothing, or something unknown, is "onbekend"; no kitchen display.
+TEST(SettingsPageRulesTest, TheMainRegisterListsWhichRegistersCountTheirDrawer) {
+    const auto device = [](const char* id, const char* name, std::optional<QString> mode,
+                           const char* role = "satellite", bool hub = false) {
+        HubRegisteredDevice d;
+        d.deviceId = QString::fromLatin1(id);
+        d.displayName = QString::fromLatin1(name);
+        d.deviceRole = QString::fromLatin1(role);
+        d.isHub = hub;
+        d.kasbeheerModus = std::move(mode);
+        return d;
+    };
+    const std::vector<HubRegisteredDevice> devices{
+        device("kassa-2", "Kassa 2", QStringLiteral("uit")),
+        device("hoofd", "Hoofdkassa", QStringLiteral("uit"), "hub", true),
+        device("keuken", "Keukenscherm", std::nullopt, "kds"),
+        device("kassa-3", "Kassa 3", std::nullopt),
+        device("kassa-4", " ", QStringLiteral("optioneel")),
+        device("kassa-5", "Kassa 5", QStringLiteral("aan")),
+    };
+    const std::vector<KasbeheerKassaRij> rows =
+        kasbeheerKassaRijen(devices, QStringLiteral("hoofd"), VenquilKasbeheerModus::verplicht);
+    const std::vector<KasbeheerKassaRij> expected{
+        {"hoofd", "Hoofdkassa (deze kassa)",
+         "Kas & lade aan, tellen verplicht: telt de lade bij het Z-rapport", true},
+        {"kassa-2", "Kassa 2", "Kas & lade uit: telt de lade niet bij het Z-rapport", false},
+        {"kassa-3", "Kassa 3", "Kas & lade onbekend: deze kassa meldt haar instelling niet", false},
+        {"kassa-4", "kassa-4", "Kas & lade aan, tellen optioneel: telt de lade bij het Z-rapport", true},
+        {"kassa-5", "Kassa 5", "Kas & lade onbekend: deze kassa meldt haar instelling niet", false},
+    };
+    EXPECT_EQ(rows, expected);
+    EXPECT_EQ(gemeldeKasbeheerModus(QStringLiteral("verplicht")), VenquilKasbeheerModus::verplicht);
+    EXPECT_EQ(gemeldeKasbeheerModus(QStringLiteral("Verplicht")), std::nullopt);
+    EXPECT_EQ(gemeldeKasbeheerModus(std::nullopt), std::nullopt);
+}
+
 TEST(SettingsPageRulesTest, KitchenScreenRowsBecomeScreens) {
     struct Case {
         const char* key;

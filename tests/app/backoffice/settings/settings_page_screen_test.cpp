@@ -201,6 +201,26 @@ TEST_F(SettingsPageScreenTest, TheRailOpensThePageWhoseChangesAreStoredAtOnce) {
     ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("settings-kds-k1-host")); }));
     EXPECT_EQ(screen.property(QStringLiteral("settings-kds-k1-label"), "text").toString(), "K1");
     reveal(screen, QStringLiteral("settings-algemeen-panel"), QStringLiteral("settings-kds-k1-host"));
+    // The empty address field holds its whole label, clear of its keyboard icon; the switch says what it is.
+    for (const auto& [size, name] : {std::pair(QSize(1280, 720), "settings-algemeen-kds-leeg-breed"),
+                                     std::pair(QSize(699, 720), "settings-algemeen-kds-leeg-smal")}) {
+        screen.view().resize(size);
+        screen.settle();
+        reveal(screen, QStringLiteral("settings-algemeen-panel"), QStringLiteral("settings-kds-k1-host"));
+        QQuickItem* label = screen.find(QStringLiteral("settings-kds-k1-host-label"));
+        QQuickItem* icon = screen.find(QStringLiteral("settings-kds-k1-host-icon-keyboard"));
+        ASSERT_NE(label, nullptr);
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(label->property("text").toString(), "IP-adres keukenscherm");
+        const qreal labelRight = label->mapToScene(QPointF(label->implicitWidth(), 0)).x();
+        EXPECT_LE(labelRight, icon->mapToScene(QPointF(0, 0)).x()) << name;
+        EXPECT_EQ(screen.property(QStringLiteral("settings-kds-k1-hub"), "text").toString(),
+                  "Via de hoofdkassa");
+        screen.saveScreenshot(QString::fromLatin1(name));
+    }
+    screen.view().resize(QSize(1280, 720));
+    screen.settle();
+    reveal(screen, QStringLiteral("settings-algemeen-panel"), QStringLiteral("settings-kds-k1-host"));
     enterText(screen, QStringLiteral("settings-kds-k1-host"), QStringLiteral("127.0.0.1"));
     enterDigits(screen, QStringLiteral("settings-kds-k1-poort"), QString::number(kds.port()));
     ASSERT_TRUE(screen.click(QStringLiteral("settings-kds-k1-test")));
