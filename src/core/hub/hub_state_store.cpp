@@ -399,6 +399,32 @@ std::vector<Json> HubStateStore::listTableOrderSnapshots() const {
 
 // --- parked orders ---
 
+namespace hub_state_store_detail {
+
+// The device a parked order is kept for: "ownerDeviceId", else "sourceDeviceId", else the main register.
+QString parkedOrderOwner(const Json& parkedOrder) {
+    return textIfText(parkedOrder, "ownerDeviceId")
+        .value_or(textIfText(parkedOrder, "sourceDeviceId").value_or(QStringLiteral("hub")));
+}
+
+} // namespace hub_state_store_detail
+
+const char* HubStateStore::parkedOrderRefusal(ParkedOrderFit fit) {
+    switch (fit) {
+    case ParkedOrderFit::tooDeep:
+        return "too_deep";
+    case ParkedOrderFit::tooLarge:
+        return "too_large";
+    case ParkedOrderFit::deviceFull:
+        return "device_full";
+    case ParkedOrderFit::full:
+        return "full";
+    case ParkedOrderFit::fits:
+        break;
+    }
+    return "";
+}
+
 HubStateStore::ParkedOrderFit HubStateStore::parkedOrderFit(const QString& orderId,
                                                             const Json& parkedOrder) const {
     if (!peerJsonWithinDepth(parkedOrder, kParkedOrderMaxDepth))
@@ -406,22 +432,46 @@ HubStateStore::ParkedOrderFit HubStateStore::parkedOrderFit(const QString& order
     const std::size_t bytes = parkedOrder.dump().size();
     if (bytes > kParkedOrderMaxBytes)
         return ParkedOrderFit::tooLarge;
+    // What is stored under the id now makes room for its replacement.
+    const QString owner = hub_state_store_detail::parkedOrderOwner(parkedOrder);
     const auto held = _parkedOrderBytes.find(orderId);
-    const std::size_t others = _parkedOrdersBytes - (held == _parkedOrderBytes.end() ? 0 : held->second);
-    return others + bytes > kParkedOrdersMaxBytes ? ParkedOrderFit::full : ParkedOrderFit::fits;
+    const std::size_t heldBytes = held == _parkedOrderBytes.end() ? 0 : held->second.second;
+    const bool heldBySame = held != _parkedOrderBytes.end() && held->second.first == owner;
+    ParkedOrderShare share;
+    if (const auto found = _parkedOrderShares.find(owner); found != _parkedOrderShares.end())
+        share = found->second;
+    if (heldBySame) {
+        share.bytes -= heldBytes;
+        share.count -= 1;
+    }
+    if (share.count + 1 > kParkedOrdersDeviceMaxCount || share.bytes + bytes > kParkedOrdersDeviceMaxBytes)
+        return ParkedOrderFit::deviceFull;
+    return _parkedOrdersBytes - heldBytes + bytes > parkedOrdersMaxBytes ? ParkedOrderFit::full
+                                                                         : ParkedOrderFit::fits;
 }
 
 void HubStateStore::keepParkedOrder(const QString& orderId, Json parkedOrder) {
     forgetParkedOrder(orderId);
     const std::size_t bytes = parkedOrder.dump().size();
-    _parkedOrderBytes[orderId] = bytes;
+    const QString owner = hub_state_store_detail::parkedOrderOwner(parkedOrder);
+    _parkedOrderBytes[orderId] = {owner, bytes};
+    ParkedOrderShare& share = _parkedOrderShares[owner];
+    share.bytes += bytes;
+    share.count += 1;
     _parkedOrdersBytes += bytes;
     _parkedOrders.put(orderId, std::move(parkedOrder));
 }
 
 bool HubStateStore::forgetParkedOrder(const QString& orderId) {
     if (const auto held = _parkedOrderBytes.find(orderId); held != _parkedOrderBytes.end()) {
-        _parkedOrdersBytes -= held->second;
+        const auto& [owner, bytes] = held->second;
+        _parkedOrdersBytes -= bytes;
+        if (const auto share = _parkedOrderShares.find(owner); share != _parkedOrderShares.end()) {
+            share->second.bytes -= bytes;
+            share->second.count -= 1;
+            if (share->second.count == 0)
+                _parkedOrderShares.erase(share);
+        }
         _parkedOrderBytes.erase(held);
     }
     return _parkedOrders.erase(orderId);
@@ -431,17 +481,18 @@ HubStateStore::ParkedOrderFit HubStateStore::upsertParkedOrder(const QString& or
                                                                const Json& parkedOrder) {
     const ParkedOrderFit fit = parkedOrderFit(orderId, parkedOrder);
     if (fit != ParkedOrderFit::fits) {
-        vlog(QStringLiteral("[hub] geparkeerde bon %1 niet bewaard: %2")
-                 .arg(orderId, fit == ParkedOrderFit::tooDeep    ? QStringLiteral("te diep genest")
-                               : fit == ParkedOrderFit::tooLarge ? QStringLiteral("te groot")
-                                                                 : QStringLiteral("geen ruimte meer")));
+        const QString why = fit == ParkedOrderFit::tooDeep    ? QStringLiteral("te diep genest")
+                            : fit == ParkedOrderFit::tooLarge ? QStringLiteral("te groot")
+                            : fit == ParkedOrderFit::deviceFull
+                                ? QStringLiteral("geen ruimte meer voor ") +
+                                      hub_state_store_detail::parkedOrderOwner(parkedOrder)
+                                : QStringLiteral("geen ruimte meer");
+        vlog(QStringLiteral("[hub] geparkeerde bon %1 niet bewaard: %2").arg(orderId, why));
         return fit;
     }
     keepParkedOrder(orderId, parkedOrder);
     _externallyClaimedParkedOrders.erase(orderId);
-    const QString owner = hub_state_store_detail::textIfText(parkedOrder, "ownerDeviceId")
-                              .value_or(hub_state_store_detail::textIfText(parkedOrder, "sourceDeviceId")
-                                            .value_or(QStringLiteral("hub")));
+    const QString owner = hub_state_store_detail::parkedOrderOwner(parkedOrder);
     try {
         _persistence.upsertOrderSnapshot(
             hub_state_store_detail::textIfText(parkedOrder, "locationId").value_or(QString()), orderId,

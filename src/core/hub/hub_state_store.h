@@ -147,10 +147,18 @@ public:
     // readers take JSON 64 levels deep and 32 MiB large, and the list {"orders": […]} adds two levels. An
     // order is at most `kParkedOrderMaxDepth` deep and `kParkedOrderMaxBytes` as compact JSON, all of them
     // together at most `kParkedOrdersMaxBytes` (the main register's own parked orders join the list too).
+    // Each device (the order's owner) has a share of its own, `kParkedOrdersDeviceMaxBytes` and
+    // `kParkedOrdersDeviceMaxCount`, so one device cannot fill the space the others park in.
     static constexpr std::size_t kParkedOrderMaxDepth = 32;
     static constexpr std::size_t kParkedOrderMaxBytes = 512 * 1024;
     static constexpr std::size_t kParkedOrdersMaxBytes = 16 * 1024 * 1024;
-    enum class ParkedOrderFit { fits, tooDeep, tooLarge, full };
+    static constexpr std::size_t kParkedOrdersDeviceMaxBytes = 2 * 1024 * 1024;
+    static constexpr std::size_t kParkedOrdersDeviceMaxCount = 200;
+    enum class ParkedOrderFit { fits, tooDeep, tooLarge, deviceFull, full };
+    // The location's bound in use (a test lowers it to fill the space quickly).
+    std::size_t parkedOrdersMaxBytes = kParkedOrdersMaxBytes;
+    // The reason a refused order is answered with: "too_deep", "too_large", "device_full" or "full".
+    static const char* parkedOrderRefusal(ParkedOrderFit fit);
     // Whether `parkedOrder` may be kept under `orderId` (in place of what is stored under it now).
     ParkedOrderFit parkedOrderFit(const QString& orderId, const Json& parkedOrder) const;
     // Stores the order when it fits (logged and left out when not); says which.
@@ -453,8 +461,13 @@ private:
     std::map<QString, qint64> _orderSequences;
     std::map<QString, qint64> _receiptSequences;
     HubInsertionMap<Json> _parkedOrders;
-    // The compact size of each parked order and of all of them.
-    std::map<QString, std::size_t> _parkedOrderBytes;
+    // The compact size and owner of each parked order, what each owner holds and the size of all of them.
+    struct ParkedOrderShare {
+        std::size_t bytes = 0;
+        std::size_t count = 0;
+    };
+    std::map<QString, std::pair<QString, std::size_t>> _parkedOrderBytes;
+    std::map<QString, ParkedOrderShare> _parkedOrderShares;
     std::size_t _parkedOrdersBytes = 0;
     HubInsertionMap<Json> _tableOrderSnapshots;
     std::map<QString, QDateTime> _finalizedParkedOrders;

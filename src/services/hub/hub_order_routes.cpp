@@ -198,8 +198,10 @@ void registerHubOrderRoutes(LanHttpRouter& router, HubRouteContext& context) {
                     if (owner != caller)
                         return std::make_pair(SharedWrite::refused, owner);
                 }
-                if (store.upsertParkedOrder(id, body) != HubStateStore::ParkedOrderFit::fits)
-                    return std::make_pair(SharedWrite::tooLarge, QString());
+                if (const auto fit = store.upsertParkedOrder(id, body);
+                    fit != HubStateStore::ParkedOrderFit::fits)
+                    return std::make_pair(SharedWrite::tooLarge,
+                                          QString::fromLatin1(HubStateStore::parkedOrderRefusal(fit)));
                 return std::make_pair(SharedWrite::done, QString());
             });
             const auto [outcome, owner] = co_await storing;
@@ -207,7 +209,7 @@ void registerHubOrderRoutes(LanHttpRouter& router, HubRouteContext& context) {
                 co_return notOwner(request, QStringLiteral("geparkeerde bon ") + *orderId, owner);
             // Kept out of the list every register reads whole.
             if (outcome == SharedWrite::tooLarge)
-                co_return LanHttpResponse::json(413, Json{{"accepted", false}, {"reason", "too_large"}});
+                co_return LanHttpResponse::json(413, Json{{"accepted", false}, {"reason", owner}});
             if (outcome == SharedWrite::finalized)
                 co_return LanHttpResponse::json(200,
                                                 Json{{"accepted", false}, {"reason", "already_finalized"}});

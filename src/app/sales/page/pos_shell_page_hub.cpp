@@ -137,6 +137,7 @@ QCoro::Task<void> hubVerbonden(PagePointer pageArgument) {
     PosShellController& shell = page->controller();
     hubZonderWachten(shell.herpubliceerEigenTafelbonnen(), QStringLiteral("tafelbonnen herpubliceren"));
     hubZonderWachten(shell.flushHubReceiptOutbox(), QStringLiteral("bonnen naar de hoofdkassa"));
+    hubZonderWachten(shell.resendParkedOrdersToHub(), QStringLiteral("geparkeerde bonnen opnieuw"));
     if (deps.saleFinalizedScheduler)
         hubZonderWachten(deps.saleFinalizedScheduler->nu(true), QStringLiteral("sync-outbox"));
     if (deps.kdsPostbus)
@@ -242,6 +243,8 @@ void PosShellPageState::onRealtimeEvent(const HubEventEnvelope& envelope) {
             hubZonderWachten(
                 shell.markParkedOrderTransferred(*orderId, type == QLatin1String("parked.order.finalized")),
                 QStringLiteral("geparkeerde bon bijwerken"));
+        // Room was made on the main register: the bills it could not take yet go again.
+        hubZonderWachten(shell.resendParkedOrdersToHub(), QStringLiteral("geparkeerde bonnen opnieuw"));
     }
     if (type == QLatin1String("parked.order.updated") && hubPayloadTrue(payload, "isSessionTransfer")) {
         const std::optional<QString> orderId = hubPayloadText(payload, "orderId");
