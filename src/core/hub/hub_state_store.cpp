@@ -335,6 +335,62 @@ std::optional<qint64> HubStateStore::receiptSequence(const QString& key) const {
 
 // --- table-order snapshots ---
 
+void HubStateStore::OrderSpace::keep(const QString& orderId, const QString& owner, std::size_t bytes) {
+    forget(orderId);
+    held[orderId] = {owner, bytes};
+    ParkedOrderShare& share = shares[owner];
+    share.bytes += bytes;
+    share.count += 1;
+    total += bytes;
+}
+
+void HubStateStore::OrderSpace::forget(const QString& orderId) {
+    const auto found = held.find(orderId);
+    if (found == held.end())
+        return;
+    const QString owner = found->second.first;
+    const std::size_t bytes = found->second.second;
+    total -= bytes;
+    if (const auto share = shares.find(owner); share != shares.end()) {
+        share->second.bytes -= bytes;
+        share->second.count -= 1;
+        if (share->second.count == 0)
+            shares.erase(share);
+    }
+    held.erase(found);
+}
+
+void HubStateStore::keepTableOrderSnapshot(const QString& orderId, Json snapshot) {
+    const QString owner =
+        hub_state_store_detail::textIfText(snapshot, "sourceDeviceId").value_or(QStringLiteral("hub"));
+    _snapshotSpace.keep(orderId, owner, snapshot.dump().size());
+    _tableOrderSnapshots.put(orderId, std::move(snapshot));
+}
+
+HubStateStore::ParkedOrderFit HubStateStore::tableOrderSnapshotFit(const QString& orderId,
+                                                                   const Json& snapshot) const {
+    if (!peerJsonWithinDepth(snapshot, kParkedOrderMaxDepth))
+        return ParkedOrderFit::tooDeep;
+    const std::size_t bytes = snapshot.dump().size();
+    if (bytes > kParkedOrderMaxBytes)
+        return ParkedOrderFit::tooLarge;
+    const QString owner =
+        hub_state_store_detail::textIfText(snapshot, "sourceDeviceId").value_or(QStringLiteral("hub"));
+    const auto held = _snapshotSpace.held.find(orderId);
+    const std::size_t heldBytes = held == _snapshotSpace.held.end() ? 0 : held->second.second;
+    ParkedOrderShare share;
+    if (const auto found = _snapshotSpace.shares.find(owner); found != _snapshotSpace.shares.end())
+        share = found->second;
+    if (held != _snapshotSpace.held.end() && held->second.first == owner) {
+        share.bytes -= heldBytes;
+        share.count -= 1;
+    }
+    if (share.count + 1 > kParkedOrdersDeviceMaxCount || share.bytes + bytes > kParkedOrdersDeviceMaxBytes)
+        return ParkedOrderFit::deviceFull;
+    return _snapshotSpace.total - heldBytes + bytes > tableOrderSnapshotsMaxBytes ? ParkedOrderFit::full
+                                                                                  : ParkedOrderFit::fits;
+}
+
 bool HubStateStore::upsertTableOrderSnapshot(const QString& orderId, const Json& snapshot) {
     const auto newOwner = hub_state_store_detail::textIfText(snapshot, "sourceDeviceId");
     if (const Json* stored = _tableOrderSnapshots.find(orderId)) {
@@ -342,7 +398,7 @@ bool HubStateStore::upsertTableOrderSnapshot(const QString& orderId, const Json&
         if (storedOwner && newOwner && *storedOwner != *newOwner)
             return false;
     }
-    _tableOrderSnapshots.put(orderId, snapshot);
+    keepTableOrderSnapshot(orderId, snapshot);
     const auto tableId = hub_state_store_detail::textIfText(snapshot, "tableId");
     const QString locationId = hub_state_store_detail::textIfText(snapshot, "locationId").value_or(QString());
     const QString source = newOwner.value_or(QStringLiteral("hub"));
@@ -363,10 +419,19 @@ bool HubStateStore::upsertTableOrderSnapshot(const QString& orderId, const Json&
     Json payload = Json::object();
     payload["orderId"] = orderId;
     payload["snapshotType"] = "table_order";
+    // A large snapshot would fill every event stream's backlog: its small fields go out, the readers
+    // fetch the rest.
+    const bool omitted = snapshot.dump().size() > kSnapshotEventInlineBytes;
     if (snapshot.is_object()) {
-        for (const auto& [key, value] : snapshot.items())
+        for (const auto& [key, value] : snapshot.items()) {
+            if (omitted && (value.is_structured() ||
+                            (value.is_string() && value.get_ref<const std::string&>().size() > 256)))
+                continue;
             payload[key] = value;
+        }
     }
+    if (omitted)
+        payload["snapshotOmitted"] = true;
     broadcastStoreEvent(QStringLiteral("order.snapshot.updated"), source, std::move(payload));
     return true;
 }
@@ -378,6 +443,7 @@ std::optional<QString> HubStateStore::tableOrderOwner(const QString& orderId) co
 
 void HubStateStore::removeTableOrderSnapshot(const QString& orderId, const QString& deviceId) {
     _tableOrderSnapshots.erase(orderId);
+    _snapshotSpace.forget(orderId);
     if (!_parkedOrders.contains(orderId)) {
         try {
             _persistence.removeOrderSnapshot(orderId);
@@ -768,7 +834,7 @@ void HubStateStore::restoreFromPersistence() {
         if (row.snapshotType == QLatin1String("parked_order"))
             keepParkedOrder(row.orderId, std::move(payload));
         else
-            _tableOrderSnapshots.put(row.orderId, std::move(payload));
+            keepTableOrderSnapshot(row.orderId, std::move(payload));
     }
     _finalizedParkedOrders = _persistence.loadFinalizedParkedOrders();
     purgeExpiredParkedTombstones(now());

@@ -132,7 +132,18 @@ public:
     std::optional<qint64> orderSequence(const QString& key) const;
     std::optional<qint64> receiptSequence(const QString& key) const;
 
+    // Whether a parked order or a table-order snapshot fits its space (bounds below).
+    enum class ParkedOrderFit { fits, tooDeep, tooLarge, deviceFull, full };
+
     // --- table-order snapshots ---
+    // Kept within the bounds of parked orders, on a space of their own: 32 levels and 512 KB each, a
+    // device's (the snapshot's "sourceDeviceId") within 2 MiB and 200 snapshots, all within
+    // `tableOrderSnapshotsMaxBytes`. A snapshot larger than `kSnapshotEventInlineBytes` goes out as an
+    // event of its small fields only, marked "snapshotOmitted": the readers fetch the list.
+    static constexpr std::size_t kSnapshotEventInlineBytes = 64 * 1024;
+    std::size_t tableOrderSnapshotsMaxBytes = kParkedOrdersMaxBytes;
+    // Whether the snapshot may be kept under `orderId` (in place of what is stored under it now).
+    ParkedOrderFit tableOrderSnapshotFit(const QString& orderId, const Json& snapshot) const;
     // False (nothing changes) when the stored snapshot names another owner device.
     bool upsertTableOrderSnapshot(const QString& orderId, const Json& snapshot);
     std::optional<QString> tableOrderOwner(const QString& orderId) const;
@@ -141,6 +152,10 @@ public:
     }
     void removeTableOrderSnapshot(const QString& orderId, const QString& deviceId);
     std::vector<Json> listTableOrderSnapshots() const;
+    std::optional<Json> tableOrderSnapshot(const QString& orderId) const {
+        const Json* stored = _tableOrderSnapshots.find(orderId);
+        return stored ? std::optional<Json>(*stored) : std::nullopt;
+    }
 
     // --- parked orders ---
     // What the hub keeps of one parked order, so that the whole list always reads on every register: the
@@ -154,7 +169,6 @@ public:
     static constexpr std::size_t kParkedOrdersMaxBytes = 16 * 1024 * 1024;
     static constexpr std::size_t kParkedOrdersDeviceMaxBytes = 2 * 1024 * 1024;
     static constexpr std::size_t kParkedOrdersDeviceMaxCount = 200;
-    enum class ParkedOrderFit { fits, tooDeep, tooLarge, deviceFull, full };
     // The location's bound in use (a test lowers it to fill the space quickly).
     std::size_t parkedOrdersMaxBytes = kParkedOrdersMaxBytes;
     // The reason a refused order is answered with: "too_deep", "too_large", "device_full" or "full".
@@ -469,6 +483,16 @@ private:
     std::map<QString, std::pair<QString, std::size_t>> _parkedOrderBytes;
     std::map<QString, ParkedOrderShare> _parkedOrderShares;
     std::size_t _parkedOrdersBytes = 0;
+    // The same for the table-order snapshots.
+    struct OrderSpace {
+        std::map<QString, std::pair<QString, std::size_t>> held; // order id to owner and compact size
+        std::map<QString, ParkedOrderShare> shares;
+        std::size_t total = 0;
+        void keep(const QString& orderId, const QString& owner, std::size_t bytes);
+        void forget(const QString& orderId);
+    };
+    OrderSpace _snapshotSpace;
+    void keepTableOrderSnapshot(const QString& orderId, Json snapshot);
     HubInsertionMap<Json> _tableOrderSnapshots;
     std::map<QString, QDateTime> _finalizedParkedOrders;
     std::set<QString> _externallyClaimedParkedOrders;
