@@ -595,15 +595,39 @@ bool HubStateStore::isParkedOrderFinalized(const QString& orderId) const {
     return _finalizedParkedOrders.count(orderId) > 0;
 }
 
-void HubStateStore::markParkedOrderFinalized(const QString& orderId, const QString& deviceId) {
+HubStateStore::FinalizedMark HubStateStore::markParkedOrderFinalized(const QString& orderId,
+                                                                     const QString& deviceId) {
     const QDateTime at = now();
-    forgetParkedOrder(orderId);
-    _finalizedParkedOrders[orderId] = at;
     purgeExpiredParkedTombstones(at);
+    if (orderId.size() > kMaxOrderIdLength) {
+        vlog(QStringLiteral("[hub] afrekenmarkering geweigerd: order-id van %1 tekens").arg(orderId.size()));
+        return FinalizedMark::idTooLong;
+    }
+    const bool known = _finalizedParkedOrders.count(orderId) > 0;
+    if (!known && !isHubDeviceId(deviceId) && _finalizedMarksOfDevice[deviceId] >= kFinalizedMarksPerDevice) {
+        vlog(QStringLiteral("[hub] afrekenmarkering %1 van %2 geweigerd: al %3 markeringen")
+                 .arg(orderId.left(80), deviceId)
+                 .arg(kFinalizedMarksPerDevice));
+        return FinalizedMark::tooMany;
+    }
     // Stored before anyone hears of it: a restart within the 2 hours still refuses a late push.
-    _persistence.storeParkedOrderFinalized(orderId, _finalizedParkedOrders,
+    _persistence.storeParkedOrderFinalized(orderId, deviceId, at, at.addSecs(-kFinalizedMarkSeconds),
                                            !_tableOrderSnapshots.contains(orderId));
+    forgetParkedOrder(orderId);
+    keepFinalizedMark(orderId, deviceId, at);
     broadcastStoreEvent(QStringLiteral("parked.order.finalized"), deviceId, Json{{"orderId", orderId}});
+    return FinalizedMark::marked;
+}
+
+void HubStateStore::keepFinalizedMark(const QString& orderId, const QString& deviceId, const QDateTime& at) {
+    if (const auto held = _finalizedBy.find(orderId); held != _finalizedBy.end()) {
+        if (const auto count = _finalizedMarksOfDevice.find(held->second);
+            count != _finalizedMarksOfDevice.end() && count->second > 0)
+            count->second -= 1;
+    }
+    _finalizedParkedOrders[orderId] = at;
+    _finalizedBy[orderId] = deviceId;
+    _finalizedMarksOfDevice[deviceId] += 1;
 }
 
 bool HubStateStore::removeParkedOrder(const QString& orderId, const QString& deviceId) {
@@ -836,7 +860,12 @@ void HubStateStore::restoreFromPersistence() {
         else
             keepTableOrderSnapshot(row.orderId, std::move(payload));
     }
-    _finalizedParkedOrders = _persistence.loadFinalizedParkedOrders();
+    _finalizedParkedOrders.clear();
+    _finalizedBy.clear();
+    _finalizedMarksOfDevice.clear();
+    for (const schema::HubParkedFinalizedRow& row : _persistence.loadFinalizedParkedOrders())
+        keepFinalizedMark(row.orderId, row.deviceId,
+                          QDateTime::fromMSecsSinceEpoch(row.finalizedAtMs, Qt::UTC));
     purgeExpiredParkedTombstones(now());
 }
 
@@ -916,8 +945,20 @@ void HubStateStore::purgeExpiredLocks(const QDateTime& at) {
 }
 
 void HubStateStore::purgeExpiredParkedTombstones(const QDateTime& at) {
-    std::erase_if(_finalizedParkedOrders,
-                  [&](const auto& entry) { return entry.second.msecsTo(at) > kFinalizedMarkSeconds * 1000; });
+    std::erase_if(_finalizedParkedOrders, [&](const auto& entry) {
+        if (entry.second.msecsTo(at) <= kFinalizedMarkSeconds * 1000)
+            return false;
+        if (const auto held = _finalizedBy.find(entry.first); held != _finalizedBy.end()) {
+            if (const auto count = _finalizedMarksOfDevice.find(held->second);
+                count != _finalizedMarksOfDevice.end()) {
+                count->second -= std::min<std::size_t>(count->second, 1);
+                if (count->second == 0)
+                    _finalizedMarksOfDevice.erase(count);
+            }
+            _finalizedBy.erase(held);
+        }
+        return true;
+    });
 }
 
 } // namespace venquil

@@ -180,8 +180,14 @@ public:
     std::optional<Json> getParkedOrder(const QString& orderId) const;
     std::vector<Json> listParkedOrders() const;
     bool isParkedOrderFinalized(const QString& orderId) const;
-    // Drops the parked order and stores its finalized mark (durable before it returns).
-    void markParkedOrderFinalized(const QString& orderId, const QString& deviceId);
+    // Finalized marks: order ids of at most `kMaxOrderIdLength` characters, and a device other than the
+    // main register keeps at most `kFinalizedMarksPerDevice` within the marks' 2 hours.
+    static constexpr int kMaxOrderIdLength = 128;
+    static constexpr std::size_t kFinalizedMarksPerDevice = 2000;
+    enum class FinalizedMark { marked, idTooLong, tooMany };
+    // Drops the parked order and stores its finalized mark as one row (durable before it returns); a
+    // refused mark changes nothing.
+    FinalizedMark markParkedOrderFinalized(const QString& orderId, const QString& deviceId);
     // Whether the order was held; sets no finalized mark.
     bool removeParkedOrder(const QString& orderId, const QString& deviceId);
 
@@ -449,6 +455,8 @@ private:
     // The parked orders with their sizes kept in step.
     void keepParkedOrder(const QString& orderId, Json parkedOrder);
     bool forgetParkedOrder(const QString& orderId);
+    // The finalized mark in memory, counted for its device.
+    void keepFinalizedMark(const QString& orderId, const QString& deviceId, const QDateTime& at);
 
     // --- locks and claims ---
     // The claim with the record id of its "network.lock.acquired" row (the command id when none).
@@ -495,6 +503,8 @@ private:
     void keepTableOrderSnapshot(const QString& orderId, Json snapshot);
     HubInsertionMap<Json> _tableOrderSnapshots;
     std::map<QString, QDateTime> _finalizedParkedOrders;
+    std::map<QString, QString> _finalizedBy;                // order id to the device that marked it
+    std::map<QString, std::size_t> _finalizedMarksOfDevice; // device to its marks held
     std::set<QString> _externallyClaimedParkedOrders;
     std::map<QString, HubCloseoutZDeviceResult> _closeoutZResults;
     HubInsertionMap<HubPendingCloseoutZ> _pendingCloseoutZ;

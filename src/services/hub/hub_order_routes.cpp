@@ -244,22 +244,28 @@ void registerHubOrderRoutes(LanHttpRouter& router, HubRouteContext& context) {
                    co_return LanHttpResponse::text(404, "not found");
                });
 
-    router.add("POST", "/hub/v1/parked-orders/<orderId>/finalized",
-               [hub](LanHttpRequest request) -> QCoro::Task<LanHttpResponse> {
-                   const Json body = readHubJsonBody(request);
-                   auto source = body.find("sourceDeviceId");
-                   const QString named =
-                       source != body.end() && source->is_string() ? source->get<QString>() : QString();
-                   const QString device =
-                       named.isEmpty() ? headerDevice(request, QStringLiteral("hub")) : named;
-                   auto marking = hub->withStore(
-                       [orderId = request.param(QStringLiteral("orderId")), device](HubStateStore& store) {
-                           store.markParkedOrderFinalized(orderId, device);
-                           return true;
-                       });
-                   co_await marking;
-                   co_return LanHttpResponse::json(200, Json{{"ok", true}});
-               });
+    router.add(
+        "POST", "/hub/v1/parked-orders/<orderId>/finalized",
+        [hub](LanHttpRequest request) -> QCoro::Task<LanHttpResponse> {
+            const Json body = readHubJsonBody(request);
+            auto source = body.find("sourceDeviceId");
+            const QString named =
+                source != body.end() && source->is_string() ? source->get<QString>() : QString();
+            const QString device = named.isEmpty() ? headerDevice(request, QStringLiteral("hub")) : named;
+            auto marking = hub->withStore(
+                [orderId = request.param(QStringLiteral("orderId")), device](HubStateStore& store) {
+                    return store.markParkedOrderFinalized(orderId, device);
+                });
+            switch (co_await marking) {
+            case HubStateStore::FinalizedMark::idTooLong:
+                co_return LanHttpResponse::json(400, Json{{"ok", false}, {"reason", "order_id_too_long"}});
+            case HubStateStore::FinalizedMark::tooMany:
+                co_return LanHttpResponse::json(413, Json{{"ok", false}, {"reason", "too_many_marks"}});
+            case HubStateStore::FinalizedMark::marked:
+                break;
+            }
+            co_return LanHttpResponse::json(200, Json{{"ok", true}});
+        });
 
     router.add("DELETE", "/hub/v1/parked-orders/<orderId>",
                [hub](LanHttpRequest request) -> QCoro::Task<LanHttpResponse> {
