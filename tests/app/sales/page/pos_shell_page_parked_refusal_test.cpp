@@ -3,6 +3,7 @@
 // is room. Real main register and extra register on loopback, the sales page in QML at both widths.
 
 #include "app/network/lan_e2e_fixture.h"
+#include "app/pos_shell/pos_shell_controller.h"
 #include "app/pos_shell/session/pos_auth_service.h"
 #include "app/pos_shell/session/pos_shell_session.h"
 #include "app/sales/page/pos_shell_page_state.h"
