@@ -125,8 +125,10 @@ PosShellController::PosShellController(PosShellDependencies& dependencies, bool 
     _hubReceiptRetry = new QTimer(this);
     _hubReceiptRetry->setObjectName(QStringLiteral("hubReceiptRetry"));
     _hubReceiptRetry->setInterval(std::chrono::milliseconds(kHubReceiptRetryInterval));
-    connect(_hubReceiptRetry, &QTimer::timeout, this,
-            [this] { [[maybe_unused]] auto flushing = flushHubReceiptOutbox(); });
+    connect(_hubReceiptRetry, &QTimer::timeout, this, [this] {
+        [[maybe_unused]] auto flushing = flushHubReceiptOutbox();
+        [[maybe_unused]] auto resending = resendParkedOrdersToHub();
+    });
 }
 
 PosShellController::~PosShellController() = default;
@@ -354,7 +356,8 @@ QCoro::Task<QList<PosParkedOrderView>> PosShellController::_loadParkedOrders() {
                 ownerName = known->second;
             }
             views.append({row.orderId, row.customerName, row.articleUnits, row.totalCents, row.updatedAt,
-                          row.isLocked, row.isLockedByThisSession, row.isOwnedByCurrentUser, ownerName});
+                          row.isLocked, row.isLockedByThisSession, row.isOwnedByCurrentUser, ownerName,
+                          row.notAtHubReason});
         }
         return views;
     });

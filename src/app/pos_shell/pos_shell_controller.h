@@ -291,6 +291,12 @@ public:
     QCoro::Task<void> resumeParkedOrder(QString orderId);
     // A parked order finished elsewhere (finalized) or taken off the main register's list.
     QCoro::Task<void> markParkedOrderTransferred(QString orderId, bool finalized);
+    // On an extra register: offers the parked bills of this register that the main register does not hold
+    // (refused, or not answered) to it again, oldest first, and notes each answer; a bill no longer parked
+    // here is forgotten. Stops at the first push without an answer. One pass at a time; never throws.
+    QCoro::Task<void> resendParkedOrdersToHub();
+    // What the operator is told when the main register did not take a bill just parked.
+    static QString parkedNotAtHubFeedback(const QString& reason);
     // Parks the open sale for the same operator's new register; reports nothing.
     QCoro::Task<void> parkForSessionTransfer();
     // The screen signs the operator out only on ok.
@@ -679,6 +685,15 @@ private:
     // Sends the hub receipt outbox again every kHubReceiptRetryInterval once the session started (object
     // name "hubReceiptRetry").
     QTimer* _hubReceiptRetry = nullptr;
+    // ---- parked bills the main register does not hold (pos_shell_controller_parking.cpp) ----
+    // Hears the answers to the parked orders a park pushes.
+    ParkedPushSink _parkedPushSink();
+    // Notes the answer for the bill; `announce`: tells the operator when the main register did not take it.
+    QCoro::Task<void> _recordParkedPushAnswer(QString orderId, ParkedPushAnswer answer, bool announce);
+    // The bill `parkCurrentOrder` is parking, and the refusal heard for it meanwhile (shown at its end).
+    std::optional<QString> _parkingOrderId;
+    std::optional<QString> _parkRefusedWhileParking;
+    bool _parkedResendBusy = false;
     bool _masterdataRebroadcastRunning = false;
     std::function<std::unique_ptr<MasterdataChangelogBackfill>(AppDatabase&,
                                                                const MasterdataChangelogBackfillContext&)>

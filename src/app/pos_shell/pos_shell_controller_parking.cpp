@@ -15,10 +15,13 @@
 #include "core/repositories/orders/order_line_repository.h"
 #include "core/repositories/orders/order_lock_repository.h"
 #include "core/repositories/orders/order_repository.h"
+#include "core/repositories/orders/parked_order_hub_pending_repository.h"
 #include "core/use_cases/sales/orders/order_totals_calculator.h"
 #include "core/use_cases/sales/parked/park_resume_cancel_commands.h"
+#include "core/use_cases/sales/parked/parked_orders_query.h"
 #include "core/use_cases/sales/tables/suspend_table_commands.h"
 #include "core/use_cases/stock/voorraad_boeking.h"
+#include "services/network/hub_client/venquil_hub_http_client.h"
 #include "services/runtime/task_outcome.h"
 
 namespace venquil {
@@ -67,7 +70,10 @@ QCoro::Task<void> PosShellController::parkCurrentOrder() {
     auto running = _withBusy([this, orderId]() -> QCoro::Task<void> {
         auto checking = _refuseWhenPaid({orderId});
         co_await guard(this, checking);
-        const PosShellParkedHubPorts hub = PosShellParkedHubPorts::from(_readers, _deps.deviceId);
+        _parkingOrderId = orderId;
+        _parkRefusedWhileParking.reset();
+        const PosShellParkedHubPorts hub =
+            PosShellParkedHubPorts::from(_readers, _deps.deviceId, _parkedPushSink());
         ParkOrderCommand command{_metadata(),      orderId,
                                  _deps.deviceId,   _actorUserId().value_or(QString()),
                                  hub.coordination, false};
@@ -80,9 +86,127 @@ QCoro::Task<void> PosShellController::parkCurrentOrder() {
         auto invalidating =
             ingestExternalSurfaceInvalidation({InvalidationTopic::parkedOrders, InvalidationTopic::tables});
         co_await guard(this, invalidating);
-        _setFeedback(QString::fromUtf8(kBonGeparkeerd), false);
+        // The main register may have answered already: its refusal is what the operator must read.
+        const std::optional<QString> refused = std::exchange(_parkRefusedWhileParking, std::nullopt);
+        _parkingOrderId.reset();
+        if (refused)
+            _setFeedback(*refused, true);
+        else
+            _setFeedback(QString::fromUtf8(kBonGeparkeerd), false);
     });
     co_await running;
+}
+
+QString PosShellController::parkedNotAtHubFeedback(const QString& reason) {
+    return QStringLiteral("Bon geparkeerd op deze kassa, niet op de hoofdkassa (%1). De bon blijft in de "
+                          "lijst en wordt later opnieuw verstuurd.")
+        .arg(reason);
+}
+
+ParkedPushSink PosShellController::_parkedPushSink() {
+    // Called on the event loop, where the pointer is checked.
+    return
+        [self = QPointer<PosShellController>(this)](const QString& orderId, const ParkedPushAnswer& answer) {
+            if (self) [[maybe_unused]]
+                auto recording = self->_recordParkedPushAnswer(orderId, answer, true);
+        };
+}
+
+QCoro::Task<void> PosShellController::_recordParkedPushAnswer(QString orderIdArgument,
+                                                              ParkedPushAnswer answerArgument,
+                                                              bool announce) {
+    using Outcome = ParkedPushAnswer::Outcome;
+    const QString orderId = orderIdArgument;
+    const ParkedPushAnswer answer = answerArgument;
+    const QString reason = parkedPushReasonText(answer);
+    const QDateTime now = _now();
+    // Whether the bill is still parked here and not at the main register.
+    auto recording = asOutcome(_deps.database.run([orderId, answer, reason, now](AppDatabase& d) {
+        return d.connection().transaction([&] {
+            ParkedOrderHubPendingRepository pending(d);
+            const auto order = OrderFoundationRepository(d).findById(orderId);
+            const bool parked = order && order->status == QLatin1String("parked");
+            if (answer.outcome == Outcome::accepted || answer.outcome == Outcome::finalized || !parked) {
+                pending.clear(orderId);
+                return false;
+            }
+            pending.note(orderId, reason, now);
+            return true;
+        });
+    }));
+    const TaskOutcome<bool> recorded = co_await guard(this, recording);
+    if (!recorded) {
+        vlog(QStringLiteral("[parked] antwoord hoofdkassa voor %1 niet vastgelegd: %2")
+                 .arg(orderId, recorded.errorMessage()));
+        co_return;
+    }
+    // Paid on another register meanwhile: no parked bill any more.
+    if (answer.outcome == Outcome::finalized) {
+        auto transferring = markParkedOrderTransferred(orderId, true);
+        co_await guard(this, transferring);
+        co_return;
+    }
+    if (!recorded.value())
+        co_return;
+    if (announce) {
+        const QString message = parkedNotAtHubFeedback(reason);
+        if (_parkingOrderId == orderId)
+            _parkRefusedWhileParking = message;
+        else
+            _setFeedback(message, true);
+    }
+    auto invalidating = ingestExternalSurfaceInvalidation({InvalidationTopic::parkedOrders});
+    co_await invalidating;
+}
+
+QCoro::Task<void> PosShellController::resendParkedOrdersToHub() {
+    using Outcome = ParkedPushAnswer::Outcome;
+    if (_parkedResendBusy)
+        co_return;
+    const PosShellParkedHubPorts hub = PosShellParkedHubPorts::from(_readers, _deps.deviceId);
+    if (!hub.http)
+        co_return;
+    _parkedResendBusy = true;
+    const QPointer<PosShellController> self(this);
+    const QString deviceId = _deps.deviceId;
+    auto reading = asOutcome(_deps.database.run([deviceId](AppDatabase& d) {
+        std::vector<Json> payloads;
+        ParkedOrderHubPendingRepository pending(d);
+        OrderFoundationRepository orders(d);
+        for (const ParkedOrderHubPending& row : pending.list()) {
+            const auto order = orders.findById(row.orderId);
+            if (!order || order->status != QLatin1String("parked") ||
+                order->orderType == QLatin1String("table")) {
+                pending.clear(row.orderId);
+                continue;
+            }
+            payloads.push_back(ParkedOrdersQuery(d).parkPushPayload(*order, deviceId, false, std::nullopt));
+        }
+        return payloads;
+    }));
+    const TaskOutcome<std::vector<Json>> read = co_await guard(this, reading);
+    bool changed = false;
+    if (read) {
+        for (const Json& payload : read.value()) {
+            const QString orderId = QString::fromStdString(payload.value("orderId", std::string()));
+            auto pushing = asOutcome(hub.http->pushParkedOrder(payload));
+            const TaskOutcome<ParkedPushAnswer> pushed = co_await guard(this, pushing);
+            const ParkedPushAnswer answer = pushed ? pushed.value() : ParkedPushAnswer{};
+            auto recording = _recordParkedPushAnswer(orderId, answer, false);
+            co_await guard(this, recording);
+            changed = changed || answer.outcome == Outcome::accepted;
+            if (answer.outcome == Outcome::unanswered)
+                break;
+        }
+    } else {
+        vlog(QStringLiteral("[parked] opnieuw versturen niet gelezen: ") + read.errorMessage());
+    }
+    if (self)
+        _parkedResendBusy = false;
+    if (changed) {
+        auto invalidating = ingestExternalSurfaceInvalidation({InvalidationTopic::parkedOrders});
+        co_await guard(this, invalidating);
+    }
 }
 
 QCoro::Task<void> PosShellController::resumeParkedOrder(QString orderIdArgument) {
@@ -164,7 +288,8 @@ QCoro::Task<void> PosShellController::parkForSessionTransfer() {
     CommandMetadata metadata = _metadata();
     metadata.commandId =
         QStringLiteral("pos.session.transfer_park:v2:") + orderId + QLatin1Char(':') + _newId();
-    const PosShellParkedHubPorts hub = PosShellParkedHubPorts::from(_readers, _deps.deviceId);
+    const PosShellParkedHubPorts hub =
+        PosShellParkedHubPorts::from(_readers, _deps.deviceId, _parkedPushSink());
     const ParkOrderCommand command{
         metadata, orderId, _deps.deviceId, _actorUserId().value_or(QString()), hub.coordination, true};
     PosShellDependencies& deps = _deps;
@@ -221,7 +346,8 @@ QCoro::Task<void> PosShellController::_parkOpenDirectSaleCommandForLogout(QStrin
     CommandMetadata metadata = _metadata();
     metadata.commandId =
         QStringLiteral("pos.session.logout_park:v2:") + orderId + QLatin1Char(':') + _newId();
-    const PosShellParkedHubPorts hub = PosShellParkedHubPorts::from(_readers, _deps.deviceId);
+    const PosShellParkedHubPorts hub =
+        PosShellParkedHubPorts::from(_readers, _deps.deviceId, _parkedPushSink());
     const ParkOrderCommand command{
         metadata, orderId, _deps.deviceId, _actorUserId().value_or(QString()), hub.coordination, false};
     PosShellDependencies& deps = _deps;

@@ -46,16 +46,23 @@ T onClient(const std::weak_ptr<VenquilHubHttpClient>& client, std::chrono::milli
     return fallback;
 }
 
-// Fire-and-forget on the event loop: the client logs nothing itself, so a refused push is logged here.
-QCoro::Task<void> pushQuietly(std::shared_ptr<VenquilHubHttpClient> clientArgument, Json payloadArgument) {
+// Fire-and-forget on the event loop: the client logs nothing itself, so a refused push is logged here, and
+// the answer goes to the sink.
+QCoro::Task<void> pushQuietly(std::shared_ptr<VenquilHubHttpClient> clientArgument, Json payloadArgument,
+                              ParkedPushSink sinkArgument) {
     const std::shared_ptr<VenquilHubHttpClient> live = clientArgument;
     const Json payload = payloadArgument;
+    const ParkedPushSink sink = sinkArgument;
     auto pushing = asOutcome(live->pushParkedOrder(payload));
-    const TaskOutcome<bool> pushed = co_await pushing;
+    const TaskOutcome<ParkedPushAnswer> pushed = co_await pushing;
+    const ParkedPushAnswer answer = pushed ? pushed.value() : ParkedPushAnswer{};
     if (!pushed)
         logParkedHubFailure(QStringLiteral("doorsturen geparkeerde bon"), pushed.errorMessage());
-    else if (!pushed.value())
-        logParkedHubFailure(QStringLiteral("doorsturen geparkeerde bon"), QStringLiteral("geweigerd"));
+    else if (answer.outcome != ParkedPushAnswer::Outcome::accepted)
+        logParkedHubFailure(QStringLiteral("doorsturen geparkeerde bon"), parkedPushReasonText(answer));
+    const auto id = payload.find("orderId");
+    if (sink && id != payload.end() && id->is_string())
+        sink(QString::fromStdString(id->get<std::string>()), answer);
 }
 
 // One job on the main register's own hub state, waited for from the worker; `fallback` without a store, on
@@ -86,8 +93,9 @@ T onStore(const std::optional<HubStoreAccess>& access, std::chrono::milliseconds
 using namespace pos_shell_parked_hub_ports_detail;
 
 PosShellParkedHubClient::PosShellParkedHubClient(std::weak_ptr<VenquilHubHttpClient> client,
-                                                 std::chrono::milliseconds wait)
-    : _client(std::move(client)), _wait(wait) {}
+                                                 std::chrono::milliseconds wait,
+                                                 ParkedPushSink onPushAnswered)
+    : _client(std::move(client)), _wait(wait), _onPushAnswered(std::move(onPushAnswered)) {}
 
 std::vector<Json> PosShellParkedHubClient::listParkedOrders() {
     return onClient<std::vector<Json>>(_client, _wait, QStringLiteral("lijst geparkeerde bonnen"), {},
@@ -118,8 +126,8 @@ void PosShellParkedHubClient::pushParkedOrder(const Json& payload) {
     }
     QMetaObject::invokeMethod(
         app,
-        [client = std::move(client), payload] {
-            [[maybe_unused]] auto pushing = pushQuietly(client, payload);
+        [client = std::move(client), payload, sink = _onPushAnswered] {
+            [[maybe_unused]] auto pushing = pushQuietly(client, payload, sink);
         },
         Qt::QueuedConnection);
 }
@@ -175,7 +183,8 @@ std::function<std::vector<Json>()> PosShellParkedHubStore::list() const {
     };
 }
 
-PosShellParkedHubPorts PosShellParkedHubPorts::from(const PosShellReaders& readers, const QString& deviceId) {
+PosShellParkedHubPorts PosShellParkedHubPorts::from(const PosShellReaders& readers, const QString& deviceId,
+                                                    ParkedPushSink onPushAnswered) {
     PosShellParkedHubPorts ports;
     ports.store.deviceId = deviceId;
     ports.store.access = readers.hubStateStore ? readers.hubStateStore() : std::nullopt;
@@ -187,7 +196,8 @@ PosShellParkedHubPorts PosShellParkedHubPorts::from(const PosShellReaders& reade
             readers.hubHttpClient ? readers.hubHttpClient() : nullptr;
         if (client) {
             ports.http = client;
-            ports.client = std::make_shared<PosShellParkedHubClient>(client);
+            ports.client = std::make_shared<PosShellParkedHubClient>(client, PosShellParkedHubClient::kWait,
+                                                                     std::move(onPushAnswered));
         }
     }
     ports.lockGate = readers.hubResourceLockGate ? readers.hubResourceLockGate() : nullptr;

@@ -31,7 +31,8 @@ public:
     static constexpr std::chrono::milliseconds kWait{6500};
 
     explicit PosShellParkedHubClient(std::weak_ptr<VenquilHubHttpClient> client,
-                                     std::chrono::milliseconds wait = kWait);
+                                     std::chrono::milliseconds wait = kWait,
+                                     ParkedPushSink onPushAnswered = {});
 
     std::vector<Json> listParkedOrders() override;
     std::optional<Json> fetchParkedOrder(const QString& orderId) override;
@@ -41,6 +42,7 @@ public:
 private:
     std::weak_ptr<VenquilHubHttpClient> _client;
     std::chrono::milliseconds _wait;
+    ParkedPushSink _onPushAnswered;
 };
 
 // The main register's list, read beforehand on the event loop, for the parked-order query: listing never
@@ -84,7 +86,9 @@ struct PosShellParkedHubPorts {
     HubOrderClaimGate* claimGate = nullptr;
     TableOrderOperationContext coordination;
 
-    static PosShellParkedHubPorts from(const PosShellReaders& readers, const QString& deviceId);
+    // `onPushAnswered` hears the answers to the parked orders the client pushes.
+    static PosShellParkedHubPorts from(const PosShellReaders& readers, const QString& deviceId,
+                                       ParkedPushSink onPushAnswered = {});
 };
 
 } // namespace venquil

@@ -142,6 +142,8 @@ struct PosParkedOrderView {
     bool isOwn = false;
     // The display name of the operator who parked it, when this register knows the user.
     std::optional<QString> ownerName;
+    // A bill of this register that the main register does not hold: why.
+    std::optional<QString> notAtHubReason;
 
     bool operator==(const PosParkedOrderView&) const = default;
 };

@@ -2,6 +2,7 @@
 
 #include "core/diagnostics/pilot_diag.h"
 
+#include <QSet>
 #include <QStringList>
 
 #include <map>
@@ -19,6 +20,12 @@ std::mutex& logMutex() {
 std::map<QString, QString>& lastLines() {
     static std::map<QString, QString> lines;
     return lines;
+}
+
+// The skipped entries of each list already logged.
+std::map<QString, QSet<QString>>& loggedEntries() {
+    static std::map<QString, QSet<QString>> entries;
+    return entries;
 }
 
 // An id of the entry for the log line, when it has a short text one.
@@ -62,19 +69,38 @@ QString describeSkippedEntry(const Json& entry, const std::exception& error) {
 
 void reportSkippedEntries(const QString& key, const QString& tag, const QStringList& reasons,
                           std::size_t total) {
+    using namespace once_per_change_log_detail;
     if (reasons.isEmpty()) {
+        {
+            std::lock_guard lock(logMutex());
+            loggedEntries().erase(key);
+        }
         vlogConditionEnded(key);
         return;
     }
+    // Each skipped entry once: a list that changes around it (an order more or less) says nothing again;
+    // an entry that went and came back is new again.
+    QStringList fresh;
+    {
+        std::lock_guard lock(logMutex());
+        QSet<QString>& logged = loggedEntries()[key];
+        const QSet<QString> now(reasons.begin(), reasons.end());
+        for (const QString& reason : reasons)
+            if (!logged.contains(reason) && !fresh.contains(reason))
+                fresh.append(reason);
+        logged = now;
+    }
+    if (fresh.isEmpty())
+        return;
     // At most a few reasons in the line: a long list of bad entries must not make a huge log line.
-    QStringList shown = reasons.mid(0, 5);
-    if (reasons.size() > shown.size())
+    QStringList shown = fresh.mid(0, 5);
+    if (fresh.size() > shown.size())
         shown.append(QStringLiteral("…"));
-    vlogOnChange(key, QStringLiteral("%1 %2 van %3 onleesbaar overgeslagen: %4")
-                          .arg(tag)
-                          .arg(reasons.size())
-                          .arg(total)
-                          .arg(shown.join(QStringLiteral("; "))));
+    vlog(QStringLiteral("%1 %2 van %3 onleesbaar overgeslagen: %4")
+             .arg(tag)
+             .arg(fresh.size())
+             .arg(total)
+             .arg(shown.join(QStringLiteral("; "))));
 }
 
 } // namespace venquil

@@ -22,9 +22,10 @@ void vlogOnChange(const QString& key, const QString& line);
 void vlogConditionEnded(const QString& key);
 
 // Reads each entry of a list from another machine with `read`: none leaves the entry out (it is no entry
-// of the list), a throw skips it with its reason kept (`skipped`), and the others are read on. The reasons
-// are logged once per change under `key` ("<tag> <n> van <m> onleesbaar overgeslagen: <reasons>"); a list
-// without one ends the condition. Entries are read in place, never copied.
+// of the list), a throw skips it with its reason kept (`skipped`), and the others are read on. Each skipped
+// entry is logged once under `key` ("<tag> <n> van <m> onleesbaar overgeslagen: <reasons>" for the ones
+// not logged before), not again while the list changes around it; a list without one ends the condition.
+// Entries are read in place, never copied.
 template <typename T>
 std::vector<T> readEachEntry(const std::vector<Json>& entries,
                              const std::function<std::optional<T>(const Json&)>& read, const QString& key,

@@ -24,7 +24,7 @@ class TableDef;
 
 class HubDatabase : public Database {
 public:
-    static constexpr int kSchemaVersion = 9;
+    static constexpr int kSchemaVersion = 10;
     static constexpr const char* kFileName = "venquil_hub.sqlite";
 
     // `documentsFolder` is asked for the folder when the first job arrives (default: the platform's

@@ -230,7 +230,8 @@ std::pair<std::vector<Json>, std::optional<QString>> HubStateStore::adoptTableOr
         adoptedIds.push_back(*orderId);
         (*snapshot)["sourceDeviceId"] = deviceId;
         Json adopted = *snapshot;
-        _tableOrderSnapshots.put(*orderId, adopted);
+        // Now counted in the adopting register's share.
+        keepTableOrderSnapshot(*orderId, adopted);
         try {
             _persistence.upsertOrderSnapshot(
                 hub_locks_detail::textAt(adopted, "locationId").value_or(QString()), *orderId, adopted,

@@ -6,7 +6,13 @@
 #include "core/diagnostics/pilot_diag.h"
 #include "core/hub/hub_tables.h"
 
+#include <nlohmann/json.hpp>
+
+#include <QDateTime>
+#include <QString>
+
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -28,6 +34,31 @@ const db::ColumnDef& columnOf(const db::TableDef& table, const std::string& sqlN
 
 void addIfMissing(sql::Connection& connection, const db::TableDef& table, const std::string& column) {
     voegKolomToeIndienNodig(connection, table, columnOf(table, column));
+}
+
+// The finalized marks an earlier version kept as one metadata value ({"<order id>": "<ISO time>"}) become
+// rows (who made them is not known: the device stays empty), and the value goes.
+void moveFinalizedMarksToRows(sql::Connection& connection) {
+    const std::optional<QString> stored = connection.queryScalar<QString>(
+        "SELECT value FROM hub_runtime_metadata_rows WHERE key = ?", QStringLiteral("parked:finalized"));
+    if (stored) {
+        const nlohmann::json marks = nlohmann::json::parse(stored->toStdString(), nullptr, false);
+        if (marks.is_object()) {
+            for (const auto& [orderId, time] : marks.items()) {
+                if (!time.is_string())
+                    continue;
+                const QDateTime at =
+                    QDateTime::fromString(QString::fromStdString(time.get<std::string>()), Qt::ISODateWithMs);
+                if (!at.isValid())
+                    continue;
+                schema::hubParkedFinalizedRowsTable().upsert(
+                    connection, schema::HubParkedFinalizedRow{QString::fromStdString(orderId), QString(),
+                                                              at.toMSecsSinceEpoch()});
+            }
+        }
+    }
+    connection.execute("DELETE FROM hub_runtime_metadata_rows WHERE key = ?",
+                       QStringLiteral("parked:finalized"));
 }
 
 } // namespace hub_schema_migration_detail
@@ -63,6 +94,10 @@ void runHubUpgradeLadder(sql::Connection& connection, int from) {
     }
     if (from < 9)
         createIfMissing(connection, schema::hubSeenNonceRowsTable());
+    if (from < 10) {
+        createIfMissing(connection, schema::hubParkedFinalizedRowsTable());
+        moveFinalizedMarksToRows(connection);
+    }
 }
 
 void createHubIndexes(sql::Connection& connection) {
@@ -73,6 +108,8 @@ void createHubIndexes(sql::Connection& connection) {
         "(cloud_relayed_at)",
         "CREATE INDEX IF NOT EXISTS idx_hub_seen_nonce_rows_forget_at_ms ON hub_seen_nonce_rows "
         "(forget_at_ms)",
+        "CREATE INDEX IF NOT EXISTS idx_hub_parked_finalized_rows_at ON hub_parked_finalized_rows "
+        "(finalized_at_ms)",
     };
     for (const char* statement : statements) {
         try {

@@ -23,7 +23,8 @@ void openHubSchema(sql::Connection& connection, const std::vector<const db::Tabl
 // The ladder steps above `from`, in order: below 2 the table sessions, presence and pairing tables and
 // four device columns; below 3 the snapshot table; below 4 the sale receipt table; below 5 and below 6
 // its `closed_at` and `cloud_relayed_at`; below 7 the wrong pairing codes per address and the offer's
-// `wrong_codes`.
+// `wrong_codes`; below 8 the code's hash; below 9 the seen nonces; below 10 the finalized marks as rows
+// (moved from the metadata value "parked:finalized").
 void runHubUpgradeLadder(sql::Connection& connection, int from);
 
 // The indexes on `hub_sale_receipt_rows` (`created_at`, `cloud_relayed_at`). A failure is logged.

@@ -482,37 +482,19 @@ void HubStatePersistence::storeReceiptSequence(const QString& key, qint64 value)
     });
 }
 
-std::map<QString, QDateTime> HubStatePersistence::loadFinalizedParkedOrders() {
-    sql::Connection& c = connection();
-    std::map<QString, QDateTime> marks;
-    const auto row = schema::hubRuntimeMetadataRowsTable().selectOne(
-        c, "WHERE \"key\" = ?", QString::fromLatin1(hub_metadata_keys::kFinalizedParkedOrders));
-    if (!row)
-        return marks;
-    const auto stored = hub_state_persistence_detail::parseStoredJson(row->value);
-    if (!stored || !stored->is_object())
-        return marks;
-    for (const auto& [orderId, time] : stored->items()) {
-        if (!time.is_string())
-            continue;
-        const QDateTime at =
-            QDateTime::fromString(QString::fromStdString(time.get<std::string>()), Qt::ISODateWithMs);
-        if (at.isValid())
-            marks[QString::fromStdString(orderId)] = at.toUTC();
-    }
-    return marks;
+std::vector<schema::HubParkedFinalizedRow> HubStatePersistence::loadFinalizedParkedOrders() {
+    return schema::hubParkedFinalizedRowsTable().select(connection(), "ORDER BY \"finalized_at_ms\"");
 }
 
-void HubStatePersistence::storeParkedOrderFinalized(const QString& orderId,
-                                                    const std::map<QString, QDateTime>& marks,
+void HubStatePersistence::storeParkedOrderFinalized(const QString& orderId, const QString& deviceId,
+                                                    const QDateTime& at, const QDateTime& forgetBefore,
                                                     bool deleteRow) {
     sql::Connection& c = connection();
-    Json value = Json::object();
-    for (const auto& [id, at] : marks)
-        value[id.toStdString()] = jsonUtcTime(at);
     durably([&] {
-        schema::putHubMetadata(c, QLatin1String(hub_metadata_keys::kFinalizedParkedOrders), jsonText(value),
-                               now());
+        schema::hubParkedFinalizedRowsTable().deleteWhere(c, "\"finalized_at_ms\" < ?",
+                                                          forgetBefore.toMSecsSinceEpoch());
+        schema::hubParkedFinalizedRowsTable().upsert(
+            c, schema::HubParkedFinalizedRow{orderId, deviceId, at.toMSecsSinceEpoch()});
         if (deleteRow)
             schema::hubOrderSnapshotRowsTable().deleteWhere(c, "\"order_id\" = ?", orderId);
     });

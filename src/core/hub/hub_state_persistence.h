@@ -90,11 +90,12 @@ public:
     void storeOrderSequence(const QString& key, qint64 value);
     void storeReceiptSequence(const QString& key, qint64 value);
 
-    // Finalized parked orders: the marks as stored (unfiltered), and one finalization written with its
-    // marks in one transaction; the order's row is deleted too when `deleteRow`.
-    std::map<QString, QDateTime> loadFinalizedParkedOrders();
-    void storeParkedOrderFinalized(const QString& orderId, const std::map<QString, QDateTime>& marks,
-                                   bool deleteRow);
+    // Finalized parked orders: the marks as stored, one row each. A finalization writes its one row,
+    // drops the marks made before `forgetBefore` and deletes the order's row too when `deleteRow`, in one
+    // synced transaction.
+    std::vector<schema::HubParkedFinalizedRow> loadFinalizedParkedOrders();
+    void storeParkedOrderFinalized(const QString& orderId, const QString& deviceId, const QDateTime& at,
+                                   const QDateTime& forgetBefore, bool deleteRow);
 
     std::vector<schema::HubOrderSnapshotRow> loadOrderSnapshots();
     void upsertOrderSnapshot(const QString& locationId, const QString& orderId, const Json& payload,

@@ -345,6 +345,62 @@ std::optional<qint64> HubStateStore::receiptSequence(const QString& key) const {
 
 // --- table-order snapshots ---
 
+void HubStateStore::OrderSpace::keep(const QString& orderId, const QString& owner, std::size_t bytes) {
+    forget(orderId);
+    held[orderId] = {owner, bytes};
+    ParkedOrderShare& share = shares[owner];
+    share.bytes += bytes;
+    share.count += 1;
+    total += bytes;
+}
+
+void HubStateStore::OrderSpace::forget(const QString& orderId) {
+    const auto found = held.find(orderId);
+    if (found == held.end())
+        return;
+    const QString owner = found->second.first;
+    const std::size_t bytes = found->second.second;
+    total -= bytes;
+    if (const auto share = shares.find(owner); share != shares.end()) {
+        share->second.bytes -= bytes;
+        share->second.count -= 1;
+        if (share->second.count == 0)
+            shares.erase(share);
+    }
+    held.erase(found);
+}
+
+void HubStateStore::keepTableOrderSnapshot(const QString& orderId, Json snapshot) {
+    const QString owner =
+        hub_state_store_detail::textIfText(snapshot, "sourceDeviceId").value_or(QStringLiteral("hub"));
+    _snapshotSpace.keep(orderId, owner, snapshot.dump().size());
+    _tableOrderSnapshots.put(orderId, std::move(snapshot));
+}
+
+HubStateStore::ParkedOrderFit HubStateStore::tableOrderSnapshotFit(const QString& orderId,
+                                                                   const Json& snapshot) const {
+    if (!peerJsonWithinDepth(snapshot, kParkedOrderMaxDepth))
+        return ParkedOrderFit::tooDeep;
+    const std::size_t bytes = snapshot.dump().size();
+    if (bytes > kParkedOrderMaxBytes)
+        return ParkedOrderFit::tooLarge;
+    const QString owner =
+        hub_state_store_detail::textIfText(snapshot, "sourceDeviceId").value_or(QStringLiteral("hub"));
+    const auto held = _snapshotSpace.held.find(orderId);
+    const std::size_t heldBytes = held == _snapshotSpace.held.end() ? 0 : held->second.second;
+    ParkedOrderShare share;
+    if (const auto found = _snapshotSpace.shares.find(owner); found != _snapshotSpace.shares.end())
+        share = found->second;
+    if (held != _snapshotSpace.held.end() && held->second.first == owner) {
+        share.bytes -= heldBytes;
+        share.count -= 1;
+    }
+    if (share.count + 1 > kParkedOrdersDeviceMaxCount || share.bytes + bytes > kParkedOrdersDeviceMaxBytes)
+        return ParkedOrderFit::deviceFull;
+    return _snapshotSpace.total - heldBytes + bytes > tableOrderSnapshotsMaxBytes ? ParkedOrderFit::full
+                                                                                  : ParkedOrderFit::fits;
+}
+
 bool HubStateStore::upsertTableOrderSnapshot(const QString& orderId, const Json& snapshot) {
     const auto newOwner = hub_state_store_detail::textIfText(snapshot, "sourceDeviceId");
     if (const Json* stored = _tableOrderSnapshots.find(orderId)) {
@@ -352,7 +408,7 @@ bool HubStateStore::upsertTableOrderSnapshot(const QString& orderId, const Json&
         if (storedOwner && newOwner && *storedOwner != *newOwner)
             return false;
     }
-    _tableOrderSnapshots.put(orderId, snapshot);
+    keepTableOrderSnapshot(orderId, snapshot);
     const auto tableId = hub_state_store_detail::textIfText(snapshot, "tableId");
     const QString locationId = hub_state_store_detail::textIfText(snapshot, "locationId").value_or(QString());
     const QString source = newOwner.value_or(QStringLiteral("hub"));
@@ -373,10 +429,19 @@ bool HubStateStore::upsertTableOrderSnapshot(const QString& orderId, const Json&
     Json payload = Json::object();
     payload["orderId"] = orderId;
     payload["snapshotType"] = "table_order";
+    // A large snapshot would fill every event stream's backlog: its small fields go out, the readers
+    // fetch the rest.
+    const bool omitted = snapshot.dump().size() > kSnapshotEventInlineBytes;
     if (snapshot.is_object()) {
-        for (const auto& [key, value] : snapshot.items())
+        for (const auto& [key, value] : snapshot.items()) {
+            if (omitted && (value.is_structured() ||
+                            (value.is_string() && value.get_ref<const std::string&>().size() > 256)))
+                continue;
             payload[key] = value;
+        }
     }
+    if (omitted)
+        payload["snapshotOmitted"] = true;
     broadcastStoreEvent(QStringLiteral("order.snapshot.updated"), source, std::move(payload));
     return true;
 }
@@ -388,6 +453,7 @@ std::optional<QString> HubStateStore::tableOrderOwner(const QString& orderId) co
 
 void HubStateStore::removeTableOrderSnapshot(const QString& orderId, const QString& deviceId) {
     _tableOrderSnapshots.erase(orderId);
+    _snapshotSpace.forget(orderId);
     if (!_parkedOrders.contains(orderId)) {
         try {
             _persistence.removeOrderSnapshot(orderId);
@@ -409,6 +475,32 @@ std::vector<Json> HubStateStore::listTableOrderSnapshots() const {
 
 // --- parked orders ---
 
+namespace hub_state_store_detail {
+
+// The device a parked order is kept for: "ownerDeviceId", else "sourceDeviceId", else the main register.
+QString parkedOrderOwner(const Json& parkedOrder) {
+    return textIfText(parkedOrder, "ownerDeviceId")
+        .value_or(textIfText(parkedOrder, "sourceDeviceId").value_or(QStringLiteral("hub")));
+}
+
+} // namespace hub_state_store_detail
+
+const char* HubStateStore::parkedOrderRefusal(ParkedOrderFit fit) {
+    switch (fit) {
+    case ParkedOrderFit::tooDeep:
+        return "too_deep";
+    case ParkedOrderFit::tooLarge:
+        return "too_large";
+    case ParkedOrderFit::deviceFull:
+        return "device_full";
+    case ParkedOrderFit::full:
+        return "full";
+    case ParkedOrderFit::fits:
+        break;
+    }
+    return "";
+}
+
 HubStateStore::ParkedOrderFit HubStateStore::parkedOrderFit(const QString& orderId,
                                                             const Json& parkedOrder) const {
     if (!peerJsonWithinDepth(parkedOrder, kParkedOrderMaxDepth))
@@ -416,22 +508,46 @@ HubStateStore::ParkedOrderFit HubStateStore::parkedOrderFit(const QString& order
     const std::size_t bytes = parkedOrder.dump().size();
     if (bytes > kParkedOrderMaxBytes)
         return ParkedOrderFit::tooLarge;
+    // What is stored under the id now makes room for its replacement.
+    const QString owner = hub_state_store_detail::parkedOrderOwner(parkedOrder);
     const auto held = _parkedOrderBytes.find(orderId);
-    const std::size_t others = _parkedOrdersBytes - (held == _parkedOrderBytes.end() ? 0 : held->second);
-    return others + bytes > kParkedOrdersMaxBytes ? ParkedOrderFit::full : ParkedOrderFit::fits;
+    const std::size_t heldBytes = held == _parkedOrderBytes.end() ? 0 : held->second.second;
+    const bool heldBySame = held != _parkedOrderBytes.end() && held->second.first == owner;
+    ParkedOrderShare share;
+    if (const auto found = _parkedOrderShares.find(owner); found != _parkedOrderShares.end())
+        share = found->second;
+    if (heldBySame) {
+        share.bytes -= heldBytes;
+        share.count -= 1;
+    }
+    if (share.count + 1 > kParkedOrdersDeviceMaxCount || share.bytes + bytes > kParkedOrdersDeviceMaxBytes)
+        return ParkedOrderFit::deviceFull;
+    return _parkedOrdersBytes - heldBytes + bytes > parkedOrdersMaxBytes ? ParkedOrderFit::full
+                                                                         : ParkedOrderFit::fits;
 }
 
 void HubStateStore::keepParkedOrder(const QString& orderId, Json parkedOrder) {
     forgetParkedOrder(orderId);
     const std::size_t bytes = parkedOrder.dump().size();
-    _parkedOrderBytes[orderId] = bytes;
+    const QString owner = hub_state_store_detail::parkedOrderOwner(parkedOrder);
+    _parkedOrderBytes[orderId] = {owner, bytes};
+    ParkedOrderShare& share = _parkedOrderShares[owner];
+    share.bytes += bytes;
+    share.count += 1;
     _parkedOrdersBytes += bytes;
     _parkedOrders.put(orderId, std::move(parkedOrder));
 }
 
 bool HubStateStore::forgetParkedOrder(const QString& orderId) {
     if (const auto held = _parkedOrderBytes.find(orderId); held != _parkedOrderBytes.end()) {
-        _parkedOrdersBytes -= held->second;
+        const auto& [owner, bytes] = held->second;
+        _parkedOrdersBytes -= bytes;
+        if (const auto share = _parkedOrderShares.find(owner); share != _parkedOrderShares.end()) {
+            share->second.bytes -= bytes;
+            share->second.count -= 1;
+            if (share->second.count == 0)
+                _parkedOrderShares.erase(share);
+        }
         _parkedOrderBytes.erase(held);
     }
     return _parkedOrders.erase(orderId);
@@ -441,17 +557,18 @@ HubStateStore::ParkedOrderFit HubStateStore::upsertParkedOrder(const QString& or
                                                                const Json& parkedOrder) {
     const ParkedOrderFit fit = parkedOrderFit(orderId, parkedOrder);
     if (fit != ParkedOrderFit::fits) {
-        vlog(QStringLiteral("[hub] geparkeerde bon %1 niet bewaard: %2")
-                 .arg(orderId, fit == ParkedOrderFit::tooDeep    ? QStringLiteral("te diep genest")
-                               : fit == ParkedOrderFit::tooLarge ? QStringLiteral("te groot")
-                                                                 : QStringLiteral("geen ruimte meer")));
+        const QString why = fit == ParkedOrderFit::tooDeep    ? QStringLiteral("te diep genest")
+                            : fit == ParkedOrderFit::tooLarge ? QStringLiteral("te groot")
+                            : fit == ParkedOrderFit::deviceFull
+                                ? QStringLiteral("geen ruimte meer voor ") +
+                                      hub_state_store_detail::parkedOrderOwner(parkedOrder)
+                                : QStringLiteral("geen ruimte meer");
+        vlog(QStringLiteral("[hub] geparkeerde bon %1 niet bewaard: %2").arg(orderId, why));
         return fit;
     }
     keepParkedOrder(orderId, parkedOrder);
     _externallyClaimedParkedOrders.erase(orderId);
-    const QString owner = hub_state_store_detail::textIfText(parkedOrder, "ownerDeviceId")
-                              .value_or(hub_state_store_detail::textIfText(parkedOrder, "sourceDeviceId")
-                                            .value_or(QStringLiteral("hub")));
+    const QString owner = hub_state_store_detail::parkedOrderOwner(parkedOrder);
     try {
         _persistence.upsertOrderSnapshot(
             hub_state_store_detail::textIfText(parkedOrder, "locationId").value_or(QString()), orderId,
@@ -488,15 +605,39 @@ bool HubStateStore::isParkedOrderFinalized(const QString& orderId) const {
     return _finalizedParkedOrders.count(orderId) > 0;
 }
 
-void HubStateStore::markParkedOrderFinalized(const QString& orderId, const QString& deviceId) {
+HubStateStore::FinalizedMark HubStateStore::markParkedOrderFinalized(const QString& orderId,
+                                                                     const QString& deviceId) {
     const QDateTime at = now();
-    forgetParkedOrder(orderId);
-    _finalizedParkedOrders[orderId] = at;
     purgeExpiredParkedTombstones(at);
+    if (orderId.size() > kMaxOrderIdLength) {
+        vlog(QStringLiteral("[hub] afrekenmarkering geweigerd: order-id van %1 tekens").arg(orderId.size()));
+        return FinalizedMark::idTooLong;
+    }
+    const bool known = _finalizedParkedOrders.count(orderId) > 0;
+    if (!known && !isHubDeviceId(deviceId) && _finalizedMarksOfDevice[deviceId] >= kFinalizedMarksPerDevice) {
+        vlog(QStringLiteral("[hub] afrekenmarkering %1 van %2 geweigerd: al %3 markeringen")
+                 .arg(orderId.left(80), deviceId)
+                 .arg(kFinalizedMarksPerDevice));
+        return FinalizedMark::tooMany;
+    }
     // Stored before anyone hears of it: a restart within the 2 hours still refuses a late push.
-    _persistence.storeParkedOrderFinalized(orderId, _finalizedParkedOrders,
+    _persistence.storeParkedOrderFinalized(orderId, deviceId, at, at.addSecs(-kFinalizedMarkSeconds),
                                            !_tableOrderSnapshots.contains(orderId));
+    forgetParkedOrder(orderId);
+    keepFinalizedMark(orderId, deviceId, at);
     broadcastStoreEvent(QStringLiteral("parked.order.finalized"), deviceId, Json{{"orderId", orderId}});
+    return FinalizedMark::marked;
+}
+
+void HubStateStore::keepFinalizedMark(const QString& orderId, const QString& deviceId, const QDateTime& at) {
+    if (const auto held = _finalizedBy.find(orderId); held != _finalizedBy.end()) {
+        if (const auto count = _finalizedMarksOfDevice.find(held->second);
+            count != _finalizedMarksOfDevice.end() && count->second > 0)
+            count->second -= 1;
+    }
+    _finalizedParkedOrders[orderId] = at;
+    _finalizedBy[orderId] = deviceId;
+    _finalizedMarksOfDevice[deviceId] += 1;
 }
 
 bool HubStateStore::removeParkedOrder(const QString& orderId, const QString& deviceId) {
@@ -727,9 +868,14 @@ void HubStateStore::restoreFromPersistence() {
         if (row.snapshotType == QLatin1String("parked_order"))
             keepParkedOrder(row.orderId, std::move(payload));
         else
-            _tableOrderSnapshots.put(row.orderId, std::move(payload));
+            keepTableOrderSnapshot(row.orderId, std::move(payload));
     }
-    _finalizedParkedOrders = _persistence.loadFinalizedParkedOrders();
+    _finalizedParkedOrders.clear();
+    _finalizedBy.clear();
+    _finalizedMarksOfDevice.clear();
+    for (const schema::HubParkedFinalizedRow& row : _persistence.loadFinalizedParkedOrders())
+        keepFinalizedMark(row.orderId, row.deviceId,
+                          QDateTime::fromMSecsSinceEpoch(row.finalizedAtMs, Qt::UTC));
     purgeExpiredParkedTombstones(now());
 }
 
@@ -809,8 +955,20 @@ void HubStateStore::purgeExpiredLocks(const QDateTime& at) {
 }
 
 void HubStateStore::purgeExpiredParkedTombstones(const QDateTime& at) {
-    std::erase_if(_finalizedParkedOrders,
-                  [&](const auto& entry) { return entry.second.msecsTo(at) > kFinalizedMarkSeconds * 1000; });
+    std::erase_if(_finalizedParkedOrders, [&](const auto& entry) {
+        if (entry.second.msecsTo(at) <= kFinalizedMarkSeconds * 1000)
+            return false;
+        if (const auto held = _finalizedBy.find(entry.first); held != _finalizedBy.end()) {
+            if (const auto count = _finalizedMarksOfDevice.find(held->second);
+                count != _finalizedMarksOfDevice.end()) {
+                count->second -= std::min<std::size_t>(count->second, 1);
+                if (count->second == 0)
+                    _finalizedMarksOfDevice.erase(count);
+            }
+            _finalizedBy.erase(held);
+        }
+        return true;
+    });
 }
 
 } // namespace venquil

@@ -135,7 +135,18 @@ public:
     std::optional<qint64> orderSequence(const QString& key) const;
     std::optional<qint64> receiptSequence(const QString& key) const;
 
+    // Whether a parked order or a table-order snapshot fits its space (bounds below).
+    enum class ParkedOrderFit { fits, tooDeep, tooLarge, deviceFull, full };
+
     // --- table-order snapshots ---
+    // Kept within the bounds of parked orders, on a space of their own: 32 levels and 512 KB each, a
+    // device's (the snapshot's "sourceDeviceId") within 2 MiB and 200 snapshots, all within
+    // `tableOrderSnapshotsMaxBytes`. A snapshot larger than `kSnapshotEventInlineBytes` goes out as an
+    // event of its small fields only, marked "snapshotOmitted": the readers fetch the list.
+    static constexpr std::size_t kSnapshotEventInlineBytes = 64 * 1024;
+    std::size_t tableOrderSnapshotsMaxBytes = kParkedOrdersMaxBytes;
+    // Whether the snapshot may be kept under `orderId` (in place of what is stored under it now).
+    ParkedOrderFit tableOrderSnapshotFit(const QString& orderId, const Json& snapshot) const;
     // False (nothing changes) when the stored snapshot names another owner device.
     bool upsertTableOrderSnapshot(const QString& orderId, const Json& snapshot);
     std::optional<QString> tableOrderOwner(const QString& orderId) const;
@@ -144,16 +155,27 @@ public:
     }
     void removeTableOrderSnapshot(const QString& orderId, const QString& deviceId);
     std::vector<Json> listTableOrderSnapshots() const;
+    std::optional<Json> tableOrderSnapshot(const QString& orderId) const {
+        const Json* stored = _tableOrderSnapshots.find(orderId);
+        return stored ? std::optional<Json>(*stored) : std::nullopt;
+    }
 
     // --- parked orders ---
     // What the hub keeps of one parked order, so that the whole list always reads on every register: the
     // readers take JSON 64 levels deep and 32 MiB large, and the list {"orders": […]} adds two levels. An
     // order is at most `kParkedOrderMaxDepth` deep and `kParkedOrderMaxBytes` as compact JSON, all of them
     // together at most `kParkedOrdersMaxBytes` (the main register's own parked orders join the list too).
+    // Each device (the order's owner) has a share of its own, `kParkedOrdersDeviceMaxBytes` and
+    // `kParkedOrdersDeviceMaxCount`, so one device cannot fill the space the others park in.
     static constexpr std::size_t kParkedOrderMaxDepth = 32;
     static constexpr std::size_t kParkedOrderMaxBytes = 512 * 1024;
     static constexpr std::size_t kParkedOrdersMaxBytes = 16 * 1024 * 1024;
-    enum class ParkedOrderFit { fits, tooDeep, tooLarge, full };
+    static constexpr std::size_t kParkedOrdersDeviceMaxBytes = 2 * 1024 * 1024;
+    static constexpr std::size_t kParkedOrdersDeviceMaxCount = 200;
+    // The location's bound in use (a test lowers it to fill the space quickly).
+    std::size_t parkedOrdersMaxBytes = kParkedOrdersMaxBytes;
+    // The reason a refused order is answered with: "too_deep", "too_large", "device_full" or "full".
+    static const char* parkedOrderRefusal(ParkedOrderFit fit);
     // Whether `parkedOrder` may be kept under `orderId` (in place of what is stored under it now).
     ParkedOrderFit parkedOrderFit(const QString& orderId, const Json& parkedOrder) const;
     // Stores the order when it fits (logged and left out when not); says which.
@@ -161,8 +183,14 @@ public:
     std::optional<Json> getParkedOrder(const QString& orderId) const;
     std::vector<Json> listParkedOrders() const;
     bool isParkedOrderFinalized(const QString& orderId) const;
-    // Drops the parked order and stores its finalized mark (durable before it returns).
-    void markParkedOrderFinalized(const QString& orderId, const QString& deviceId);
+    // Finalized marks: order ids of at most `kMaxOrderIdLength` characters, and a device other than the
+    // main register keeps at most `kFinalizedMarksPerDevice` within the marks' 2 hours.
+    static constexpr int kMaxOrderIdLength = 128;
+    static constexpr std::size_t kFinalizedMarksPerDevice = 2000;
+    enum class FinalizedMark { marked, idTooLong, tooMany };
+    // Drops the parked order and stores its finalized mark as one row (durable before it returns); a
+    // refused mark changes nothing.
+    FinalizedMark markParkedOrderFinalized(const QString& orderId, const QString& deviceId);
     // Whether the order was held; sets no finalized mark.
     bool removeParkedOrder(const QString& orderId, const QString& deviceId);
 
@@ -452,6 +480,8 @@ private:
     // The parked orders with their sizes kept in step.
     void keepParkedOrder(const QString& orderId, Json parkedOrder);
     bool forgetParkedOrder(const QString& orderId);
+    // The finalized mark in memory, counted for its device.
+    void keepFinalizedMark(const QString& orderId, const QString& deviceId, const QDateTime& at);
 
     // --- locks and claims ---
     // The claim with the record id of its "network.lock.acquired" row (the command id when none).
@@ -479,11 +509,28 @@ private:
     std::map<QString, qint64> _orderSequences;
     std::map<QString, qint64> _receiptSequences;
     HubInsertionMap<Json> _parkedOrders;
-    // The compact size of each parked order and of all of them.
-    std::map<QString, std::size_t> _parkedOrderBytes;
+    // The compact size and owner of each parked order, what each owner holds and the size of all of them.
+    struct ParkedOrderShare {
+        std::size_t bytes = 0;
+        std::size_t count = 0;
+    };
+    std::map<QString, std::pair<QString, std::size_t>> _parkedOrderBytes;
+    std::map<QString, ParkedOrderShare> _parkedOrderShares;
     std::size_t _parkedOrdersBytes = 0;
+    // The same for the table-order snapshots.
+    struct OrderSpace {
+        std::map<QString, std::pair<QString, std::size_t>> held; // order id to owner and compact size
+        std::map<QString, ParkedOrderShare> shares;
+        std::size_t total = 0;
+        void keep(const QString& orderId, const QString& owner, std::size_t bytes);
+        void forget(const QString& orderId);
+    };
+    OrderSpace _snapshotSpace;
+    void keepTableOrderSnapshot(const QString& orderId, Json snapshot);
     HubInsertionMap<Json> _tableOrderSnapshots;
     std::map<QString, QDateTime> _finalizedParkedOrders;
+    std::map<QString, QString> _finalizedBy;                // order id to the device that marked it
+    std::map<QString, std::size_t> _finalizedMarksOfDevice; // device to its marks held
     std::set<QString> _externallyClaimedParkedOrders;
     std::map<QString, HubCloseoutZDeviceResult> _closeoutZResults;
     HubInsertionMap<HubPendingCloseoutZ> _pendingCloseoutZ;

@@ -132,6 +132,19 @@ const db::Table<HubSeenNonceRow>& hubSeenNonceRowsTable() {
     return table;
 }
 
+const db::Table<HubParkedFinalizedRow>& hubParkedFinalizedRowsTable() {
+    using R = HubParkedFinalizedRow;
+    static const db::Table<R> table("hubParkedFinalizedRows", "hub_parked_finalized_rows",
+                                    "HubParkedFinalizedRow",
+                                    {
+                                        col("orderId", &R::orderId),
+                                        col("deviceId", &R::deviceId),
+                                        col("finalizedAtMs", &R::finalizedAtMs),
+                                    },
+                                    {"order_id"});
+    return table;
+}
+
 const db::Table<HubPairingAuditRow>& hubPairingAuditRowsTable() {
     using R = HubPairingAuditRow;
     static const db::Table<R> table("hubPairingAuditRows", "hub_pairing_audit_rows", "HubPairingAuditRow",
@@ -204,6 +217,7 @@ const std::vector<const db::TableDef*>& hubSchemaTables() {
         &hubRegisteredDeviceRowsTable(), &hubNetworkDevicePresenceTable(), &hubActivePairingRowsTable(),
         &hubPairingAuditRowsTable(),     &hubRuntimeMetadataRowsTable(),   &hubOrderSnapshotRowsTable(),
         &hubSaleReceiptRowsTable(),      &hubPairingWrongCodeRowsTable(),  &hubSeenNonceRowsTable(),
+        &hubParkedFinalizedRowsTable(),
     };
     return tables;
 }

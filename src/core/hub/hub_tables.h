@@ -119,6 +119,18 @@ struct HubSeenNonceRow {
 using HubSeenNonceRowsCompanion = db::Companion<HubSeenNonceRow>;
 const db::Table<HubSeenNonceRow>& hubSeenNonceRowsTable();
 
+// The mark that a parked order was finalized (by `deviceId`, at `finalizedAtMs`, Unix milliseconds): a
+// late push of it is refused while the mark lasts (2 hours). One row per mark, so a mark costs the same
+// however many there are.
+struct HubParkedFinalizedRow {
+    QString orderId;
+    QString deviceId;
+    qint64 finalizedAtMs = 0;
+    bool operator==(const HubParkedFinalizedRow&) const = default;
+};
+using HubParkedFinalizedRowsCompanion = db::Companion<HubParkedFinalizedRow>;
+const db::Table<HubParkedFinalizedRow>& hubParkedFinalizedRowsTable();
+
 // Append-only trail of hub events (pairing, devices, locks, sessions).
 struct HubPairingAuditRow {
     QString id;

@@ -129,9 +129,9 @@ enum class SharedWrite { done, refused, finalized, tooLarge };
 // The parked-order list as sent: within the 32 MiB a register reads, with room for the list's own frame.
 inline constexpr std::size_t kParkedListMaxBytes = 30 * 1024 * 1024;
 
-// The parked orders as one list every register reads whole: an order nested too deep or past the list's
+// A shared-order list as one list every register reads whole: an entry nested too deep or past the list's
 // size is left out, once logged per change.
-Json readableParkedList(const std::vector<Json>& orders) {
+Json readableList(const std::vector<Json>& orders, const QString& key, const QString& tag) {
     Json list = Json::array();
     QStringList skipped;
     std::size_t bytes = 0;
@@ -148,10 +148,21 @@ Json readableParkedList(const std::vector<Json>& orders) {
         bytes += size;
         list.push_back(order);
     }
-    reportSkippedEntries(QStringLiteral("[hub] GET /hub/v1/parked-orders"),
-                         QStringLiteral("[hub] lijst geparkeerde bonnen:"), skipped, orders.size());
+    reportSkippedEntries(key, tag, skipped, orders.size());
     return list;
 }
+
+Json readableParkedList(const std::vector<Json>& orders) {
+    return readableList(orders, QStringLiteral("[hub] GET /hub/v1/parked-orders"),
+                        QStringLiteral("[hub] lijst geparkeerde bonnen:"));
+}
+
+// What a push of a table-order snapshot came to inside its job.
+struct SnapshotPush {
+    bool stored = false;
+    std::optional<QString> owner;   // the owner that refused it
+    std::optional<QString> refusal; // kept out: the reason
+};
 
 } // namespace hub_order_routes_detail
 
@@ -198,8 +209,10 @@ void registerHubOrderRoutes(LanHttpRouter& router, HubRouteContext& context) {
                     if (owner != caller)
                         return std::make_pair(SharedWrite::refused, owner);
                 }
-                if (store.upsertParkedOrder(id, body) != HubStateStore::ParkedOrderFit::fits)
-                    return std::make_pair(SharedWrite::tooLarge, QString());
+                if (const auto fit = store.upsertParkedOrder(id, body);
+                    fit != HubStateStore::ParkedOrderFit::fits)
+                    return std::make_pair(SharedWrite::tooLarge,
+                                          QString::fromLatin1(HubStateStore::parkedOrderRefusal(fit)));
                 return std::make_pair(SharedWrite::done, QString());
             });
             const auto [outcome, owner] = co_await storing;
@@ -207,7 +220,7 @@ void registerHubOrderRoutes(LanHttpRouter& router, HubRouteContext& context) {
                 co_return notOwner(request, QStringLiteral("geparkeerde bon ") + *orderId, owner);
             // Kept out of the list every register reads whole.
             if (outcome == SharedWrite::tooLarge)
-                co_return LanHttpResponse::json(413, Json{{"accepted", false}, {"reason", "too_large"}});
+                co_return LanHttpResponse::json(413, Json{{"accepted", false}, {"reason", owner}});
             if (outcome == SharedWrite::finalized)
                 co_return LanHttpResponse::json(200,
                                                 Json{{"accepted", false}, {"reason", "already_finalized"}});
@@ -231,22 +244,28 @@ void registerHubOrderRoutes(LanHttpRouter& router, HubRouteContext& context) {
                    co_return LanHttpResponse::text(404, "not found");
                });
 
-    router.add("POST", "/hub/v1/parked-orders/<orderId>/finalized",
-               [hub](LanHttpRequest request) -> QCoro::Task<LanHttpResponse> {
-                   const Json body = readHubJsonBody(request);
-                   auto source = body.find("sourceDeviceId");
-                   const QString named =
-                       source != body.end() && source->is_string() ? source->get<QString>() : QString();
-                   const QString device =
-                       named.isEmpty() ? headerDevice(request, QStringLiteral("hub")) : named;
-                   auto marking = hub->withStore(
-                       [orderId = request.param(QStringLiteral("orderId")), device](HubStateStore& store) {
-                           store.markParkedOrderFinalized(orderId, device);
-                           return true;
-                       });
-                   co_await marking;
-                   co_return LanHttpResponse::json(200, Json{{"ok", true}});
-               });
+    router.add(
+        "POST", "/hub/v1/parked-orders/<orderId>/finalized",
+        [hub](LanHttpRequest request) -> QCoro::Task<LanHttpResponse> {
+            const Json body = readHubJsonBody(request);
+            auto source = body.find("sourceDeviceId");
+            const QString named =
+                source != body.end() && source->is_string() ? source->get<QString>() : QString();
+            const QString device = named.isEmpty() ? headerDevice(request, QStringLiteral("hub")) : named;
+            auto marking = hub->withStore(
+                [orderId = request.param(QStringLiteral("orderId")), device](HubStateStore& store) {
+                    return store.markParkedOrderFinalized(orderId, device);
+                });
+            switch (co_await marking) {
+            case HubStateStore::FinalizedMark::idTooLong:
+                co_return LanHttpResponse::json(400, Json{{"ok", false}, {"reason", "order_id_too_long"}});
+            case HubStateStore::FinalizedMark::tooMany:
+                co_return LanHttpResponse::json(413, Json{{"ok", false}, {"reason", "too_many_marks"}});
+            case HubStateStore::FinalizedMark::marked:
+                break;
+            }
+            co_return LanHttpResponse::json(200, Json{{"ok", true}});
+        });
 
     router.add("DELETE", "/hub/v1/parked-orders/<orderId>",
                [hub](LanHttpRequest request) -> QCoro::Task<LanHttpResponse> {
@@ -279,34 +298,44 @@ void registerHubOrderRoutes(LanHttpRouter& router, HubRouteContext& context) {
         });
 
     // --- table-order snapshots ---
-    router.add("POST", "/hub/v1/orders/snapshot",
-               [hub](LanHttpRequest request) -> QCoro::Task<LanHttpResponse> {
-                   Json snapshot = readHubJsonBody(request);
-                   const std::optional<QString> orderId = requiredText(snapshot, "orderId");
-                   if (!orderId)
-                       co_return LanHttpResponse::text(400, R"({"error":"orderId required"})");
-                   // The snapshot is the signed caller's: a body naming another device was refused.
-                   if (!request.caller.isEmpty())
-                       snapshot["sourceDeviceId"] = request.caller;
-                   auto pushing = hub->withStore([id = *orderId, snapshot = std::move(snapshot),
-                                                  hubId = hub->identity().hubDeviceId](HubStateStore& store) {
-                       // A stored snapshot that names no owner is the main register's own.
-                       if (store.hasTableOrderSnapshot(id) && !store.tableOrderOwner(id))
-                           return std::make_pair(false, std::optional<QString>(hubId));
-                       std::optional<QString> refusedOwner;
-                       bool stored = store.upsertTableOrderSnapshot(id, snapshot);
-                       if (!stored)
-                           refusedOwner = store.tableOrderOwner(id);
-                       return std::make_pair(stored, refusedOwner);
-                   });
-                   const auto [stored, owner] = co_await pushing;
-                   if (!stored) {
-                       co_return LanHttpResponse::json(409, Json{{"error", "adopted_by_other"},
-                                                                 {"orderId", *orderId},
-                                                                 {"ownerDeviceId", jsonOrNull(owner)}});
-                   }
-                   co_return LanHttpResponse::json(200, Json{{"ok", true}});
-               });
+    router.add(
+        "POST", "/hub/v1/orders/snapshot", [hub](LanHttpRequest request) -> QCoro::Task<LanHttpResponse> {
+            Json snapshot = readHubJsonBody(request);
+            const std::optional<QString> orderId = requiredText(snapshot, "orderId");
+            if (!orderId)
+                co_return LanHttpResponse::text(400, R"({"error":"orderId required"})");
+            // The snapshot is the signed caller's: a body naming another device was refused.
+            if (!request.caller.isEmpty())
+                snapshot["sourceDeviceId"] = request.caller;
+            auto pushing = hub->withStore([id = *orderId, snapshot = std::move(snapshot),
+                                           hubId = hub->identity().hubDeviceId](HubStateStore& store) {
+                SnapshotPush push;
+                // A stored snapshot that names no owner is the main register's own.
+                if (store.hasTableOrderSnapshot(id) && !store.tableOrderOwner(id)) {
+                    push.owner = hubId;
+                    return push;
+                }
+                if (const auto fit = store.tableOrderSnapshotFit(id, snapshot);
+                    fit != HubStateStore::ParkedOrderFit::fits) {
+                    push.refusal = QString::fromLatin1(HubStateStore::parkedOrderRefusal(fit));
+                    vlog(QStringLiteral("[hub] tafelorder %1 niet bewaard: %2").arg(id, *push.refusal));
+                    return push;
+                }
+                push.stored = store.upsertTableOrderSnapshot(id, snapshot);
+                if (!push.stored)
+                    push.owner = store.tableOrderOwner(id);
+                return push;
+            });
+            const SnapshotPush push = co_await pushing;
+            if (push.refusal)
+                co_return LanHttpResponse::json(413, Json{{"ok", false}, {"reason", *push.refusal}});
+            if (!push.stored) {
+                co_return LanHttpResponse::json(409, Json{{"error", "adopted_by_other"},
+                                                          {"orderId", *orderId},
+                                                          {"ownerDeviceId", jsonOrNull(push.owner)}});
+            }
+            co_return LanHttpResponse::json(200, Json{{"ok", true}});
+        });
 
     router.add("DELETE", "/hub/v1/orders/snapshot/<orderId>",
                [hub](LanHttpRequest request) -> QCoro::Task<LanHttpResponse> {
@@ -332,10 +361,10 @@ void registerHubOrderRoutes(LanHttpRouter& router, HubRouteContext& context) {
     router.add("GET", "/hub/v1/orders/snapshots", [hub](LanHttpRequest) -> QCoro::Task<LanHttpResponse> {
         auto listing = hub->withStore([](HubStateStore& store) { return store.listTableOrderSnapshots(); });
         const std::vector<Json> snapshots = co_await listing;
-        Json list = Json::array();
-        for (const Json& snapshot : snapshots)
-            list.push_back(snapshot);
-        co_return LanHttpResponse::json(200, Json{{"snapshots", std::move(list)}});
+        co_return LanHttpResponse::json(
+            200,
+            Json{{"snapshots", readableList(snapshots, QStringLiteral("[hub] GET /hub/v1/orders/snapshots"),
+                                            QStringLiteral("[hub] lijst tafelorders:"))}});
     });
 
     // --- sale receipts ---

@@ -192,12 +192,12 @@ std::string olderFile(int version) {
 
 } // namespace
 
-TEST(HubDatabaseTest, AFreshFileGetsTheElevenTablesTheIndexesAndVersionEight) {
+TEST(HubDatabaseTest, AFreshFileGetsItsTablesTheIndexesAndVersionTen) {
     HubFolder hub;
     EXPECT_FALSE(QFile::exists(hub.filePath())); // nothing before the first job
     hub.runVoid([&](HubDatabase& d) {
         sql::Connection& c = d.connection();
-        EXPECT_EQ(userVersion(c), 9);
+        EXPECT_EQ(userVersion(c), 10);
         EXPECT_EQ(liveTables(c), hubTableNames());
         for (const db::TableDef* table : HubDatabase::allSchemaEntities())
             EXPECT_EQ(liveColumns(c, table->sqlName()), declaredColumns(*table)) << table->sqlName();
@@ -208,9 +208,9 @@ TEST(HubDatabaseTest, AFreshFileGetsTheElevenTablesTheIndexesAndVersionEight) {
         EXPECT_EQ(c.queryScalar<int>("PRAGMA synchronous"), 1);
     });
     EXPECT_TRUE(QFile::exists(hub.filePath()));
-    ASSERT_EQ(HubDatabase::allSchemaEntities().size(), 12u);
+    ASSERT_EQ(HubDatabase::allSchemaEntities().size(), 13u);
     EXPECT_EQ(HubDatabase::allSchemaEntities().front()->sqlName(), "hub_network_order_locks");
-    EXPECT_EQ(HubDatabase::allSchemaEntities().back()->sqlName(), "hub_seen_nonce_rows");
+    EXPECT_EQ(HubDatabase::allSchemaEntities().back()->sqlName(), "hub_parked_finalized_rows");
 }
 
 TEST(HubDatabaseTest, RowsKeepTheirValuesDefaultsAndWholeSeconds) {
@@ -286,14 +286,14 @@ TEST(HubDatabaseTest, ReceiptUpsertKeepsCloseAndRelayTimesAndMetadataKeepsOneRow
     });
 }
 
-TEST(HubDatabaseTest, OlderFilesOpenAtVersionNineWithTheirRows) {
+TEST(HubDatabaseTest, OlderFilesOpenAtVersionTenWithTheirRows) {
     for (int version = 1; version <= 6; ++version) {
         SCOPED_TRACE("version " + std::to_string(version));
         HubFolder hub;
         hub.writeRaw(olderFile(version));
         hub.runVoid([&](HubDatabase& d) {
             sql::Connection& c = d.connection();
-            EXPECT_EQ(userVersion(c), 9);
+            EXPECT_EQ(userVersion(c), 10);
             EXPECT_EQ(liveTables(c), hubTableNames());
             for (const db::TableDef* table : HubDatabase::allSchemaEntities())
                 EXPECT_EQ(liveColumns(c, table->sqlName()), declaredColumns(*table)) << table->sqlName();
@@ -339,7 +339,7 @@ TEST(HubDatabaseTest, ANewerFileKeepsItsMarkerAndADroppedTableComesBackEmpty) {
         int stored;
         qint64 expectedVersion;
     };
-    for (const Case& k : {Case{9, 9}, Case{10, 10}}) {
+    for (const Case& k : {Case{10, 10}, Case{11, 11}}) {
         SCOPED_TRACE("stored " + std::to_string(k.stored));
         HubFolder hub;
         hub.runVoid([](HubDatabase& d) { hubNetworkOrderLocksTable().insert(d.connection(), sampleLock()); });
@@ -367,7 +367,7 @@ TEST(HubDatabaseTest, AMissingRequiredColumnIsLoggedNotAddedAndTheOpenSucceeds) 
     PilotDiag::clearForTests();
     hub.runVoid([](HubDatabase& d) {
         sql::Connection& c = d.connection();
-        EXPECT_EQ(userVersion(c), 9);
+        EXPECT_EQ(userVersion(c), 10);
         EXPECT_EQ(liveColumns(c, "hub_network_order_locks").count("command_id"), 0u);
         EXPECT_THROW(hubNetworkOrderLocksTable().insert(c, sampleLock()), sql::SqlError);
     });

@@ -154,7 +154,8 @@ TEST(VenquilHubHttpClientHubTest, SnapshotsParkedOrdersAndSequencesRoundTrip) {
     EXPECT_TRUE(runToEnd(client.removeOrderSnapshot(QStringLiteral("o1"))).value());
     EXPECT_TRUE(runToEnd(client.fetchOrderSnapshots()).value().empty());
 
-    EXPECT_TRUE(runToEnd(client.pushParkedOrder(Json{{"orderId", "p1"}, {"total", 1250}})).value());
+    EXPECT_EQ(runToEnd(client.pushParkedOrder(Json{{"orderId", "p1"}, {"total", 1250}})).value().outcome,
+              ParkedPushAnswer::Outcome::accepted);
     const std::vector<Json> parked = runToEnd(client.listParkedOrders()).value();
     ASSERT_EQ(parked.size(), 1u);
     EXPECT_EQ(parked[0]["total"], 1250);

@@ -149,14 +149,47 @@ TEST(HubParkedListReadingTest, TheHubKeepsOutWhatNoRegisterCouldReadSoTheListAlw
     ASSERT_EQ(listed.value().size(), 1u);
     EXPECT_EQ(listed.value()[0]["orderId"], "PO-good");
 
-    // All parked orders together stay within what a list may hold: past it a park is refused.
-    const HubStateStore::ParkedOrderFit last = hub.hub([](HubStateStore& store) {
-        Json big = parkedOrder("PO-0", "kassa-a");
-        big["notes"] = std::string(HubStateStore::kParkedOrderMaxBytes - 1024, 'y');
+    // One device's bills stay within its own share: past it that device is refused with its reason, and
+    // another register still parks.
+    Json big = parkedOrder("PO-a0", "kassa-a");
+    big["notes"] = std::string(HubStateStore::kParkedOrderMaxBytes - 1024, 'y');
+    int held = 0;
+    for (;; ++held) {
+        big["orderId"] = QStringLiteral("PO-a%1").arg(held).toStdString();
+        const auto reply = hub.post(QStringLiteral("/hub/v1/parked-orders"), big, &a);
+        if (reply.status != 200) {
+            EXPECT_EQ(reply.status, 413);
+            EXPECT_EQ(reply.json()["reason"], "device_full");
+            break;
+        }
+        ASSERT_LT(held, 64);
+    }
+    EXPECT_EQ(std::size_t(held), HubStateStore::kParkedOrdersDeviceMaxBytes / big.dump().size());
+    const HubTestDevice b = hub.pairDevice(QStringLiteral("kassa-b"));
+    EXPECT_EQ(hub.post(QStringLiteral("/hub/v1/parked-orders"), parkedOrder("PO-b", "kassa-b"), &b)
+                  .json()["accepted"],
+              true);
+    // A device's count is bounded as well.
+    const HubStateStore::ParkedOrderFit counted = hub.hub([](HubStateStore& store) {
         HubStateStore::ParkedOrderFit fit = HubStateStore::ParkedOrderFit::fits;
-        for (int i = 0; fit == HubStateStore::ParkedOrderFit::fits && i < 64; ++i) {
-            big["orderId"] = QStringLiteral("PO-%1").arg(i).toStdString();
-            fit = store.upsertParkedOrder(QStringLiteral("PO-%1").arg(i), big);
+        for (std::size_t i = 0;
+             fit == HubStateStore::ParkedOrderFit::fits && i <= HubStateStore::kParkedOrdersDeviceMaxCount;
+             ++i)
+            fit = store.upsertParkedOrder(QStringLiteral("PO-c%1").arg(i),
+                                          parkedOrder(QStringLiteral("PO-c%1").arg(i), "kassa-c"));
+        return fit;
+    });
+    EXPECT_EQ(counted, HubStateStore::ParkedOrderFit::deviceFull);
+
+    // All parked orders together stay within what a list may hold: past it a park is refused, whoever asks.
+    const HubStateStore::ParkedOrderFit last = hub.hub([](HubStateStore& store) {
+        Json filler = parkedOrder("PO-0", "kassa-x");
+        filler["notes"] = std::string(HubStateStore::kParkedOrderMaxBytes - 1024, 'y');
+        HubStateStore::ParkedOrderFit fit = HubStateStore::ParkedOrderFit::fits;
+        for (int i = 0; fit != HubStateStore::ParkedOrderFit::full && i < 64; ++i) {
+            filler["orderId"] = QStringLiteral("PO-%1").arg(i).toStdString();
+            filler["sourceDeviceId"] = QStringLiteral("kassa-x%1").arg(i).toStdString();
+            fit = store.upsertParkedOrder(QStringLiteral("PO-%1").arg(i), filler);
         }
         return fit;
     });

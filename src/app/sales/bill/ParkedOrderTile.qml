@@ -82,6 +82,19 @@ Rectangle {
             font.family: Theme.fontFamily
             font.pixelSize: Theme.fontSizeCaption
         }
+        Label {
+            objectName: tile.entry.key + "-not-at-hub"
+            visible: tile.entry.notAtHubText !== ""
+            width: parent.width
+            text: tile.entry.notAtHubText
+            wrapMode: Text.WordWrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+            color: Theme.error
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.fontSizeCaption
+            font.weight: Font.DemiBold
+        }
     }
 
     Column {

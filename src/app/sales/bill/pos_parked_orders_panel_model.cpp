@@ -90,6 +90,8 @@ PosParkedOrderTileView posParkedOrderTileView(const PosParkedOrderView& order) {
     const QString customer = order.customerName.value_or(QString());
     if (!customer.trimmed().isEmpty())
         tile.customerName = customer;
+    if (order.notAtHubReason)
+        tile.notAtHubText = QStringLiteral("Niet op de hoofdkassa: ") + *order.notAtHubReason;
     return tile;
 }
 
@@ -140,7 +142,8 @@ QVariantList PosParkedOrdersPanelModel::tiles() const {
                                 {QStringLiteral("timeText"), tile.timeText},
                                 {QStringLiteral("unitsText"), tile.unitsText},
                                 {QStringLiteral("amountText"), tile.amountText},
-                                {QStringLiteral("customerName"), tile.customerName}});
+                                {QStringLiteral("customerName"), tile.customerName},
+                                {QStringLiteral("notAtHubText"), tile.notAtHubText}});
     }
     return list;
 }

@@ -62,6 +62,8 @@ struct PosParkedOrderTileView {
     QString amountText;
     // Untrimmed; empty when blank.
     QString customerName;
+    // "Niet op de hoofdkassa: " and the reason, for a bill the main register does not hold; else empty.
+    QString notAtHubText;
     bool operator==(const PosParkedOrderTileView&) const = default;
 };
 PosParkedOrderTileView posParkedOrderTileView(const PosParkedOrderView& order);
@@ -81,7 +83,7 @@ class PosParkedOrdersPanelModel : public QObject {
     Q_PROPERTY(double tileHeight READ tileHeight NOTIFY changed)
     Q_PROPERTY(int spacing READ spacing CONSTANT)
     // The tiles: {orderId, key, title, badgeText, badgeKind, otherUser, timeText, unitsText, amountText,
-    // customerName}.
+    // customerName, notAtHubText}.
     Q_PROPERTY(QVariantList tiles READ tiles NOTIFY changed)
     Q_PROPERTY(bool empty READ empty NOTIFY changed)
     // title, emptyText, closeTooltip, closeIcon, otherUser.

@@ -11,7 +11,9 @@
 #include "app/sales/page/hub_event_reactions.h"
 #include "app/sales/page/pos_shell_page_state.h"
 #include "core/database/app_database.h"
+#include "core/hub/hub_database.h"
 #include "core/hub/hub_state_records.h"
+#include "core/hub/hub_state_store.h"
 #include "core/repositories/orders/remote_order_snapshot_repository.h"
 #include "core/runtime/owner_guard.h"
 #include "services/kds/buffered_kds_hub_postbus.h"
@@ -83,7 +85,32 @@ QCoro::Task<void> bewaarSnapshot(PagePointer pageArgument, HubEventEnvelope enve
         hubPayloadText(envelope.payload, "snapshotType")
             .value_or(QString::fromLatin1(RemoteOrderSnapshotRepository::kTableOrderType));
     const std::optional<QString> tableId = hubPayloadText(envelope.payload, "tableId");
-    const Json payload = envelope.payload;
+    Json payload = envelope.payload;
+    // A large snapshot's event carries only its small fields: the whole snapshot is read from the main
+    // register (its list, or on the main register its own hub state).
+    if (hubPayloadTrue(envelope.payload, "snapshotOmitted")) {
+        std::optional<Json> whole;
+        HubNetworkRuntime* runtime = deps.hubNetworkRuntime ? deps.hubNetworkRuntime->runtime() : nullptr;
+        if (const std::shared_ptr<VenquilHubHttpClient> client = hubClientVan(deps)) {
+            auto fetching = client->fetchOrderSnapshots();
+            const std::vector<Json> snapshots = co_await fetching;
+            for (const Json& snapshot : snapshots)
+                if (hubPayloadText(snapshot, "orderId") == orderId)
+                    whole = snapshot;
+        } else if (runtime && runtime->hubStore() && runtime->hubDatabase()) {
+            auto reading =
+                asOutcome(runtime->hubDatabase()->run([store = runtime->hubStore(), orderId](HubDatabase&) {
+                    return store->tableOrderSnapshot(orderId);
+                }));
+            const TaskOutcome<std::optional<Json>> read = co_await reading;
+            if (read)
+                whole = read.value();
+        }
+        if (!whole || !pageShown(page))
+            co_return;
+        payload = *whole;
+        payload["snapshotType"] = snapshotType.toStdString();
+    }
     const QString source = envelope.sourceDeviceId;
     auto storing = asOutcome(database->run([=](AppDatabase& d) {
         RemoteOrderSnapshotRepository(d).upsertSnapshot(locationId, orderId, orderNumber, payload,
@@ -137,6 +164,7 @@ QCoro::Task<void> hubVerbonden(PagePointer pageArgument) {
     PosShellController& shell = page->controller();
     hubZonderWachten(shell.herpubliceerEigenTafelbonnen(), QStringLiteral("tafelbonnen herpubliceren"));
     hubZonderWachten(shell.flushHubReceiptOutbox(), QStringLiteral("bonnen naar de hoofdkassa"));
+    hubZonderWachten(shell.resendParkedOrdersToHub(), QStringLiteral("geparkeerde bonnen opnieuw"));
     if (deps.saleFinalizedScheduler)
         hubZonderWachten(deps.saleFinalizedScheduler->nu(true), QStringLiteral("sync-outbox"));
     if (deps.kdsPostbus)
@@ -242,6 +270,8 @@ void PosShellPageState::onRealtimeEvent(const HubEventEnvelope& envelope) {
             hubZonderWachten(
                 shell.markParkedOrderTransferred(*orderId, type == QLatin1String("parked.order.finalized")),
                 QStringLiteral("geparkeerde bon bijwerken"));
+        // Room was made on the main register: the bills it could not take yet go again.
+        hubZonderWachten(shell.resendParkedOrdersToHub(), QStringLiteral("geparkeerde bonnen opnieuw"));
     }
     if (type == QLatin1String("parked.order.updated") && hubPayloadTrue(payload, "isSessionTransfer")) {
         const std::optional<QString> orderId = hubPayloadText(payload, "orderId");

@@ -511,16 +511,35 @@ QCoro::Task<std::vector<Json>> VenquilHubHttpClient::listParkedOrders() {
     return objectList(QStringLiteral("/hub/v1/parked-orders"), std::chrono::seconds(6), "orders");
 }
 
-QCoro::Task<bool> VenquilHubHttpClient::pushParkedOrder(Json parkedArgument) {
+QCoro::Task<ParkedPushAnswer> VenquilHubHttpClient::pushParkedOrder(Json parkedArgument) {
+    using Outcome = ParkedPushAnswer::Outcome;
     const Json parked = parkedArgument;
     auto sending = asOutcome<std::exception>(send("POST", QStringLiteral("/hub/v1/parked-orders"),
                                                   QByteArray::fromStdString(parked.dump()),
                                                   timeoutFor(std::chrono::seconds(6))));
     const TaskOutcome<HubHttpAnswer> answer = co_await guard(_lifetime, sending);
-    if (!answer || answer->status != 200)
-        co_return false;
+    if (!answer || answer->status >= 500)
+        co_return ParkedPushAnswer{};
     const std::optional<Json> json = vhc::jsonObject(answer->body);
-    co_return json&& vhc::isJsonTrue(*json, "accepted");
+    // The refusal's code: "reason", else "error"; a value that is no text counts as none.
+    QString reason;
+    for (const char* key : {"reason", "error"}) {
+        if (!json)
+            break;
+        const auto found = json->find(key);
+        if (found != json->end() && found->is_string()) {
+            reason = QString::fromStdString(found->get<std::string>()).left(64);
+            break;
+        }
+    }
+    if (answer->status == 200) {
+        if (json && vhc::isJsonTrue(*json, "accepted"))
+            co_return ParkedPushAnswer{Outcome::accepted, QString()};
+        if (reason == QLatin1String("already_finalized"))
+            co_return ParkedPushAnswer{Outcome::finalized, reason};
+    }
+    co_return ParkedPushAnswer{Outcome::refused,
+                               reason.isEmpty() ? QStringLiteral("status %1").arg(answer->status) : reason};
 }
 
 QCoro::Task<std::optional<bool>> VenquilHubHttpClient::deleteParkedOrder(QString orderId) {

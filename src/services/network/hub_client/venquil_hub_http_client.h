@@ -11,6 +11,7 @@
 #include "core/hub/hub_state_records.h"
 #include "core/hub/network_operator_messages.h"
 #include "core/runtime/owner_guard.h"
+#include "core/use_cases/sales/parked/parked_order_hub_ports.h"
 #include "services/network/hub_client/hub_http_client.h"
 
 #include <nlohmann/json_fwd.hpp>
@@ -167,7 +168,9 @@ public:
     QCoro::Task<bool> removeOrderSnapshot(QString orderId);
     QCoro::Task<std::vector<Json>> listParkedOrders();
     QCoro::Task<std::optional<Json>> fetchParkedOrder(QString orderId);
-    QCoro::Task<bool> pushParkedOrder(Json parkedOrder);
+    // What the main register made of a parked order: held, refused with its reason, already paid elsewhere,
+    // or no answer (also a failure of the main register itself, 5xx).
+    QCoro::Task<ParkedPushAnswer> pushParkedOrder(Json parkedOrder);
     QCoro::Task<bool> notifyParkedOrderFinalized(QString orderId);
     QCoro::Task<std::optional<bool>> deleteParkedOrder(QString orderId);
     QCoro::Task<std::optional<qint64>> nextOrderSequence(QString locationId, qint64 startValue = 1);

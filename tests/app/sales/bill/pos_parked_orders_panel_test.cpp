@@ -91,6 +91,11 @@ TEST(PosParkedOrdersPanelRules, TileShowsNumberBadgeOwnerAndCustomer) {
     // The parker named when the register knows them.
     order.ownerName = QStringLiteral("Sanne");
     EXPECT_EQ(posParkedOrderTileView(order).otherUserText, QStringLiteral("Andere gebruiker: Sanne"));
+    // A bill only this register holds says why.
+    EXPECT_EQ(tile.notAtHubText, QString());
+    order.notAtHubReason = QStringLiteral("niet bereikbaar");
+    EXPECT_EQ(posParkedOrderTileView(order).notAtHubText,
+              QStringLiteral("Niet op de hoofdkassa: niet bereikbaar"));
 }
 
 TEST(PosParkedOrdersPanelRules, TilesAtMost280WideAndTenApart) {

@@ -3,6 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
 #include "core/domain/validation/order_status_transition_validator.h"
+#include "core/repositories/orders/parked_order_hub_pending_repository.h"
 #include "core/runtime/pos_sale_mutation_actor_guard.h"
 #include "core/use_cases/fiscal/fiscal_journal_service.h"
 #include "core/use_cases/sales/orders/order_command_support.h"
@@ -132,6 +133,11 @@ CommandResult<QString> ParkOrderCommandExecutor::execute(const ParkOrderCommand&
     }
     if (claimed)
         _claimGate->releaseOrder(order.id);
+    // On an extra register the bill counts as not at the main register until it took it: so a refusal, a
+    // lost answer or a stop before the push never takes it out of sight.
+    if (_hubClient)
+        ParkedOrderHubPendingRepository(_database).note(order.id, parkedPushNotSentText(),
+                                                        metadata.createdAt);
     RuntimeCompletionAuditWriter(_audit, _ids)
         .write(command, statusChangePayload(order.id, order.status, kParked()),
                QStringLiteral("order.parked"));
@@ -223,7 +229,10 @@ CommandResult<QString> ResumeOrderCommandExecutor::execute(const ResumeOrderComm
                 hubCopyGone = true;
             }
         } else if (loaded->status == kParked()) {
-            if (_hubClient->deleteParkedOrder(command.orderId) == std::optional<bool>(false))
+            // A bill the main register never took is not taken elsewhere either.
+            const bool neverAtHub =
+                ParkedOrderHubPendingRepository(_database).find(command.orderId).has_value();
+            if (_hubClient->deleteParkedOrder(command.orderId) == std::optional<bool>(false) && !neverAtHub)
                 return alreadyResumed();
             hubCopyGone = true;
         }
@@ -268,6 +277,8 @@ CommandResult<QString> ResumeOrderCommandExecutor::execute(const ResumeOrderComm
     _locks.acquire(order.tenantId, order.locationId, order.id, command.lockDeviceId, lockUser,
                    metadata.createdAt, kParkResumeCancelActiveEdit());
     _orders.update(orderWithStatus(order, kParkResumeCancelOpen(), metadata.createdAt));
+    if (_hubClient)
+        ParkedOrderHubPendingRepository(_database).clear(order.id);
 
     if (!hubCopyGone) {
         if (_removeParkedPayload)

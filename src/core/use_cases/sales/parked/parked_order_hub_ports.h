@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -24,6 +25,28 @@ struct TableOrderOperationContext {
 
     bool operator==(const TableOrderOperationContext&) const = default;
 };
+
+// What the main register answered to a parked order it was sent.
+struct ParkedPushAnswer {
+    enum class Outcome {
+        accepted, // it holds the bill
+        refused, // it keeps it out ("reason": "device_full", "full", "too_large", "too_deep", "not_owner", …)
+        finalized,  // the bill was paid elsewhere: it is no parked bill any more
+        unanswered, // no answer (or a failure of the main register itself): try again later
+    };
+    Outcome outcome = Outcome::unanswered;
+    QString reason;
+
+    bool operator==(const ParkedPushAnswer&) const = default;
+};
+
+// Why a bill is not at the main register, for the operator: "geen ruimte meer", "niet bereikbaar", ….
+QString parkedPushReasonText(const ParkedPushAnswer& answer);
+// The reason of a bill noted before the main register answered.
+QString parkedPushNotSentText();
+
+// Hears, on the event loop, what the main register answered to a parked order pushed after a park.
+using ParkedPushSink = std::function<void(const QString& orderId, const ParkedPushAnswer& answer)>;
 
 // The parked-order routes of the main register, as a satellite's client reaches them.
 class ParkedOrderHubClient {

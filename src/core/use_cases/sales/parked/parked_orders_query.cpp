@@ -5,11 +5,14 @@
 #include "core/repositories/orders/order_line_repository.h"
 #include "core/repositories/orders/order_lock_repository.h"
 #include "core/repositories/orders/order_repository.h"
+#include "core/repositories/orders/parked_order_hub_pending_repository.h"
 #include "core/runtime/id_source.h"
 #include "core/use_cases/sales/orders/order_totals_calculator.h"
 #include "core/use_cases/sales/parked/parked_order_hub_ports.h"
 
 #include <QSet>
+
+#include <iterator>
 
 namespace venquil {
 
@@ -59,26 +62,31 @@ std::vector<ParkedOrderDto> ParkedOrdersQuery::localRows(const QString& deviceId
     for (const OrderFoundationEntry& order : orders) {
         if (order.orderType == kTableOrderType())
             continue;
-        const LocalOrder local = readLocal(order, true);
-        ParkedOrderDto row;
-        row.orderId = order.id;
-        row.customerName = local.customerName;
-        row.articleUnits = ParkedOrderPayload::parkedOrderArticleUnits(local.lines);
-        row.totalCents = OrderTotalsCalculator::instance().calculate(local.lines).totalCents;
-        row.createdAt = order.createdAt;
-        row.updatedAt = order.updatedAt;
-        if (local.lock) {
-            row.lockedByUserId = local.lock->lockedByUserId;
-            row.lockedByDeviceId = local.lock->lockedByDeviceId;
-            row.isLocked = true;
-            row.isLockedByThisSession = local.lock->lockedByDeviceId == deviceId &&
-                                        (!local.lock->lockedByUserId || local.lock->lockedByUserId == userId);
-        }
-        row.isOwnedByCurrentUser = parkedOrdersIsOwnedBy(order, userId);
-        row.ownerUserId = order.ownerUserId ? order.ownerUserId : order.createdByUserId;
-        rows.push_back(std::move(row));
+        rows.push_back(localRow(order, deviceId, userId));
     }
     return rows;
+}
+
+ParkedOrderDto ParkedOrdersQuery::localRow(const OrderFoundationEntry& order, const QString& deviceId,
+                                           const std::optional<QString>& userId) {
+    const LocalOrder local = readLocal(order, true);
+    ParkedOrderDto row;
+    row.orderId = order.id;
+    row.customerName = local.customerName;
+    row.articleUnits = ParkedOrderPayload::parkedOrderArticleUnits(local.lines);
+    row.totalCents = OrderTotalsCalculator::instance().calculate(local.lines).totalCents;
+    row.createdAt = order.createdAt;
+    row.updatedAt = order.updatedAt;
+    if (local.lock) {
+        row.lockedByUserId = local.lock->lockedByUserId;
+        row.lockedByDeviceId = local.lock->lockedByDeviceId;
+        row.isLocked = true;
+        row.isLockedByThisSession = local.lock->lockedByDeviceId == deviceId &&
+                                    (!local.lock->lockedByUserId || local.lock->lockedByUserId == userId);
+    }
+    row.isOwnedByCurrentUser = parkedOrdersIsOwnedBy(order, userId);
+    row.ownerUserId = order.ownerUserId ? order.ownerUserId : order.createdByUserId;
+    return row;
 }
 
 std::vector<ParkedOrderDto>
@@ -87,9 +95,31 @@ ParkedOrdersQuery::list(bool actorIsSystemOwner, const QString& deviceId,
                         const std::function<std::vector<Json>()>& hubStatePayloads, const QString& locationId,
                         const QString& tenantId) {
     // An entry that cannot be read is skipped (and logged once), never the whole list.
-    if (hubClient)
-        return fromHubPayloads(hubClient->listParkedOrders(), actorIsSystemOwner, deviceId, userId,
-                               QStringLiteral("[ParkedOrdersQuery] hoofdkassa-lijst:"));
+    if (hubClient) {
+        std::vector<ParkedOrderDto> rows =
+            fromHubPayloads(hubClient->listParkedOrders(), actorIsSystemOwner, deviceId, userId,
+                            QStringLiteral("[ParkedOrdersQuery] hoofdkassa-lijst:"));
+        QSet<QString> listed;
+        for (const ParkedOrderDto& row : rows)
+            listed.insert(row.orderId);
+        // This register's own bills that only it holds come first: the cashier must not miss them.
+        std::vector<ParkedOrderDto> onlyHere;
+        OrderFoundationRepository orders(_database);
+        for (const ParkedOrderHubPending& pending : ParkedOrderHubPendingRepository(_database).list()) {
+            if (listed.contains(pending.orderId))
+                continue;
+            const std::optional<OrderFoundationEntry> order = orders.findById(pending.orderId);
+            if (!order || order->status != kParkedStatus() || order->orderType == kTableOrderType() ||
+                order->tenantId != tenantId || order->locationId != locationId)
+                continue;
+            ParkedOrderDto row = localRow(*order, deviceId, userId);
+            row.notAtHubReason = pending.reason;
+            onlyHere.push_back(std::move(row));
+        }
+        onlyHere.insert(onlyHere.end(), std::make_move_iterator(rows.begin()),
+                        std::make_move_iterator(rows.end()));
+        return onlyHere;
+    }
     std::vector<ParkedOrderDto> rows = localRows(deviceId, userId, locationId, tenantId);
     if (!hubStatePayloads)
         return rows;

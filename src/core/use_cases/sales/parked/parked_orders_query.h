@@ -37,6 +37,8 @@ struct ParkedOrderDto {
     bool isOwnedByCurrentUser = false;
     // Who parked it (its owner, else its maker), when the order names one.
     std::optional<QString> ownerUserId;
+    // A bill of this register that the main register does not hold: why (for the operator).
+    std::optional<QString> notAtHubReason;
 
     bool operator==(const ParkedOrderDto&) const = default;
 };
@@ -50,8 +52,9 @@ public:
         : _database(database), _clock(clock) {}
 
     // The panel rows. With a hub client (a satellite) the main register's list (an unreadable entry in it
-    // is skipped, the others shown); else the local parked orders (none without a signed-in user)
-    // followed by the rows of this register's own hub state whose order is not among them.
+    // is skipped, the others shown), after this register's parked bills the main register does not hold
+    // (refused, or not answered yet), with the reason; else the local parked orders (none without a
+    // signed-in user) followed by the rows of this register's own hub state whose order is not among them.
     std::vector<ParkedOrderDto> list(bool actorIsSystemOwner, const QString& deviceId,
                                      const std::optional<QString>& userId, ParkedOrderHubClient* hubClient,
                                      const std::function<std::vector<Json>()>& hubStatePayloads,
@@ -93,6 +96,8 @@ private:
     LocalOrder readLocal(const OrderFoundationEntry& order, bool withLock);
     std::vector<ParkedOrderDto> localRows(const QString& deviceId, const std::optional<QString>& userId,
                                           const QString& locationId, const QString& tenantId);
+    ParkedOrderDto localRow(const OrderFoundationEntry& order, const QString& deviceId,
+                            const std::optional<QString>& userId);
 
     AppDatabase& _database;
     const Clock& _clock;
