@@ -1,5 +1,6 @@
 #include "core/database/sql/connection.h"
 #include "core/repositories/orders/order_lock_repository.h"
+#include "core/repositories/orders/parked_order_hub_pending_repository.h"
 #include "core/runtime/clock.h"
 #include "core/runtime/id_source.h"
 #include "core/use_cases/fiscal/fiscal_journal_service.h"
@@ -430,6 +431,10 @@ TEST(ResumeOrderCommandTest, SatelliteResumesAnOrderItNeverSawAndTheHubHandsItOu
         ParkOrderCommand command{m, "o1", "kassa-2", "u1", {}, false};
         command.metadata.sourceDeviceId = QStringLiteral("kassa-2");
         ASSERT_TRUE(bus.handler.run(command, executor, {.runInTransaction = true}).isSuccess());
+        // The main register took it: the register records its answer (the park noted the bill as not yet
+        // at the main register).
+        ASSERT_TRUE(ParkedOrderHubPendingRepository(d).find("o1").has_value());
+        ParkedOrderHubPendingRepository(d).clear("o1");
     });
     ASSERT_EQ(hub.parked.count("o1"), 1u);
 
