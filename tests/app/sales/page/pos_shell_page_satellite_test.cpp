@@ -2,11 +2,18 @@
 #include "app/pos_shell/session/pos_auth_service.h"
 #include "app/pos_shell/session/pos_shell_session.h"
 #include "app/sales/page/pos_shell_page_state.h"
+#include "core/hub/hub_database.h"
+#include "core/hub/hub_state_store.h"
 #include "core/repositories/orders/remote_order_snapshot_repository.h"
 #include "services/settings/venquil_settings_providers.h"
 #include "support/qstring_print.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QCoroTask>
+
+#include <map>
+#include <string>
 
 namespace pos_shell_page_satellite_test {
 
@@ -61,6 +68,78 @@ TEST(PosShellPageSatelliteTest,
     EXPECT_EQ(lan.hubRemoteTableSessions(), before);
     EXPECT_EQ(copies(), 1u);
     // The work the page started without waiting ends before the session does.
+    lanSpin(200);
+}
+
+// A table order of another register too large for the event stream (300 lines, over 64 KB): the extra
+// register gets its small fields only and reads the whole order from the main register's list.
+TEST(PosShellPageSatelliteTest, ALargeTableOrderOfAnotherRegisterIsStoredWholeFromTheList) {
+    LanRegister hub(QStringLiteral("hub-main"));
+    lanE2eStockMainRegister(hub);
+    hub.startAsHub();
+    const quint16 port = lanE2eHubPort(hub);
+    ASSERT_NE(port, 0);
+    LanE2eSatellite sat(QStringLiteral("kassa-2"));
+    lanE2ePairAndJoin(sat, hub, port);
+
+    Json lines = Json::array();
+    for (int i = 0; i < 300; ++i)
+        lines.push_back(Json{{"lineId", QStringLiteral("r-%1").arg(i).toStdString()},
+                             {"name", "Koffie " + std::string(250, 'k')},
+                             {"quantity", 1},
+                             {"unitPriceCents", 280}});
+    const auto tableOrder = [&](const char* orderId, const char* tableId, const Json& orderLines) {
+        return Json{{"orderId", orderId},    {"sourceDeviceId", "kassa-3"},
+                    {"locationId", "loc-1"}, {"tableId", tableId},
+                    {"status", "open"},      {"totalCents", 280 * orderLines.size()},
+                    {"lines", orderLines}};
+    };
+    std::shared_ptr<HubStateStore> store = hub.notifier().runtime()->hubStore();
+    const auto holdOnTheHub = [&](const Json& order) {
+        return hub.notifier()
+            .runtime()
+            ->hubDatabase()
+            ->run([store, order](HubDatabase&) {
+                return store->upsertTableOrderSnapshot(
+                    QString::fromStdString(order.at("orderId").get<std::string>()), order);
+            })
+            .result();
+    };
+    const QString location = QStringLiteral("loc-1");
+    const auto stored = [&] {
+        return sat.reg.db.run([location](AppDatabase& d) {
+            std::map<std::string, Json> byId;
+            for (const Json& snapshot : RemoteOrderSnapshotRepository(d).listTableOrders(location))
+                byId.emplace(snapshot.value("orderId", std::string()), snapshot);
+            return byId;
+        });
+    };
+    // A small order on the hub and a stale local copy: the page's first connection replaces the copies
+    // with the hub's list, so the large order below can only arrive by its event.
+    ASSERT_TRUE(holdOnTheHub(tableOrder("T-klein", "tafel-6", Json::array({lines[0]}))));
+    sat.reg.db.run([location](AppDatabase& d) {
+        RemoteOrderSnapshotRepository(d).upsertSnapshot(
+            location, QStringLiteral("copy-1"), std::nullopt, Json{{"orderId", "copy-1"}},
+            QStringLiteral("table_order"), QStringLiteral("kassa-7"), QStringLiteral("tafel-9"));
+    });
+
+    PosShellSessionOptions options;
+    options.priceListsFile = QString();
+    PosShellSession session(*sat.reg.deps, options);
+    PosShellPageState page(session, false);
+    ASSERT_TRUE(runToEnd(page._startHubNetworkRuntime()).ok());
+    ASSERT_TRUE(lanWaitUntil([&] { return sat.status() == NetworkUiStatus::hubConnected; }, 8000));
+    ASSERT_TRUE(lanWaitUntil([&] { return stored().size() == 1 && stored().count("T-klein") == 1; }, 8000));
+
+    const Json large = tableOrder("T-groot", "tafel-5", lines);
+    ASSERT_GT(large.dump().size(), HubStateStore::kSnapshotEventInlineBytes);
+    ASSERT_TRUE(holdOnTheHub(large));
+    ASSERT_TRUE(lanWaitUntil([&] { return stored().count("T-groot") == 1; }, 8000));
+    Json copy = stored().at("T-groot");
+    EXPECT_EQ(copy["tableId"], "tafel-5");
+    EXPECT_EQ(copy["totalCents"], 300 * 280);
+    EXPECT_EQ(copy["lines"], lines);
+    EXPECT_FALSE(copy.contains("snapshotOmitted"));
     lanSpin(200);
 }
 
