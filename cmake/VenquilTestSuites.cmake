@@ -54,6 +54,10 @@ function(venquil_register_test_suites target binary environment suite_environmen
             endif()
         endforeach()
         set_tests_properties("${_suite}" PROPERTIES ENVIRONMENT "${_environment}")
+        if(_suite MATCHES "BrowserTest$")
+            # A real browser's pages and clocks: on two cores a suite of them takes past the common bound.
+            set_tests_properties("${_suite}" PROPERTIES TIMEOUT 360)
+        endif()
         if(NOT _enabled_${_suite})
             # Only disabled tests (helpers that other tests start as a child process): listed, not run.
             set_tests_properties("${_suite}" PROPERTIES DISABLED TRUE)
