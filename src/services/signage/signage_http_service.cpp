@@ -337,9 +337,9 @@ SignageHttpService::MediaRange SignageHttpService::mediaRangeOf(const QString& h
     const QString text = header.trimmed();
     if (!text.startsWith(QStringLiteral("bytes="), Qt::CaseInsensitive))
         return range;
-    const QString spec = text.mid(6).trimmed();
-    const qsizetype dash = spec.indexOf(QLatin1Char('-'));
-    if (dash < 0 || spec.contains(QLatin1Char(',')))
+    const QString byteRange = text.mid(6).trimmed();
+    const qsizetype dash = byteRange.indexOf(QLatin1Char('-'));
+    if (dash < 0 || byteRange.contains(QLatin1Char(',')))
         return range;
     const auto digits = [](const QString& part, qint64& value) {
         if (part.isEmpty() || part.size() > 18)
@@ -350,8 +350,8 @@ SignageHttpService::MediaRange SignageHttpService::mediaRangeOf(const QString& h
         value = part.toLongLong();
         return true;
     };
-    const QString from = spec.left(dash).trimmed();
-    const QString to = spec.mid(dash + 1).trimmed();
+    const QString from = byteRange.left(dash).trimmed();
+    const QString to = byteRange.mid(dash + 1).trimmed();
     qint64 first = 0;
     qint64 last = size - 1;
     if (from.isEmpty()) {
