@@ -308,6 +308,8 @@ QCoro::Task<void> PosShellController::_applyShellInvalidation(ShellInvalidationE
             sections = _state.tableSections();
         }
     }
+    if (tableViews)
+        _nameHoldingRegisters(*tableViews);
     if (parked || tables)
         update({.parkedOrders = parkedOrders, .tables = tableViews, .tableSections = sections});
     if (tables) {
@@ -523,7 +525,7 @@ QCoro::Task<void> PosShellController::_initializeSteps() {
     if (!self)
         co_return;
     auto loadingTables = _loadTables();
-    const QList<PosTableView> tables = co_await guard(this, loadingTables);
+    QList<PosTableView> tables = co_await guard(this, loadingTables);
     if (!self)
         co_return;
     auto loadingPrint = _loadPrintState();
@@ -543,6 +545,8 @@ QCoro::Task<void> PosShellController::_initializeSteps() {
         _state.checkoutElectronicOverpaymentResolution(), _state.checkoutSettlementIntent(),
         resumed.grossPayableCents);
 
+    // Names learnt while the rest was read count too.
+    _nameHoldingRegisters(tables);
     PosShellStateUpdate next{.isLoading = false,
                              .products = products,
                              .productCategories = tabs,

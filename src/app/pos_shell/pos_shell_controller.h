@@ -781,6 +781,8 @@ private:
     QSet<QString> _registerNamesAsked;
     bool _registerNamesFetching = false;
     void _learnRegisterNamesFor(const QList<PosTableView>& views);
+    // Gives a table held by another register the name learnt for it; true when one got a name.
+    bool _nameHoldingRegisters(QList<PosTableView>& views) const;
     QCoro::Task<void> _learnRegisterNames(std::shared_ptr<VenquilHubHttpClient> client, QStringList unknown);
     // [checkout]
     // After a choice for the excess: finalizes a checkout whose completed payments already cover the bill.

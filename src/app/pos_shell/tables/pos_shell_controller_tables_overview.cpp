@@ -175,16 +175,21 @@ PosShellController::_learnRegisterNames(std::shared_ptr<VenquilHubHttpClient> cl
     // Asked once: an id the main register does not know keeps the label of its id until the next start.
     for (const QString& id : unknown)
         _registerNamesAsked.insert(id);
+    // A refresh still running applies them as it lands (the callers name the tables they set).
     QList<PosTableView> tables = _state.tables();
+    if (_nameHoldingRegisters(tables))
+        update({.tables = tables});
+}
+
+bool PosShellController::_nameHoldingRegisters(QList<PosTableView>& views) const {
     bool named = false;
-    for (PosTableView& view : tables)
+    for (PosTableView& view : views)
         if (view.lockOwnerDeviceId && !view.lockOwnerDeviceName &&
             _registerNames.contains(*view.lockOwnerDeviceId)) {
             view.lockOwnerDeviceName = _registerNames.value(*view.lockOwnerDeviceId);
             named = true;
         }
-    if (named)
-        update({.tables = tables});
+    return named;
 }
 
 } // namespace venquil
