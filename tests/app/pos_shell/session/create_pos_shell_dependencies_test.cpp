@@ -144,7 +144,7 @@ QString sendThroughRelay(HubPrintRelayBinding& binding) {
 } // namespace
 
 TEST_F(PosShellRootTest, WithoutCustomerApiAddressBuildsEverythingLocalAndClearsTheCloudSlots) {
-    // Left over from an earlier holder over the same database: the root must clear them.
+    // Left over from an earlier holder over the same database, for the root to clear
     setMasterdataChangeHook(db.database(), [](const QString&) {});
     for (const std::optional<QString>& address : {std::optional<QString>(), std::optional<QString>("   ")}) {
         auto deps = build(address);
