@@ -129,32 +129,41 @@ enum class SharedWrite { done, refused, finalized, tooLarge };
 // The parked-order list as sent: within the 32 MiB a register reads, with room for the list's own frame.
 inline constexpr std::size_t kParkedListMaxBytes = 30 * 1024 * 1024;
 
-// A shared-order list as one list every register reads whole: an entry nested too deep or past the list's
-// size is left out, once logged per change.
-Json readableList(const std::vector<Json>& orders, const QString& key, const QString& tag) {
-    Json list = Json::array();
+// A shared-order list as one list every register reads whole, `{"<field>": [...]}` as the answer's body: an
+// entry nested too deep or past the list's size is left out, once logged per change. Each entry is written
+// once; run it off the event loop (the list may be tens of megabytes).
+QByteArray readableListBody(const std::vector<Json>& orders, const char* field, const QString& key,
+                            const QString& tag) {
+    QByteArray body = QByteArray("{\"") + field + "\":[";
     QStringList skipped;
     std::size_t bytes = 0;
+    bool first = true;
     for (const Json& order : orders) {
         if (!peerJsonWithinDepth(order, HubStateStore::kParkedOrderMaxDepth)) {
             skipped.append(orderIdOf(order) + QStringLiteral(" (te diep genest)"));
             continue;
         }
-        const std::size_t size = order.dump().size();
-        if (bytes + size > kParkedListMaxBytes) {
+        const std::string text = order.dump();
+        if (bytes + text.size() > kParkedListMaxBytes) {
             skipped.append(orderIdOf(order) + QStringLiteral(" (lijst te groot)"));
             continue;
         }
-        bytes += size;
-        list.push_back(order);
+        bytes += text.size();
+        if (!first)
+            body += ',';
+        first = false;
+        body.append(text.data(), static_cast<qsizetype>(text.size()));
     }
+    body += "]}";
     reportSkippedEntries(key, tag, skipped, orders.size());
-    return list;
+    return body;
 }
 
-Json readableParkedList(const std::vector<Json>& orders) {
-    return readableList(orders, QStringLiteral("[hub] GET /hub/v1/parked-orders"),
-                        QStringLiteral("[hub] lijst geparkeerde bonnen:"));
+LanHttpResponse jsonBody(QByteArray body) {
+    LanHttpResponse response;
+    response.contentType = "application/json; charset=utf-8";
+    response.body = std::move(body);
+    return response;
 }
 
 // What a push of a table-order snapshot came to inside its job.
@@ -185,7 +194,11 @@ void registerHubOrderRoutes(LanHttpRouter& router, HubRouteContext& context) {
         std::vector<Json> orders;
         for (const auto& [id, order] : merged.entries())
             orders.push_back(order);
-        co_return LanHttpResponse::json(200, Json{{"orders", readableParkedList(orders)}});
+        auto writing = hub->withStore([orders = std::move(orders)](HubStateStore&) {
+            return readableListBody(orders, "orders", QStringLiteral("[hub] GET /hub/v1/parked-orders"),
+                                    QStringLiteral("[hub] lijst geparkeerde bonnen:"));
+        });
+        co_return jsonBody(co_await writing);
     });
 
     router.add(
@@ -359,12 +372,13 @@ void registerHubOrderRoutes(LanHttpRouter& router, HubRouteContext& context) {
                });
 
     router.add("GET", "/hub/v1/orders/snapshots", [hub](LanHttpRequest) -> QCoro::Task<LanHttpResponse> {
-        auto listing = hub->withStore([](HubStateStore& store) { return store.listTableOrderSnapshots(); });
-        const std::vector<Json> snapshots = co_await listing;
-        co_return LanHttpResponse::json(
-            200,
-            Json{{"snapshots", readableList(snapshots, QStringLiteral("[hub] GET /hub/v1/orders/snapshots"),
-                                            QStringLiteral("[hub] lijst tafelorders:"))}});
+        // Listed and written on the hub worker: the event loop never holds the list.
+        auto listing = hub->withStore([](HubStateStore& store) {
+            return readableListBody(store.listTableOrderSnapshots(), "snapshots",
+                                    QStringLiteral("[hub] GET /hub/v1/orders/snapshots"),
+                                    QStringLiteral("[hub] lijst tafelorders:"));
+        });
+        co_return jsonBody(co_await listing);
     });
 
     // --- sale receipts ---

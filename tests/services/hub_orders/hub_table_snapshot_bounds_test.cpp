@@ -110,7 +110,7 @@ TEST(HubTableSnapshotBoundsTest, ATooLargeListReadsAsFarAsItGoes) {
                                 QStringLiteral("loc-1"), QStringLiteral("tenant-1"), options);
     const auto listed = venquil::testing::runToEnd(client.fetchOrderSnapshots());
     ASSERT_TRUE(listed.ok());
-    EXPECT_GE(listed.value().size(), 28u);
+    ASSERT_GE(listed.value().size(), 28u);
     EXPECT_LT(listed.value().size(), 40u);
     EXPECT_EQ(listed.value().front()["orderId"], "T-0");
 }
