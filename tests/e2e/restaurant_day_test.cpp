@@ -88,6 +88,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPointF>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QRectF>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -955,12 +959,76 @@ protected:
         EXPECT_EQ(first->state().activeTableId(), std::nullopt);
     }
 
+    // Runs `work` on a thread of its own while this thread's event loop (which serves the hub) runs.
+    template <typename Work> auto offTheLoop(DayRegister& reg, Work work) {
+        auto running = std::async(std::launch::async, std::move(work));
+        const bool ended = reg.screen.waitFor(
+            [&] { return running.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 30000);
+        EXPECT_TRUE(ended);
+        return running.get();
+    }
+
+    // A machine on the shop's LAN that is no register guesses pairing codes, from an address of its own.
+    void aStrangerGuessesCodes(int guesses) {
+        const QString code = venquil::testing::lanE2ePairingCode(*first->deps().hubNetworkRuntime);
+        const QString wrong =
+            code == QLatin1String("000000") ? QStringLiteral("000001") : QStringLiteral("000000");
+        const QByteArray body = QByteArray::fromStdString(
+            Json{{"code", wrong}, {"sourceDeviceId", "gast-laptop"}, {"deviceDisplayName", "Laptop"}}.dump());
+        const quint16 port = hubPort;
+        for (int i = 0; i < guesses; ++i) {
+            const LanLoadReply reply = offTheLoop(*first, [port, body] {
+                venquil::testing::LoopbackHttpConnection connection(port, 9);
+                return connection.send("POST", "/hub/v1/pairing/validate", {}, body);
+            });
+            EXPECT_NE(reply.body.indexOf("pairing_invalid"), -1) << reply.body.toStdString();
+        }
+    }
+
+    // The main register's manager allows the register that asks from `address`: Acties → "Kassa koppelen",
+    // "Toestaan" beside its question.
+    void allowOnTheMainRegister(const QString& address) {
+        ASSERT_TRUE(first->screen.click(QStringLiteral("pos-actions-button")));
+        // The panel slides in: the tile is pressed once it stands still inside the window.
+        std::optional<QPointF> before;
+        QElapsedTimer still;
+        ASSERT_TRUE(first->screen.waitFor(
+            [&] {
+                const QQuickItem* tile = first->screen.find(QStringLiteral("pos-actions-kassa-koppelen"));
+                if (!tile || !first->screen.isShown(QStringLiteral("pos-actions-kassa-koppelen")))
+                    return false;
+                const QPointF centre = tile->mapToScene(QPointF(tile->width() / 2, tile->height() / 2));
+                if (before != centre) {
+                    before = centre;
+                    still.start();
+                }
+                return still.elapsed() >= 150 &&
+                       QRectF(QPointF(0, 0), first->screen.view().size()).contains(centre);
+            },
+            10000));
+        ASSERT_TRUE(first->screen.click(QStringLiteral("pos-actions-kassa-koppelen")));
+        ASSERT_TRUE(first->screen.waitFor(
+            [&] { return first->screen.isShown(QStringLiteral("kassa-koppelen-toestaan-0")); }, 10000))
+            << first->screen.property(QStringLiteral("kassa-koppelen-pogingen"), "text")
+                   .toString()
+                   .toStdString();
+        EXPECT_EQ(first->screen.property(QStringLiteral("kassa-koppelen-verzoek-vraag-0"), "text").toString(),
+                  QStringLiteral("Kassa wil koppelen vanaf %1: toestaan?").arg(address));
+        first->shoot(QStringLiteral("22-kassa-koppelen-toestaan"));
+        ASSERT_TRUE(first->screen.click(QStringLiteral("kassa-koppelen-toestaan-0")));
+        ASSERT_TRUE(first->screen.waitFor(
+            [&] { return !first->screen.isShown(QStringLiteral("kassa-koppelen-toestaan-0")); }, 10000));
+        ASSERT_TRUE(first->screen.click(QStringLiteral("kassa-koppelen-sluiten")));
+    }
+
     // A register that was set up on its own first: the first-start form for a business of its own and its
     // own manager's PIN. Its manager joins it on the screen: Opties → Apparaten & netwerk → "Netwerk
     // instellen" → "Rol wijzigen…" → "Verbinden met bestaande hoofdkassa" → "Handmatig IP-adres invoeren",
     // the main register's address and code. The register then starts again under the main register's
     // business.
-    void joinAfterItsOwnFirstStart(DayRegister& reg) {
+    // `afterGuesses`: codes were guessed since the code was shown, so the right one waits for the main
+    // register's manager; then the register tries again with the same code.
+    void joinAfterItsOwnFirstStart(DayRegister& reg, bool afterGuesses = false) {
         const QString mainManagerId = managerId;
         firstStart(reg, QStringLiteral("Cafe Het Terras"), QStringLiteral("Terras"), QStringLiteral("2"),
                    hubPort);
@@ -1001,7 +1069,24 @@ protected:
         ASSERT_TRUE(reg.screen.waitFor(
             [&] { return reg.screen.findObject(QStringLiteral("text-input-dialog")) == nullptr; }));
         ASSERT_TRUE(reg.screen.click(QStringLiteral("netwerk-setup-test-adres")));
-        typeCode(reg, venquil::testing::lanE2ePairingCode(*first->deps().hubNetworkRuntime));
+        const QString code = venquil::testing::lanE2ePairingCode(*first->deps().hubNetworkRuntime);
+        typeCode(reg, code);
+        if (afterGuesses) {
+            ASSERT_TRUE(reg.screen.waitFor(
+                [&] {
+                    return reg.screen.property(QStringLiteral("netwerk-setup-fout"), "text")
+                        .toString()
+                        .startsWith(QStringLiteral("De hoofdkassa vraagt eerst toestemming."));
+                },
+                20000))
+                << reg.screen.property(QStringLiteral("netwerk-setup-fout"), "text").toString().toStdString();
+            reg.shoot(QStringLiteral("21-netwerk-instellen-wacht-op-toestemming"));
+            ASSERT_NO_FATAL_FAILURE(allowOnTheMainRegister(QStringLiteral("127.0.0.1")));
+            // The code the register was given still holds.
+            EXPECT_EQ(venquil::testing::lanE2ePairingCode(*first->deps().hubNetworkRuntime), code);
+            ASSERT_TRUE(reg.screen.click(QStringLiteral("netwerk-setup-test-adres")));
+            typeCode(reg, code);
+        }
         ASSERT_TRUE(reg.screen.waitFor(
             [&] { return reg.screen.isShown(QStringLiteral("netwerk-setup-klaar-sluiten")); }, 20000))
             << reg.screen.property(QStringLiteral("netwerk-setup-fout"), "text").toString().toStdString();
@@ -2066,8 +2151,10 @@ TEST_F(RestaurantSizeDayTest, AJoinAtARealRestaurantsSize) {
         << categories.errorText().toStdString();
 
     becomeMainRegister(*first);
+    // Before the register comes, a laptop on the LAN tried codes: the right code then waits for the manager.
+    aStrangerGuessesCodes(3);
     second = std::make_unique<DayRegister>(QSize(699, 720));
-    joinAfterItsOwnFirstStart(*second);
+    joinAfterItsOwnFirstStart(*second, true);
 
     // Ready at the parity gate, with all of it.
     EXPECT_EQ(second->deps().networkProviders->joinNotifier().snapshot().state,
@@ -2131,15 +2218,6 @@ TEST_F(RestaurantSizeDayTest, AJoinAtARealRestaurantsSize) {
 // A suite of its own, so it runs in a process of its own.
 class BusyLanDayTest : public RestaurantDayTest {
 protected:
-    // Runs `work` on a thread of its own while this thread's event loop (which serves the hub) runs.
-    template <typename Work> auto offTheLoop(DayRegister& reg, Work work) {
-        auto running = std::async(std::launch::async, std::move(work));
-        const bool ended = reg.screen.waitFor(
-            [&] { return running.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 30000);
-        EXPECT_TRUE(ended);
-        return running.get();
-    }
-
     // Pairs a device through the open pairing route with the code the main register shows.
     LanLoadDevice pairedDevice(DayRegister& reg, const QString& deviceId, int sourceHost) {
         const QString code = venquil::testing::lanE2ePairingCode(*reg.deps().hubNetworkRuntime);

@@ -52,7 +52,7 @@ HubPairingValidationResult awaitingApproval() {
     return HubPairingValidationResult::refused(
         QLatin1String(kAwaitingApproval),
         QStringLiteral("De hoofdkassa vraagt eerst toestemming. Laat de manager op de hoofdkassa "
-                       "\"Toestaan\" kiezen en tik daarna opnieuw op Koppelen."));
+                       "\"Toestaan\" kiezen en koppel daarna opnieuw met dezelfde code."));
 }
 
 HubPairingValidationResult windowClosed() {
