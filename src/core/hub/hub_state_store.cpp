@@ -370,35 +370,43 @@ void HubStateStore::OrderSpace::forget(const QString& orderId) {
     held.erase(found);
 }
 
-void HubStateStore::keepTableOrderSnapshot(const QString& orderId, Json snapshot) {
-    const QString owner =
-        hub_state_store_detail::textIfText(snapshot, "sourceDeviceId").value_or(QStringLiteral("hub"));
-    _snapshotSpace.keep(orderId, owner, snapshot.dump().size());
-    _tableOrderSnapshots.put(orderId, std::move(snapshot));
-}
-
-HubStateStore::ParkedOrderFit HubStateStore::tableOrderSnapshotFit(const QString& orderId,
-                                                                   const Json& snapshot) const {
-    if (!peerJsonWithinDepth(snapshot, kParkedOrderMaxDepth))
+HubStateStore::ParkedOrderFit HubStateStore::OrderSpace::fit(const QString& orderId, const Json& order,
+                                                             const QString& owner,
+                                                             std::size_t maxTotal) const {
+    if (!peerJsonWithinDepth(order, kParkedOrderMaxDepth))
         return ParkedOrderFit::tooDeep;
-    const std::size_t bytes = snapshot.dump().size();
+    const std::size_t bytes = order.dump().size();
     if (bytes > kParkedOrderMaxBytes)
         return ParkedOrderFit::tooLarge;
-    const QString owner =
-        hub_state_store_detail::textIfText(snapshot, "sourceDeviceId").value_or(QStringLiteral("hub"));
-    const auto held = _snapshotSpace.held.find(orderId);
-    const std::size_t heldBytes = held == _snapshotSpace.held.end() ? 0 : held->second.second;
+    // What is kept under the id now makes room for its replacement.
+    const auto kept = held.find(orderId);
+    const std::size_t heldBytes = kept == held.end() ? 0 : kept->second.second;
     ParkedOrderShare share;
-    if (const auto found = _snapshotSpace.shares.find(owner); found != _snapshotSpace.shares.end())
+    if (const auto found = shares.find(owner); found != shares.end())
         share = found->second;
-    if (held != _snapshotSpace.held.end() && held->second.first == owner) {
+    if (kept != held.end() && kept->second.first == owner) {
         share.bytes -= heldBytes;
         share.count -= 1;
     }
     if (share.count + 1 > kParkedOrdersDeviceMaxCount || share.bytes + bytes > kParkedOrdersDeviceMaxBytes)
         return ParkedOrderFit::deviceFull;
-    return _snapshotSpace.total - heldBytes + bytes > tableOrderSnapshotsMaxBytes ? ParkedOrderFit::full
-                                                                                  : ParkedOrderFit::fits;
+    return total - heldBytes + bytes > maxTotal ? ParkedOrderFit::full : ParkedOrderFit::fits;
+}
+
+std::size_t HubStateStore::keepTableOrderSnapshot(const QString& orderId, Json snapshot) {
+    const QString owner =
+        hub_state_store_detail::textIfText(snapshot, "sourceDeviceId").value_or(QStringLiteral("hub"));
+    const std::size_t bytes = snapshot.dump().size();
+    _snapshotSpace.keep(orderId, owner, bytes);
+    _tableOrderSnapshots.put(orderId, std::move(snapshot));
+    return bytes;
+}
+
+HubStateStore::ParkedOrderFit HubStateStore::tableOrderSnapshotFit(const QString& orderId,
+                                                                   const Json& snapshot) const {
+    const QString owner =
+        hub_state_store_detail::textIfText(snapshot, "sourceDeviceId").value_or(QStringLiteral("hub"));
+    return _snapshotSpace.fit(orderId, snapshot, owner, tableOrderSnapshotsMaxBytes);
 }
 
 bool HubStateStore::upsertTableOrderSnapshot(const QString& orderId, const Json& snapshot) {
@@ -408,7 +416,7 @@ bool HubStateStore::upsertTableOrderSnapshot(const QString& orderId, const Json&
         if (storedOwner && newOwner && *storedOwner != *newOwner)
             return false;
     }
-    keepTableOrderSnapshot(orderId, snapshot);
+    const std::size_t bytes = keepTableOrderSnapshot(orderId, snapshot);
     const auto tableId = hub_state_store_detail::textIfText(snapshot, "tableId");
     const QString locationId = hub_state_store_detail::textIfText(snapshot, "locationId").value_or(QString());
     const QString source = newOwner.value_or(QStringLiteral("hub"));
@@ -431,7 +439,7 @@ bool HubStateStore::upsertTableOrderSnapshot(const QString& orderId, const Json&
     payload["snapshotType"] = "table_order";
     // A large snapshot would fill every event stream's backlog: its small fields go out, the readers
     // fetch the rest.
-    const bool omitted = snapshot.dump().size() > kSnapshotEventInlineBytes;
+    const bool omitted = bytes > kSnapshotEventInlineBytes;
     if (snapshot.is_object()) {
         for (const auto& [key, value] : snapshot.items()) {
             if (omitted && (value.is_structured() ||
@@ -503,53 +511,19 @@ const char* HubStateStore::parkedOrderRefusal(ParkedOrderFit fit) {
 
 HubStateStore::ParkedOrderFit HubStateStore::parkedOrderFit(const QString& orderId,
                                                             const Json& parkedOrder) const {
-    if (!peerJsonWithinDepth(parkedOrder, kParkedOrderMaxDepth))
-        return ParkedOrderFit::tooDeep;
-    const std::size_t bytes = parkedOrder.dump().size();
-    if (bytes > kParkedOrderMaxBytes)
-        return ParkedOrderFit::tooLarge;
-    // What is stored under the id now makes room for its replacement.
-    const QString owner = hub_state_store_detail::parkedOrderOwner(parkedOrder);
-    const auto held = _parkedOrderBytes.find(orderId);
-    const std::size_t heldBytes = held == _parkedOrderBytes.end() ? 0 : held->second.second;
-    const bool heldBySame = held != _parkedOrderBytes.end() && held->second.first == owner;
-    ParkedOrderShare share;
-    if (const auto found = _parkedOrderShares.find(owner); found != _parkedOrderShares.end())
-        share = found->second;
-    if (heldBySame) {
-        share.bytes -= heldBytes;
-        share.count -= 1;
-    }
-    if (share.count + 1 > kParkedOrdersDeviceMaxCount || share.bytes + bytes > kParkedOrdersDeviceMaxBytes)
-        return ParkedOrderFit::deviceFull;
-    return _parkedOrdersBytes - heldBytes + bytes > parkedOrdersMaxBytes ? ParkedOrderFit::full
-                                                                         : ParkedOrderFit::fits;
+    return _parkedSpace.fit(orderId, parkedOrder, hub_state_store_detail::parkedOrderOwner(parkedOrder),
+                            parkedOrdersMaxBytes);
 }
 
 void HubStateStore::keepParkedOrder(const QString& orderId, Json parkedOrder) {
     forgetParkedOrder(orderId);
-    const std::size_t bytes = parkedOrder.dump().size();
-    const QString owner = hub_state_store_detail::parkedOrderOwner(parkedOrder);
-    _parkedOrderBytes[orderId] = {owner, bytes};
-    ParkedOrderShare& share = _parkedOrderShares[owner];
-    share.bytes += bytes;
-    share.count += 1;
-    _parkedOrdersBytes += bytes;
+    _parkedSpace.keep(orderId, hub_state_store_detail::parkedOrderOwner(parkedOrder),
+                      parkedOrder.dump().size());
     _parkedOrders.put(orderId, std::move(parkedOrder));
 }
 
 bool HubStateStore::forgetParkedOrder(const QString& orderId) {
-    if (const auto held = _parkedOrderBytes.find(orderId); held != _parkedOrderBytes.end()) {
-        const auto& [owner, bytes] = held->second;
-        _parkedOrdersBytes -= bytes;
-        if (const auto share = _parkedOrderShares.find(owner); share != _parkedOrderShares.end()) {
-            share->second.bytes -= bytes;
-            share->second.count -= 1;
-            if (share->second.count == 0)
-                _parkedOrderShares.erase(share);
-        }
-        _parkedOrderBytes.erase(held);
-    }
+    _parkedSpace.forget(orderId);
     return _parkedOrders.erase(orderId);
 }
 

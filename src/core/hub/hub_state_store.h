@@ -509,24 +509,27 @@ private:
     std::map<QString, qint64> _orderSequences;
     std::map<QString, qint64> _receiptSequences;
     HubInsertionMap<Json> _parkedOrders;
-    // The compact size and owner of each parked order, what each owner holds and the size of all of them.
+    // What an owner holds in a space of orders.
     struct ParkedOrderShare {
         std::size_t bytes = 0;
         std::size_t count = 0;
     };
-    std::map<QString, std::pair<QString, std::size_t>> _parkedOrderBytes;
-    std::map<QString, ParkedOrderShare> _parkedOrderShares;
-    std::size_t _parkedOrdersBytes = 0;
-    // The same for the table-order snapshots.
+    // The compact size and owner of each order kept, what each owner holds and the size of all of them.
     struct OrderSpace {
         std::map<QString, std::pair<QString, std::size_t>> held; // order id to owner and compact size
         std::map<QString, ParkedOrderShare> shares;
         std::size_t total = 0;
         void keep(const QString& orderId, const QString& owner, std::size_t bytes);
         void forget(const QString& orderId);
+        // Whether `order` of `owner` fits in place of what is kept under `orderId` now: within one order's
+        // depth and size, the owner's share and `maxTotal` for all.
+        ParkedOrderFit fit(const QString& orderId, const Json& order, const QString& owner,
+                           std::size_t maxTotal) const;
     };
-    OrderSpace _snapshotSpace;
-    void keepTableOrderSnapshot(const QString& orderId, Json snapshot);
+    OrderSpace _parkedSpace;
+    OrderSpace _snapshotSpace; // the table-order snapshots
+    // Keeps the snapshot and gives its compact size.
+    std::size_t keepTableOrderSnapshot(const QString& orderId, Json snapshot);
     HubInsertionMap<Json> _tableOrderSnapshots;
     std::map<QString, QDateTime> _finalizedParkedOrders;
     std::map<QString, QString> _finalizedBy;                // order id to the device that marked it

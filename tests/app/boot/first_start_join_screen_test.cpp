@@ -51,9 +51,7 @@ protected:
         if (!QmlScreenHarness::guiAvailable())
             GTEST_SKIP() << "screen tests need a QGuiApplication";
         // The main register sells coffee and tea; Anna works there.
-        lanE2eStockMainRegister(main);
-        main.startAsHub();
-        port = lanE2eHubPort(main);
+        port = lanE2eStartMainRegister(main);
         ASSERT_NE(port, 0);
     }
 
@@ -175,12 +173,8 @@ TEST_F(FirstStartJoinScreenTest, AFreshRegisterJoinsTheMainRegisterAndReachesIts
     EXPECT_EQ(stored.deviceLabel, QStringLiteral("Kassa %1").arg(*stored.kassanummer));
     EXPECT_TRUE(HubDeviceSecretStore(keys).read());
     const QString device = *stored.deviceId;
-    std::shared_ptr<HubStateStore> hubStore = main.notifier().runtime()->hubStore();
-    EXPECT_TRUE(main.notifier()
-                    .runtime()
-                    ->hubDatabase()
-                    ->run([hubStore, device](HubDatabase&) { return hubStore->isDeviceRegistered(device); })
-                    .result());
+    EXPECT_TRUE(
+        lanE2eOnHubStore(main, [device](HubStateStore& store) { return store.isDeviceRegistered(device); }));
     ASSERT_TRUE(screen.click(QStringLiteral("netwerk-setup-klaar-sluiten")));
 
     ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("pos-login-gate")); }, 15000))

@@ -110,6 +110,17 @@ struct KdsDevice {
     KdsService& service() { return *kdsServiceProvider().current(); }
 };
 
+// Loads the kitchen display page over the device's session; false when it did not load (see errors()).
+inline bool loadKdsPage(testing::QmlScreenHarness& screen, KdsDevice& device) {
+    return screen.loadInline(kdsPageSource(), {{QStringLiteral("theSession"),
+                                                QVariant::fromValue<QObject*>(device.session.get())}});
+}
+
+// The loaded page's state, or null before the page is loaded.
+inline KdsShellPageState* kdsPageState(testing::QmlScreenHarness& screen) {
+    return qobject_cast<KdsShellPageState*>(screen.findObject(QStringLiteral("kds-shell-page-state")));
+}
+
 // Sends the bytes as one connection to 127.0.0.1:port and closes it.
 inline bool kdsSendPayload(quint16 port, const QByteArray& bytes) {
     return kds_service_testing::sendPayload(port, bytes);

@@ -60,21 +60,30 @@ std::vector<std::unique_ptr<QTcpSocket>> sendAtOnce(quint16 port, const QByteArr
     return sockets;
 }
 
+// The page at 1280 x 720 over a device of its own; `open` loads it and waits until it is ready.
+struct RushPage {
+    KdsDevice device;
+    QmlScreenHarness screen{QSize(1280, 720)};
+
+    ::testing::AssertionResult open() {
+        if (!loadKdsPage(screen, device))
+            return ::testing::AssertionFailure() << screen.errors().toStdString();
+        if (!screen.waitFor([&] { return page() && page()->isReady(); }, 10000))
+            return ::testing::AssertionFailure() << "the page did not get ready";
+        return ::testing::AssertionSuccess();
+    }
+    KdsShellPageState* page() { return kdsPageState(screen); }
+    std::size_t shown() { return page()->visibleOrders().size(); }
+    quint16 port() { return static_cast<quint16>(device.service().listeningPort()); }
+};
+
 TEST(KdsPageRushScreen, EveryTicketOfARushIsShownAndALargeOneIsBounded) {
     if (!QmlScreenHarness::guiAvailable())
         GTEST_SKIP() << "no GUI application";
-    KdsDevice device;
-    QmlScreenHarness screen{QSize(1280, 720)};
-    ASSERT_TRUE(screen.loadInline(kdsPageSource(), {{QStringLiteral("theSession"),
-                                                     QVariant::fromValue<QObject*>(device.session.get())}}))
-        << screen.errors().toStdString();
-    const auto page = [&] {
-        return qobject_cast<KdsShellPageState*>(screen.findObject(QStringLiteral("kds-shell-page-state")));
-    };
-    ASSERT_TRUE(screen.waitFor([&] { return page() && page()->isReady(); }, 10000));
-    const auto port = static_cast<quint16>(device.service().listeningPort());
+    RushPage kds;
+    ASSERT_TRUE(kds.open());
+    const quint16 port = kds.port();
     ASSERT_NE(port, 0);
-    const auto shown = [&] { return page()->visibleOrders().size(); };
 
     // 200 tills at once.
     const long rssStart = residentKilobytes();
@@ -82,16 +91,17 @@ TEST(KdsPageRushScreen, EveryTicketOfARushIsShownAndALargeOneIsBounded) {
     clock.start();
     auto rush = sendAtOnce(port, fixture("npm_bold_cp858.bin"), 200);
     // A liveness bound for two busy cores, no measure.
-    ASSERT_TRUE(screen.waitFor([&] { return shown() == 200; }, 60'000)) << shown() << " of 200 shown";
-    screen.settle();
+    ASSERT_TRUE(kds.screen.waitFor([&] { return kds.shown() == 200; }, 60'000))
+        << kds.shown() << " of 200 shown";
+    kds.screen.settle();
     const qint64 rushMs = clock.elapsed();
     const long rssRush = residentKilobytes();
 
     // A card on the screen keeps its tiles while another ticket comes and the clock ticks.
     QPointer<QQuickItem> tile;
-    for (const KitchenOrder& order : page()->visibleOrders()) {
+    for (const KitchenOrder& order : kds.page()->visibleOrders()) {
         if (QQuickItem* item =
-                screen.find(QStringLiteral("kds-regel-") + order.lines.front().kitchenLineId)) {
+                kds.screen.find(QStringLiteral("kds-regel-") + order.lines.front().kitchenLineId)) {
             tile = item;
             break;
         }
@@ -99,9 +109,9 @@ TEST(KdsPageRushScreen, EveryTicketOfARushIsShownAndALargeOneIsBounded) {
     ASSERT_TRUE(tile);
     clock.restart();
     rush = sendAtOnce(port, fixture("A_bold_plain_cp1252.bin"), 1);
-    ASSERT_TRUE(screen.waitFor([&] { return shown() == 201; }, 30'000));
+    ASSERT_TRUE(kds.screen.waitFor([&] { return kds.shown() == 201; }, 30'000));
     const qint64 oneMoreMs = clock.elapsed();
-    screen.settle();
+    kds.screen.settle();
     const qint64 oneMoreSettledMs = clock.elapsed();
     QTest::qWait(1100);
     EXPECT_TRUE(tile) << "the tiles of a card on the screen were built again";
@@ -114,14 +124,14 @@ TEST(KdsPageRushScreen, EveryTicketOfARushIsShownAndALargeOneIsBounded) {
     big.resize(1'000'000);
     clock.restart();
     rush = sendAtOnce(port, big, 1);
-    ASSERT_TRUE(screen.waitFor([&] { return shown() == 202; }, 60'000));
-    screen.settle();
+    ASSERT_TRUE(kds.screen.waitFor([&] { return kds.shown() == 202; }, 60'000));
+    kds.screen.settle();
     const qint64 bigMs = clock.elapsed();
     std::size_t biggest = 0;
-    for (const KitchenOrder& order : page()->visibleOrders())
+    for (const KitchenOrder& order : kds.page()->visibleOrders())
         biggest = std::max(biggest, order.lines.size());
     EXPECT_EQ(biggest, static_cast<std::size_t>(kKitchenTicketMaxLines));
-    const QStringList log = device.service().logLines();
+    const QStringList log = kds.device.service().logLines();
     EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const QString& line) {
         return line.contains(QStringLiteral(" begrensd: "));
     }));
@@ -129,7 +139,7 @@ TEST(KdsPageRushScreen, EveryTicketOfARushIsShownAndALargeOneIsBounded) {
     // A small ticket after it costs what it cost before.
     clock.restart();
     rush = sendAtOnce(port, fixture("C_plain_utf8.txt"), 1);
-    ASSERT_TRUE(screen.waitFor([&] { return shown() == 203; }, 30'000));
+    ASSERT_TRUE(kds.screen.waitFor([&] { return kds.shown() == 203; }, 30'000));
     const qint64 afterBigMs = clock.elapsed();
     const long rssEnd = residentKilobytes();
 
@@ -144,7 +154,7 @@ TEST(KdsPageRushScreen, EveryTicketOfARushIsShownAndALargeOneIsBounded) {
     RecordProperty("big_ticket_ms", static_cast<int>(bigMs));
     RecordProperty("small_after_big_ms", static_cast<int>(afterBigMs));
     RecordProperty("rss_kb_end", static_cast<int>(rssEnd));
-    screen.saveScreenshot(QStringLiteral("kds_page_rush_203"));
+    kds.screen.saveScreenshot(QStringLiteral("kds_page_rush_203"));
     QTest::qWait(500);
 }
 
@@ -152,27 +162,20 @@ TEST(KdsPageRushScreen, EveryTicketOfARushIsShownAndALargeOneIsBounded) {
 TEST(KdsPageRushScreen, OneMoreTicketAtFiftyCards) {
     if (!QmlScreenHarness::guiAvailable())
         GTEST_SKIP() << "no GUI application";
-    KdsDevice device;
-    QmlScreenHarness screen{QSize(1280, 720)};
-    ASSERT_TRUE(screen.loadInline(kdsPageSource(), {{QStringLiteral("theSession"),
-                                                     QVariant::fromValue<QObject*>(device.session.get())}}))
-        << screen.errors().toStdString();
-    const auto page = [&] {
-        return qobject_cast<KdsShellPageState*>(screen.findObject(QStringLiteral("kds-shell-page-state")));
-    };
-    ASSERT_TRUE(screen.waitFor([&] { return page() && page()->isReady(); }, 10000));
-    const auto port = static_cast<quint16>(device.service().listeningPort());
-    const auto shown = [&] { return page()->visibleOrders().size(); };
+    RushPage kds;
+    ASSERT_TRUE(kds.open());
+    const quint16 port = kds.port();
     auto tills = sendAtOnce(port, fixture("npm_bold_cp858.bin"), 50);
-    ASSERT_TRUE(screen.waitFor([&] { return shown() == 50; }, 60'000)) << shown() << " of 50 shown";
-    screen.settle();
+    ASSERT_TRUE(kds.screen.waitFor([&] { return kds.shown() == 50; }, 60'000))
+        << kds.shown() << " of 50 shown";
+    kds.screen.settle();
     QTest::qWait(200);
     QElapsedTimer clock;
     clock.start();
     tills = sendAtOnce(port, fixture("A_bold_plain_cp1252.bin"), 1);
-    ASSERT_TRUE(screen.waitFor([&] { return shown() == 51; }, 30'000));
+    ASSERT_TRUE(kds.screen.waitFor([&] { return kds.shown() == 51; }, 30'000));
     const qint64 shownMs = clock.elapsed();
-    screen.settle();
+    kds.screen.settle();
     const qint64 settledMs = clock.elapsed();
     std::cerr << "one more ticket at 50 cards " << shownMs << " ms (settled " << settledMs << " ms)\n";
     RecordProperty("one_more_at_50_ms", static_cast<int>(settledMs));

@@ -30,13 +30,8 @@ struct PageScreen {
     // The cards' colour and border animations end while their screen still exists.
     ~PageScreen() { QTest::qWait(500); }
 
-    bool load() {
-        return screen.loadInline(kdsPageSource(), {{QStringLiteral("theSession"),
-                                                    QVariant::fromValue<QObject*>(device.session.get())}});
-    }
-    KdsShellPageState* page() {
-        return qobject_cast<KdsShellPageState*>(screen.findObject(QStringLiteral("kds-shell-page-state")));
-    }
+    bool load() { return loadKdsPage(screen, device); }
+    KdsShellPageState* page() { return kdsPageState(screen); }
     QString text(const char* objectName) {
         return screen.property(QString::fromLatin1(objectName), "text").toString();
     }

@@ -76,10 +76,8 @@ TEST(KdsPageTicketsScreen, EightTicketsInDutchAndEnglish) {
         GTEST_SKIP() << "no GUI application";
     KdsDevice device;
     QmlScreenHarness screen{QSize(1280, 800)};
-    ASSERT_TRUE(screen.loadInline(kdsPageSource(), {{QStringLiteral("theSession"),
-                                                     QVariant::fromValue<QObject*>(device.session.get())}}))
-        << screen.errors().toStdString();
-    auto* page = qobject_cast<KdsShellPageState*>(screen.findObject(QStringLiteral("kds-shell-page-state")));
+    ASSERT_TRUE(loadKdsPage(screen, device)) << screen.errors().toStdString();
+    KdsShellPageState* page = kdsPageState(screen);
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(screen.waitFor([&] { return page->isReady() || page->startError(); }, 10000));
     ASSERT_EQ(page->startError(), std::nullopt);

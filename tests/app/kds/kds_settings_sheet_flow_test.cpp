@@ -492,13 +492,8 @@ struct SheetScreen {
     }
     ~SheetScreen() { QTest::qWait(300); }
 
-    bool load() {
-        return screen.loadInline(kdsPageSource(), {{QStringLiteral("theSession"),
-                                                    QVariant::fromValue<QObject*>(device.session.get())}});
-    }
-    KdsShellPageState* page() {
-        return qobject_cast<KdsShellPageState*>(screen.findObject(QStringLiteral("kds-shell-page-state")));
-    }
+    bool load() { return loadKdsPage(screen, device); }
+    KdsShellPageState* page() { return kdsPageState(screen); }
     bool waitReady() {
         return screen.waitFor([&] { return page() && (page()->isReady() || page()->startError()); }, 10000);
     }

@@ -12,7 +12,9 @@
 #include "core/database/schema/floor_tables.h"
 #include "core/database/schema/users_tables.h"
 #include "core/domain/masterdata_sync_entries.h"
+#include "core/hub/hub_database.h"
 #include "core/hub/hub_state_records.h"
+#include "core/hub/hub_state_store.h"
 #include "core/hub/lan_hub_resource_lock_gate.h"
 #include "core/masterdata/snapshots/catalogue_snapshots.h"
 #include "core/network/join/satellite_join_state.h"
@@ -27,6 +29,7 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace venquil::testing {
@@ -133,6 +136,23 @@ inline void lanE2eStockMainRegister(LanRegister& hub) {
 inline quint16 lanE2eHubPort(LanRegister& hub) {
     HubNetworkRuntime* runtime = hub.notifier().runtime();
     return runtime && runtime->hubServer() ? runtime->hubServer()->port() : quint16(0);
+}
+
+// Stocks the main register, starts its hub and gives the port it listens on (0 when it does not run).
+inline quint16 lanE2eStartMainRegister(LanRegister& hub) {
+    lanE2eStockMainRegister(hub);
+    hub.startAsHub();
+    return lanE2eHubPort(hub);
+}
+
+// Runs `job` with the running hub's store on the hub database's worker and gives its result.
+template <typename Job> auto lanE2eOnHubStore(LanRegister& hub, Job job) {
+    std::shared_ptr<HubStateStore> store = hub.notifier().runtime()->hubStore();
+    return hub.notifier()
+        .runtime()
+        ->hubDatabase()
+        ->run([store, job](HubDatabase&) { return job(*store); })
+        .result();
 }
 
 inline QString lanE2eUrl(quint16 port) {

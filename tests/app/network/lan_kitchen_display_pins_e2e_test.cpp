@@ -25,11 +25,10 @@ using namespace venquil;
 
 namespace lan_kitchen_display_pins_e2e_test {
 
-using venquil::testing::lanE2eHubPort;
 using venquil::testing::lanE2ePairAndJoin;
 using venquil::testing::lanE2ePinHubPort;
 using venquil::testing::LanE2eSatellite;
-using venquil::testing::lanE2eStockMainRegister;
+using venquil::testing::lanE2eStartMainRegister;
 using venquil::testing::LanRegister;
 using venquil::testing::lanWaitUntil;
 using venquil::testing::runToEnd;
@@ -52,9 +51,7 @@ std::optional<Json> lastUserChange(const LanE2eSatellite& device) {
 
 TEST(LanKitchenDisplayPins, AKitchenDisplayReceivesNoPinVerifierARegisterDoes) {
     LanRegister hub(QStringLiteral("kassa-1"));
-    lanE2eStockMainRegister(hub); // "u-anna", PIN 1234
-    hub.startAsHub();
-    const quint16 port = lanE2eHubPort(hub);
+    const quint16 port = lanE2eStartMainRegister(hub); // "u-anna", PIN 1234
     ASSERT_NE(port, 0);
     lanE2ePinHubPort(hub, port);
 

@@ -145,13 +145,9 @@ TEST(LanLocalBusiness, AFreshRegisterTakesTheMainRegistersBusinessGetsANumberJoi
     QCoro::waitFor(sales.finishCheckoutResult());
 
     // The main register's cash journal lists the sale of register 2.
-    std::shared_ptr<HubStateStore> store = main.notifier().runtime()->hubStore();
     const auto receipts = [&] {
-        return main.notifier()
-            .runtime()
-            ->hubDatabase()
-            ->run([store](HubDatabase&) { return store->listSaleReceipts(50); })
-            .result();
+        return venquil::testing::lanE2eOnHubStore(
+            main, [](HubStateStore& store) { return store.listSaleReceipts(50); });
     };
     ASSERT_TRUE(lanWaitUntil([&] { return !receipts().empty(); }, 8000));
     const Json receipt = receipts().front();
@@ -203,9 +199,7 @@ QStringList userIds(LanRegister& reg) {
 TEST(LanLocalBusiness, AfterAJoinTheUsersAreExactlyTheMainRegistersAndTheSignInFollowsThem) {
     // The main register: Anna works there.
     LanRegister main(QStringLiteral("kassa-hoofd"));
-    venquil::testing::lanE2eStockMainRegister(main);
-    main.startAsHub();
-    const quint16 port = venquil::testing::lanE2eHubPort(main);
+    const quint16 port = venquil::testing::lanE2eStartMainRegister(main);
     ASSERT_NE(port, 0);
 
     // The extra register after its first start chose the join: the main register's business, and its own

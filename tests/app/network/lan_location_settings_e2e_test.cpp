@@ -34,9 +34,7 @@ TEST(LanLocationSettings, TheMainRegisterBroadcastsANewObjectOnceAndTheExtraRegi
     const auto unset = qScopeGuard([] { qunsetenv("VENQUIL_SUPPORT_DIR"); });
     LanRegister hub(QStringLiteral("kassa-1"), QStringLiteral("loc-1"), QStringLiteral("tenant-1"),
                     portal.baseUrl());
-    venquil::testing::lanE2eStockMainRegister(hub);
-    hub.startAsHub();
-    const quint16 port = venquil::testing::lanE2eHubPort(hub);
+    const quint16 port = venquil::testing::lanE2eStartMainRegister(hub);
     ASSERT_NE(port, 0);
     venquil::testing::lanE2ePinHubPort(hub, port);
     ASSERT_NE(hub.deps->portalSync, nullptr);

@@ -18,10 +18,11 @@ using namespace venquil;
 namespace lan_two_satellites_e2e_test {
 
 using venquil::testing::lanE2eHubPort;
+using venquil::testing::lanE2eOnHubStore;
 using venquil::testing::lanE2ePairAndJoin;
 using venquil::testing::lanE2ePinHubPort;
 using venquil::testing::LanE2eSatellite;
-using venquil::testing::lanE2eStockMainRegister;
+using venquil::testing::lanE2eStartMainRegister;
 using venquil::testing::lanE2eUrl;
 using venquil::testing::LanRegister;
 using venquil::testing::lanSpin;
@@ -33,9 +34,7 @@ using U = NetworkUiStatus;
 
 // The main register with its master data, running the hub; later starts answer on the same port.
 quint16 startMainRegister(LanRegister& hub) {
-    lanE2eStockMainRegister(hub);
-    hub.startAsHub();
-    const quint16 port = lanE2eHubPort(hub);
+    const quint16 port = lanE2eStartMainRegister(hub);
     EXPECT_NE(port, 0);
     lanE2ePinHubPort(hub, port);
     return port;
@@ -121,16 +120,10 @@ TEST(LanTwoExtraRegisters, PairJoinShareATableAndSurviveARestartOfTheMainRegiste
     EXPECT_EQ(refused->reasonCode, "network.locked_by_other_device");
     EXPECT_EQ(refused->message, LanHubResourceLockGate::kTableInUseText());
     // The lock stays A's.
-    std::shared_ptr<HubStateStore> store = hub.notifier().runtime()->hubStore();
-    const QString owner = hub.notifier()
-                              .runtime()
-                              ->hubDatabase()
-                              ->run([store](HubDatabase&) {
-                                  const auto lock =
-                                      store->activeLock(QStringLiteral("table"), QStringLiteral("tafel-5"));
-                                  return lock ? lock->lockedByDeviceId : QString();
-                              })
-                              .result();
+    const QString owner = lanE2eOnHubStore(hub, [](HubStateStore& store) {
+        const auto lock = store.activeLock(QStringLiteral("table"), QStringLiteral("tafel-5"));
+        return lock ? lock->lockedByDeviceId : QString();
+    });
     EXPECT_EQ(owner, "kassa-2");
 
     // --- the main register restarts on the same folder and port ---

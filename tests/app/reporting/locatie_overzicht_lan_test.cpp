@@ -13,11 +13,10 @@
 namespace locatie_overzicht_lan_test {
 
 using namespace venquil;
-using venquil::testing::lanE2eHubPort;
 using venquil::testing::lanE2ePairAndJoin;
 using venquil::testing::lanE2ePinHubPort;
 using venquil::testing::LanE2eSatellite;
-using venquil::testing::lanE2eStockMainRegister;
+using venquil::testing::lanE2eStartMainRegister;
 using venquil::testing::LanRegister;
 using venquil::testing::lanWaitUntil;
 using venquil::testing::runToEnd;
@@ -33,9 +32,7 @@ bool lists(const LocatieOverzicht& overview, const QString& deviceId) {
 
 TEST(LocatieOverzichtLanTest, TheMainRegisterAnswersItselfAndAnExtraRegisterAsksIt) {
     LanRegister hub(QStringLiteral("kassa-1"));
-    lanE2eStockMainRegister(hub);
-    hub.startAsHub();
-    const quint16 port = lanE2eHubPort(hub);
+    const quint16 port = lanE2eStartMainRegister(hub);
     ASSERT_NE(port, 0);
     lanE2ePinHubPort(hub, port);
 

@@ -613,14 +613,8 @@ TEST_F(ScreenFit, TheKitchenDisplayAndItsSettingsSheet) {
         VenquilSettingsProviders& settings = device.session->settings();
         settings.setLocalDeviceSettings(settings.localDeviceSettings().copyWith(QStringLiteral("kds")));
         QmlScreenHarness screen(size);
-        ASSERT_TRUE(screen.loadInline(
-            kdsPageSource(),
-            {{QStringLiteral("theSession"), QVariant::fromValue<QObject*>(device.session.get())}}))
-            << screen.errors().toStdString();
-        const auto page = [&] {
-            return qobject_cast<KdsShellPageState*>(
-                screen.findObject(QStringLiteral("kds-shell-page-state")));
-        };
+        ASSERT_TRUE(loadKdsPage(screen, device)) << screen.errors().toStdString();
+        const auto page = [&] { return kdsPageState(screen); };
         ASSERT_TRUE(
             screen.waitFor([&] { return page() && (page()->isReady() || page()->startError()); }, 10000));
         expectFits(screen, QStringLiteral("kds"));

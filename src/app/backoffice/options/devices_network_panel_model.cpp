@@ -27,6 +27,7 @@
 #include <QVariantMap>
 
 #include <chrono>
+#include <memory>
 
 namespace venquil {
 
@@ -40,6 +41,25 @@ QString newCommandId() {
 
 QString quoted(const QString& text) {
     return QStringLiteral("\"") + text + QStringLiteral("\"");
+}
+
+// The session's hub runtime, null without one.
+HubNetworkRuntime* devicesPanelRuntime(PosShellSession* session) {
+    HubNetworkRuntimeNotifier* notifier = session ? session->dependencies().hubNetworkRuntime.get() : nullptr;
+    return notifier ? notifier->runtime() : nullptr;
+}
+
+// The main register's own hub store and database, both null when the register runs no hub.
+struct DevicesPanelHub {
+    std::shared_ptr<HubStateStore> store;
+    std::shared_ptr<HubDatabase> database;
+    explicit operator bool() const { return store && database; }
+};
+
+DevicesPanelHub devicesPanelHub(HubNetworkRuntime* runtime) {
+    if (!runtime)
+        return {};
+    return {runtime->hubStore(), runtime->hubDatabase()};
 }
 
 } // namespace
@@ -514,23 +534,20 @@ QCoro::Task<void> DevicesNetworkPanelModel::promoteTask() {
 QCoro::Task<void> DevicesNetworkPanelModel::disconnectTask(QString deviceId, QString pin) {
     const QPointer<DevicesNetworkPanelModel> self(this);
     const std::optional<QString> user = signedInUserId();
-    HubNetworkRuntimeNotifier* notifier =
-        _session ? _session->dependencies().hubNetworkRuntime.get() : nullptr;
-    HubNetworkRuntime* runtime = notifier ? notifier->runtime() : nullptr;
+    HubNetworkRuntime* runtime = devicesPanelRuntime(_session);
     if (!user || !canManage() || !runtime) {
         showSnack(QStringLiteral("Actie mislukt."));
         co_return;
     }
     if (!isSatellite()) {
         // The main register acts on its own registry.
-        const std::shared_ptr<HubStateStore> store = runtime->hubStore();
-        const std::shared_ptr<HubDatabase> database = runtime->hubDatabase();
-        if (!store || !database) {
+        const DevicesPanelHub hub = devicesPanelHub(runtime);
+        if (!hub) {
             showSnack(QStringLiteral("Actie mislukt."));
             co_return;
         }
-        auto dropping = asOutcome(
-            database->run([store, deviceId](HubDatabase&) { return store->disconnectDevice(deviceId); }));
+        auto dropping = asOutcome(hub.database->run(
+            [store = hub.store, deviceId](HubDatabase&) { return store->disconnectDevice(deviceId); }));
         const TaskOutcome<bool> dropped = co_await guard(this, dropping);
         if (!self)
             co_return;
@@ -561,9 +578,7 @@ QCoro::Task<void> DevicesNetworkPanelModel::disconnectTask(QString deviceId, QSt
 QCoro::Task<void> DevicesNetworkPanelModel::removeTask(QString deviceId) {
     const QPointer<DevicesNetworkPanelModel> self(this);
     const std::optional<QString> user = signedInUserId();
-    HubNetworkRuntimeNotifier* notifier =
-        _session ? _session->dependencies().hubNetworkRuntime.get() : nullptr;
-    HubNetworkRuntime* runtime = notifier ? notifier->runtime() : nullptr;
+    HubNetworkRuntime* runtime = devicesPanelRuntime(_session);
     const std::optional<HubRegisteredDevice> device = deviceById(deviceId);
     const QString name = device ? device->displayName : deviceId;
     if (!user || !runtime || !canManage()) {
@@ -632,9 +647,7 @@ void DevicesNetworkPanelModel::openLockedResources() {
 }
 
 bool DevicesNetworkPanelModel::showPairing() const {
-    HubNetworkRuntimeNotifier* notifier =
-        _session ? _session->dependencies().hubNetworkRuntime.get() : nullptr;
-    HubNetworkRuntime* runtime = notifier ? notifier->runtime() : nullptr;
+    HubNetworkRuntime* runtime = devicesPanelRuntime(_session);
     return !isSatellite() && runtime && runtime->hubServer() && runtime->hubStore();
 }
 
@@ -677,12 +690,11 @@ void DevicesNetworkPanelModel::closePairingWindow() {
 
 QCoro::Task<void> DevicesNetworkPanelModel::closePairingWindowTask() {
     const QPointer<DevicesNetworkPanelModel> self(this);
-    HubNetworkRuntime* runtime = _session->dependencies().hubNetworkRuntime->runtime();
-    const std::shared_ptr<HubStateStore> store = runtime->hubStore();
-    const std::shared_ptr<HubDatabase> database = runtime->hubDatabase();
-    if (!store || !database)
+    const DevicesPanelHub hub = devicesPanelHub(devicesPanelRuntime(_session));
+    if (!hub)
         co_return;
-    auto closing = asOutcome(database->run([store](HubDatabase&) { store->closePairingWindow(); }));
+    auto closing =
+        asOutcome(hub.database->run([store = hub.store](HubDatabase&) { store->closePairingWindow(); }));
     const TaskOutcome<void> closed = co_await guard(this, closing);
     if (!self || !closed)
         co_return;
@@ -705,12 +717,10 @@ QCoro::Task<void> DevicesNetworkPanelModel::answerApprovalTask(QString addressAr
     const QString address = addressArgument;
     const QString deviceId = deviceIdArgument;
     const QPointer<DevicesNetworkPanelModel> self(this);
-    HubNetworkRuntime* runtime = _session->dependencies().hubNetworkRuntime->runtime();
-    const std::shared_ptr<HubStateStore> store = runtime->hubStore();
-    const std::shared_ptr<HubDatabase> database = runtime->hubDatabase();
-    if (!store || !database)
+    const DevicesPanelHub hub = devicesPanelHub(devicesPanelRuntime(_session));
+    if (!hub)
         co_return;
-    auto answering = asOutcome(database->run([store, address, deviceId, allow](HubDatabase&) {
+    auto answering = asOutcome(hub.database->run([store = hub.store, address, deviceId, allow](HubDatabase&) {
         return store->answerPairingApproval(address, deviceId, allow);
     }));
     const TaskOutcome<bool> answered = co_await guard(this, answering);
@@ -737,10 +747,8 @@ QCoro::Task<void> DevicesNetworkPanelModel::refreshPairingTask(bool drawNew) {
         }
         co_return;
     }
-    HubNetworkRuntime* runtime = _session->dependencies().hubNetworkRuntime->runtime();
-    const std::shared_ptr<HubStateStore> store = runtime->hubStore();
-    const std::shared_ptr<HubDatabase> database = runtime->hubDatabase();
-    if (!store || !database)
+    const DevicesPanelHub hub = devicesPanelHub(devicesPanelRuntime(_session));
+    if (!hub)
         co_return;
     const QString hubDeviceId = _session->dependencies().deviceId;
     const QDateTime at = now();
@@ -753,7 +761,7 @@ QCoro::Task<void> DevicesNetworkPanelModel::refreshPairingTask(bool drawNew) {
         std::vector<HubWindowPairing> windowPaired;
         std::vector<HubPairingApproval> approvals;
     };
-    auto reading = asOutcome(database->run([store, hubDeviceId, at, drawNew](HubDatabase&) {
+    auto reading = asOutcome(hub.database->run([store = hub.store, hubDeviceId, at, drawNew](HubDatabase&) {
         Read read;
         if (drawNew) {
             read.offer = store->renewPairingCodeOnScreen(hubDeviceId, at);
@@ -794,13 +802,11 @@ void DevicesNetworkPanelModel::openPairingWindow() {
 
 QCoro::Task<void> DevicesNetworkPanelModel::openPairingWindowTask() {
     const QPointer<DevicesNetworkPanelModel> self(this);
-    HubNetworkRuntime* runtime = _session->dependencies().hubNetworkRuntime->runtime();
-    const std::shared_ptr<HubStateStore> store = runtime->hubStore();
-    const std::shared_ptr<HubDatabase> database = runtime->hubDatabase();
-    if (!store || !database)
+    const DevicesPanelHub hub = devicesPanelHub(devicesPanelRuntime(_session));
+    if (!hub)
         co_return;
-    auto opening =
-        asOutcome(database->run([store](HubDatabase&) { store->openPairingWindow(kPairingWindow); }));
+    auto opening = asOutcome(
+        hub.database->run([store = hub.store](HubDatabase&) { store->openPairingWindow(kPairingWindow); }));
     const TaskOutcome<void> opened = co_await guard(this, opening);
     if (!self || !opened)
         co_return;

@@ -42,9 +42,7 @@ TEST(SettingsKasbeheerKassasTest, TheMainRegisterShowsWhichRegistersCountTheirDr
     if (!QmlScreenHarness::guiAvailable())
         GTEST_SKIP() << "screen tests need a QGuiApplication";
     LanRegister hub(QStringLiteral("hub-main"));
-    lanE2eStockMainRegister(hub);
-    hub.startAsHub();
-    const quint16 port = lanE2eHubPort(hub);
+    const quint16 port = lanE2eStartMainRegister(hub);
     ASSERT_NE(port, 0);
     LanE2eSatellite second(QStringLiteral("kassa-2"));
     ASSERT_NO_FATAL_FAILURE(lanE2ePairAndJoin(second, hub, port));

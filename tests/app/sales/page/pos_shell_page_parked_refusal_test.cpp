@@ -7,6 +7,7 @@
 #include "app/pos_shell/session/pos_auth_service.h"
 #include "app/pos_shell/session/pos_shell_session.h"
 #include "app/sales/page/pos_shell_page_state.h"
+#include "app/sales/page/satellite_sales_page.h"
 #include "core/database/app_database.h"
 #include "core/database/schema/menu_reference_tables.h"
 #include "core/hub/hub_database.h"
@@ -25,19 +26,10 @@ const QByteArray kPageSource = "import QtQuick\nimport Venquil.Sales\nItem {\n"
                                "    required property PosShellPageState thePage\n"
                                "    PosShellPage { page: thePage; anchors.fill: parent }\n}\n";
 
-template <typename F> auto onHubStore(LanRegister& hub, F job) {
-    std::shared_ptr<HubStateStore> store = hub.notifier().runtime()->hubStore();
-    return hub.notifier()
-        .runtime()
-        ->hubDatabase()
-        ->run([store, job](HubDatabase&) { return job(*store); })
-        .result();
-}
-
 // Other devices' bills until the location's space (lowered to 64 KB, so the lists stay quick to read) is
 // full, down to orders of 256 bytes (no real bill is that small). Gives the id of the first.
 QString fillParkedSpace(LanRegister& hub) {
-    return onHubStore(hub, [](HubStateStore& store) {
+    return lanE2eOnHubStore(hub, [](HubStateStore& store) {
         store.parkedOrdersMaxBytes = 64 * 1024;
         int device = 0;
         int order = 0;
@@ -74,20 +66,15 @@ TEST(PosShellPageParkedRefusalTest, ABillTheFullMainRegisterRefusesStaysListedWi
     if (!QmlScreenHarness::guiAvailable())
         GTEST_SKIP() << "no GUI application";
     LanRegister hub(QStringLiteral("hub-main"));
-    lanE2eStockMainRegister(hub);
-    hub.startAsHub();
-    const quint16 port = lanE2eHubPort(hub);
+    const quint16 port = lanE2eStartMainRegister(hub);
     ASSERT_NE(port, 0);
     const QString firstFiller = fillParkedSpace(hub);
     LanE2eSatellite sat(QStringLiteral("kassa-2"));
     lanE2ePairAndJoin(sat, hub, port);
 
-    PosShellSessionOptions options;
-    options.priceListsFile = QString();
-    PosShellSession session(*sat.reg.deps, options);
+    PosShellSession session(*sat.reg.deps, lanE2eSessionOptions());
     PosShellPageState page(session, false);
-    ASSERT_TRUE(runToEnd(page._startHubNetworkRuntime()).ok());
-    ASSERT_TRUE(lanWaitUntil([&] { return sat.status() == NetworkUiStatus::hubConnected; }, 8000));
+    ASSERT_TRUE(lanE2eConnectPage(page, sat));
     const VenquilLoginResult login =
         QCoro::waitFor(session.auth().loginWithPin(QStringLiteral("1234"), QStringLiteral("u-anna")));
     ASSERT_TRUE(std::holds_alternative<VenquilLoginOk>(login));
@@ -156,7 +143,7 @@ TEST(PosShellPageParkedRefusalTest, ABillTheFullMainRegisterRefusesStaysListedWi
             },
             10000));
         EXPECT_FALSE(
-            onHubStore(hub, [orderId](HubStateStore& store) { return store.getParkedOrder(orderId); }));
+            lanE2eOnHubStore(hub, [orderId](HubStateStore& store) { return store.getParkedOrder(orderId); }));
         page._guardedOpenParkedOrders();
         const QString note = QStringLiteral("parked-order-") + orderId + QStringLiteral("-not-at-hub");
         ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(note); }, 10000));
@@ -170,14 +157,14 @@ TEST(PosShellPageParkedRefusalTest, ABillTheFullMainRegisterRefusesStaysListedWi
     }
 
     // Room again on the main register: both bills reach it, and the list shows them as every other.
-    onHubStore(hub, [firstFiller](HubStateStore& store) {
+    lanE2eOnHubStore(hub, [firstFiller](HubStateStore& store) {
         return store.removeParkedOrder(firstFiller, QStringLiteral("hub-main"));
     });
     for (const QString& orderId : parkedIds) {
         EXPECT_TRUE(lanWaitUntil(
             [&] {
-                return onHubStore(hub,
-                                  [orderId](HubStateStore& store) { return store.getParkedOrder(orderId); })
+                return lanE2eOnHubStore(
+                           hub, [orderId](HubStateStore& store) { return store.getParkedOrder(orderId); })
                     .has_value();
             },
             10000))

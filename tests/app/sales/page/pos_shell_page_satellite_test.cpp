@@ -2,6 +2,7 @@
 #include "app/pos_shell/session/pos_auth_service.h"
 #include "app/pos_shell/session/pos_shell_session.h"
 #include "app/sales/page/pos_shell_page_state.h"
+#include "app/sales/page/satellite_sales_page.h"
 #include "core/hub/hub_database.h"
 #include "core/hub/hub_state_store.h"
 #include "core/repositories/orders/remote_order_snapshot_repository.h"
@@ -24,18 +25,14 @@ using namespace venquil::testing;
 TEST(PosShellPageSatelliteTest,
      HubConnectedTakesTheHubsTableStatesKeepsLocalCopiesWithoutSnapshotsAndSurvivesAFailedRead) {
     LanRegister hub(QStringLiteral("hub-main"));
-    lanE2eStockMainRegister(hub);
-    hub.startAsHub();
-    const quint16 port = lanE2eHubPort(hub);
+    const quint16 port = lanE2eStartMainRegister(hub);
     ASSERT_NE(port, 0);
     LanE2eSatellite sat(QStringLiteral("kassa-2"));
     lanE2ePairAndJoin(sat, hub, port);
     ASSERT_TRUE(lanWaitUntil([&] { return sat.status() == NetworkUiStatus::hubConnected; }, 8000));
     ASSERT_FALSE(sat.claimTable(QStringLiteral("tafel-5")).has_value());
 
-    PosShellSessionOptions options;
-    options.priceListsFile = QString();
-    PosShellSession session(*sat.reg.deps, options);
+    PosShellSession session(*sat.reg.deps, lanE2eSessionOptions());
     PosShellPageState page(session, false);
 
     VenquilNetworkProviders& lan = sat.reg.providers();
@@ -75,9 +72,7 @@ TEST(PosShellPageSatelliteTest,
 // register gets its small fields only and reads the whole order from the main register's list.
 TEST(PosShellPageSatelliteTest, ALargeTableOrderOfAnotherRegisterIsStoredWholeFromTheList) {
     LanRegister hub(QStringLiteral("hub-main"));
-    lanE2eStockMainRegister(hub);
-    hub.startAsHub();
-    const quint16 port = lanE2eHubPort(hub);
+    const quint16 port = lanE2eStartMainRegister(hub);
     ASSERT_NE(port, 0);
     LanE2eSatellite sat(QStringLiteral("kassa-2"));
     lanE2ePairAndJoin(sat, hub, port);
@@ -94,16 +89,11 @@ TEST(PosShellPageSatelliteTest, ALargeTableOrderOfAnotherRegisterIsStoredWholeFr
                     {"status", "open"},      {"totalCents", 280 * orderLines.size()},
                     {"lines", orderLines}};
     };
-    std::shared_ptr<HubStateStore> store = hub.notifier().runtime()->hubStore();
     const auto holdOnTheHub = [&](const Json& order) {
-        return hub.notifier()
-            .runtime()
-            ->hubDatabase()
-            ->run([store, order](HubDatabase&) {
-                return store->upsertTableOrderSnapshot(
-                    QString::fromStdString(order.at("orderId").get<std::string>()), order);
-            })
-            .result();
+        return lanE2eOnHubStore(hub, [order](HubStateStore& store) {
+            return store.upsertTableOrderSnapshot(
+                QString::fromStdString(order.at("orderId").get<std::string>()), order);
+        });
     };
     const QString location = QStringLiteral("loc-1");
     const auto stored = [&] {
@@ -123,12 +113,9 @@ TEST(PosShellPageSatelliteTest, ALargeTableOrderOfAnotherRegisterIsStoredWholeFr
             QStringLiteral("table_order"), QStringLiteral("kassa-7"), QStringLiteral("tafel-9"));
     });
 
-    PosShellSessionOptions options;
-    options.priceListsFile = QString();
-    PosShellSession session(*sat.reg.deps, options);
+    PosShellSession session(*sat.reg.deps, lanE2eSessionOptions());
     PosShellPageState page(session, false);
-    ASSERT_TRUE(runToEnd(page._startHubNetworkRuntime()).ok());
-    ASSERT_TRUE(lanWaitUntil([&] { return sat.status() == NetworkUiStatus::hubConnected; }, 8000));
+    ASSERT_TRUE(lanE2eConnectPage(page, sat));
     ASSERT_TRUE(lanWaitUntil([&] { return stored().size() == 1 && stored().count("T-klein") == 1; }, 8000));
 
     const Json large = tableOrder("T-groot", "tafel-5", lines);
@@ -162,17 +149,12 @@ void addCashierSanne(LanRegister& hub) {
 
 // The device the main register holds `userId`'s session of, if any.
 std::optional<QString> hubSessionDevice(LanRegister& hub, const QString& userId) {
-    std::shared_ptr<HubStateStore> store = hub.notifier().runtime()->hubStore();
-    return hub.notifier()
-        .runtime()
-        ->hubDatabase()
-        ->run([store, userId](HubDatabase&) -> std::optional<QString> {
-            for (const auto& [key, session] : store->userSessions().entries())
-                if (session.userId == userId)
-                    return session.deviceId;
-            return std::nullopt;
-        })
-        .result();
+    return lanE2eOnHubStore(hub, [userId](HubStateStore& store) -> std::optional<QString> {
+        for (const auto& [key, session] : store.userSessions().entries())
+            if (session.userId == userId)
+                return session.deviceId;
+        return std::nullopt;
+    });
 }
 
 void signIn(PosShellSession& session, const char* pin, const char* userId) {
@@ -195,13 +177,10 @@ TEST(PosShellPageSatelliteTest, ARevokeOfTheExtraRegistersOldSessionSignsOutOnly
     lanE2ePairAndJoin(sat, hub, port);
     ASSERT_EQ(sat.rowsOf("local_users", QStringLiteral("u-sanne")), 1);
 
-    PosShellSessionOptions options;
-    options.priceListsFile = QString();
-    PosShellSession satSession(*sat.reg.deps, options);
+    PosShellSession satSession(*sat.reg.deps, lanE2eSessionOptions());
     PosShellPageState page(satSession, false);
-    ASSERT_TRUE(runToEnd(page._startHubNetworkRuntime()).ok());
-    ASSERT_TRUE(lanWaitUntil([&] { return sat.status() == NetworkUiStatus::hubConnected; }, 8000));
-    PosShellSession hubSession(*hub.deps, options);
+    ASSERT_TRUE(lanE2eConnectPage(page, sat));
+    PosShellSession hubSession(*hub.deps, lanE2eSessionOptions());
     const auto signedInOnTheExtraRegister = [&] { return satSession.settings().userContext().userId; };
 
     // The manager on the extra register, then Sanne there (signing out keeps the manager's session at the
