@@ -11,6 +11,7 @@
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
 #include "core/printing/order_ticket_service.h"
+#include "core/printing/print_document_types.h"
 #include "core/repositories/printing/print_journal_repository.h"
 #include "core/use_cases/printing/print_management_query.h"
 #include "core/use_cases/printing/test_print_command.h"
@@ -72,15 +73,19 @@ QCoro::Task<ReceiptPrintOutcome> PosShellController::retryOrReprintDocument(QStr
     auto running = _withBusy([this, documentId, &printed]() -> QCoro::Task<void> {
         auto reprinting = reprintStoredDocument(_deps, _metadata(), documentId);
         const std::optional<QString> status = co_await guard(this, reprinting);
-        printed = status == QStringLiteral("printed");
+        printed = status == PrintJournalStatuses::printed();
+        // The same document still on its way to the printer: that print goes on and reports its own end.
+        const bool underWay = status == PrintJournalStatuses::printing();
         auto refreshing = refreshPrintManagement();
         co_await guard(this, refreshing);
-        QString feedback = QStringLiteral("Bon kon niet worden afgedrukt.");
+        QString feedback =
+            underWay ? reprintUnderWayFeedback() : QStringLiteral("Bon kon niet worden afgedrukt.");
         if (printed) {
             auto describing = _printedFeedbackFor(documentId);
             feedback = co_await guard(this, describing);
         }
-        _setFeedback(feedback, !printed);
+        _setFeedback(feedback, !printed && !underWay);
+        printed = printed || underWay;
     });
     co_await guard(this, running);
     ReceiptPrintOutcome outcome{printed, std::nullopt};

@@ -199,4 +199,8 @@ reprintStoredDocument(PosShellDependencies& deps, CommandMetadata metadata, QStr
     co_return printed.value();
 }
 
+QString reprintUnderWayFeedback() {
+    return QStringLiteral("Bon wordt al afgedrukt.");
+}
+
 } // namespace venquil

@@ -55,4 +55,7 @@ std::optional<QString> failedPrinterLabelAmong(const QList<PosPrintTargetView>& 
 QCoro::Task<std::optional<QString>> reprintStoredDocument(PosShellDependencies& deps,
                                                           CommandMetadata metadata, QString documentId);
 
+// What the operator is told when a reprint found the same document already on its way to the printer.
+QString reprintUnderWayFeedback();
+
 } // namespace venquil

@@ -16,8 +16,9 @@
 
 namespace venquil {
 
-// Whether the print pipeline printed a stored document and, when it did not, the label of the printer that
-// should have ("<target id> (<host>)"), none when no such printer is known.
+// Whether the print pipeline printed a stored document (or an earlier call is still printing it) and, when
+// it did not, the label of the printer that should have ("<target id> (<host>)"), none when no such printer
+// is known.
 struct ReceiptPrintOutcome {
     bool printed = false;
     std::optional<QString> failedPrinterLabel;

@@ -37,17 +37,21 @@ QCoro::Task<std::optional<ReceiptPrintOutcome>> PosShellController::printLastCus
     auto running = _withBusy([this, id, &outcome]() -> QCoro::Task<void> {
         auto reprinting = reprintStoredDocument(_deps, _metadata(), id);
         const std::optional<QString> status = co_await guard(this, reprinting);
-        const bool printed = status == QStringLiteral("printed");
-        QString feedback = QStringLiteral("Bon kon niet worden afgedrukt.");
+        const bool printed = status == PrintJournalStatuses::printed();
+        // A press while the same receipt is still on its way to the printer: that print goes on and reports
+        // its own end; this one is no failure, and offering it again would print the receipt twice.
+        const bool underWay = status == PrintJournalStatuses::printing();
+        QString feedback =
+            underWay ? reprintUnderWayFeedback() : QStringLiteral("Bon kon niet worden afgedrukt.");
         if (printed) {
             auto describing = _printedFeedbackFor(id);
             feedback = co_await guard(this, describing);
         }
-        _setFeedback(feedback, !printed);
+        _setFeedback(feedback, !printed && !underWay);
         auto refreshing = _refreshPrintJournalOnly();
         co_await guard(this, refreshing);
-        ReceiptPrintOutcome result{printed, std::nullopt};
-        if (!printed) {
+        ReceiptPrintOutcome result{printed || underWay, std::nullopt};
+        if (!result.printed) {
             auto labelling = _failedPrinterLabelForDocumentId(id);
             result.failedPrinterLabel = co_await guard(this, labelling);
         }

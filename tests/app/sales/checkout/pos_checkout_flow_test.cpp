@@ -6,11 +6,13 @@
 #include "app/pos_shell/pos_shell_state.h"
 #include "app/sales/checkout/pos_checkout_methods.h"
 #include "app/sales/checkout/pos_checkout_panel_model.h"
+#include "app/sales/checkout/pos_printer_error_dialog.h"
 #include "app/sales/page/pos_display_formats.h"
 #include "core/database/app_database.h"
 #include "core/domain/print_entries.h"
 #include "core/printing/print_document_types.h"
 #include "core/repositories/printing/print_journal_repository.h"
+#include "services/printing/print_orchestrator.h"
 #include "support/fake_escpos_printer.h"
 #include "support/qml_screen_harness.h"
 
@@ -467,6 +469,47 @@ TEST_F(CheckoutScreen, PrintBonOnTheResultPrintsAfterChangeAndAfterATip) {
         ASSERT_TRUE(screen.click(QStringLiteral("checkout-result-sluiten")));
         ASSERT_TRUE(screen.waitFor([&] { return !screen.isShown(QStringLiteral("checkout-modal")); }));
     }
+}
+
+// "Print bon" pressed again while the receipt of the first press is still on its way to a slow printer: the
+// second press says the receipt is being printed, with no printer error and no offer to print it again, and
+// the receipt comes out once.
+TEST_F(CheckoutScreen, PrintBonAgainWhileTheReceiptIsUnderWayIsNoPrinterError) {
+    FakeEscPosPrinter printer;
+    venquil::sales_receipt_printer::useReceiptPrinter(reg.db, printer);
+    ringUpCheapProduct(reg);
+    QmlScreenHarness screen(QSize(1280, 720));
+    ASSERT_TRUE(load(screen)) << screen.errors().toStdString();
+    page->_guardedQuickCheckout(cashMethod());
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("checkout-result")); }));
+    ASSERT_TRUE(screen.waitForProperty(QStringLiteral("checkout-result-print"), "enabled", true));
+    const QString documentId = state().lastReceiptPrintDocumentId().value_or(QString());
+    ASSERT_FALSE(documentId.isEmpty());
+    const std::size_t jobsBefore = printer.jobs().size();
+
+    // The printer does not take the connection yet: the first press's print waits in its connect.
+    printer.setMode(FakeEscPosPrinter::Mode::stall);
+    ASSERT_TRUE(screen.click(QStringLiteral("checkout-result-print")));
+    ASSERT_TRUE(screen.waitFor(
+        [&] { return reg.deps->printOrchestrator->documentsInFlight().contains(documentId); }));
+    const qint64 feedbackBefore = state().feedbackVersion();
+    ASSERT_TRUE(screen.click(QStringLiteral("checkout-result-print")));
+    ASSERT_TRUE(screen.waitFor([&] { return state().feedbackVersion() > feedbackBefore; }));
+    EXPECT_EQ(state().feedbackMessage(), std::optional<QString>(QStringLiteral("Bon wordt al afgedrukt.")));
+    EXPECT_NE(state().feedbackKind(), std::optional<QString>(QStringLiteral("error")));
+    screen.settle();
+    EXPECT_FALSE(page->printerErrorDialog().isOpen());
+
+    // The printer takes it: the first press prints the receipt, once.
+    printer.setMode(FakeEscPosPrinter::Mode::accept);
+    ASSERT_TRUE(printer.waitForJobs(jobsBefore + 1, 15000));
+    ASSERT_TRUE(screen.waitFor([&] { return !state().isBusy(); }, 15000));
+    EXPECT_EQ(state().feedbackMessage(), std::optional<QString>(QStringLiteral("Bon afgedrukt.")));
+    EXPECT_FALSE(page->printerErrorDialog().isOpen());
+    screen.waitFor([] { return false; }, 300);
+    EXPECT_EQ(printer.jobs().size(), jobsBefore + 1);
+    ASSERT_TRUE(screen.click(QStringLiteral("checkout-result-sluiten")));
+    ASSERT_TRUE(screen.waitFor([&] { return !screen.isShown(QStringLiteral("checkout-modal")); }));
 }
 
 TEST_F(CheckoutScreen, APhysicalKeyboardTypesTheAmountInEveryLayout) {
