@@ -224,13 +224,15 @@ TEST(KdsPageScreen, EveryHeaderItemStaysOnTheScreenAtEverySize) {
         // Under the title: the business and the location, whole where the header has the room.
         EXPECT_EQ(kds.text("kds-zaak"), QStringLiteral("Eetcafé De Linde \u00B7 Centrum"));
         EXPECT_TRUE(wholeOnScreen(kds.screen, "kds-zaak"));
-        if (c.size.width() >= 699)
+        if (c.size.width() >= 699) {
             EXPECT_GE(kds.screen.find(QStringLiteral("kds-zaak"))->width(),
                       kds.screen.find(QStringLiteral("kds-zaak"))->implicitWidth());
+        }
         // The four switches are on the screen, or (only when they cannot be) the button that holds them.
         const bool inMenu = kds.shown("kds-more-button");
-        if (c.switchesInMenu)
+        if (c.switchesInMenu) {
             EXPECT_TRUE(inMenu);
+        }
         EXPECT_EQ(wholeOnScreen(kds.screen, "kds-more-button"), inMenu);
         const char* switches[] = {"kds-totals-button", "kds-archive-button", "kds-language-button",
                                   "kds-theme-button"};
