@@ -24,10 +24,14 @@
 #include <QColor>
 #include <QCoroTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <chrono>
+#include <memory>
 
 namespace pos_shell_page_screen_test {
 
@@ -313,6 +317,27 @@ TEST(PosShellPageScreen, ARunningCommandShowsTheLoadingBarAndItsFeedbackAfterwar
     screen.saveScreenshot(QStringLiteral("pos_shell_page_notice"));
 }
 
+// The controller's pauses of a case: short ones pass at once; the result's own end waits until the case
+// releases it (or a minute), so it never ends under the case's presses and no pause outlives the case.
+struct HeldPauses {
+    int pending = 0;
+    bool released = false;
+};
+
+QCoro::Task<void> pauseUntilReleased(std::chrono::milliseconds duration, std::shared_ptr<HeldPauses> pauses) {
+    ++pauses->pending;
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.start(20);
+        auto pausing = qCoro(timer).waitForTimeout();
+        co_await pausing;
+    } while (duration >= std::chrono::seconds(5) && !pauses->released && waited.elapsed() < 60'000);
+    --pauses->pending;
+}
+
 // The receipt printer is a system printer. Its queue holds the job: "Print bon" on the result says the
 // receipt waits in the printer's queue. The queue refuses it: the error dialog names the printer and its
 // system printer. Both widths.
@@ -323,14 +348,10 @@ TEST(PosShellPageScreen, ASystemPrintersQueueHoldingOrRefusingTheReceiptIsSaidAs
         SCOPED_TRACE(size.width());
         PageScreen shop;
         venquil::sales_receipt_printer::useSpoolerReceiptPrinter(shop.reg.db, QStringLiteral("Bon_CUPS"));
-        // The result stays long enough to press its buttons.
-        shop.reg.controller().setSleep([](std::chrono::milliseconds duration) -> QCoro::Task<void> {
-            QTimer timer;
-            timer.setSingleShot(true);
-            timer.start(duration >= std::chrono::seconds(5) ? 60000 : 20);
-            auto pausing = qCoro(timer).waitForTimeout();
-            co_await pausing;
-        });
+        // The result stays long enough to press its buttons, until the case ends.
+        const auto pauses = std::make_shared<HeldPauses>();
+        shop.reg.controller().setSleep(
+            [pauses](std::chrono::milliseconds duration) { return pauseUntilReleased(duration, pauses); });
         QmlScreenHarness screen(size);
         ASSERT_TRUE(shop.load(screen)) << screen.errors().toStdString();
         ASSERT_TRUE(shop.waitUntilShown(screen, "pos-sales-layout"));
@@ -371,6 +392,9 @@ TEST(PosShellPageScreen, ASystemPrintersQueueHoldingOrRefusingTheReceiptIsSaidAs
         screen.settle();
         screen.saveScreenshot(QStringLiteral("pos_shell_page_receipt_refused_") +
                               QString::number(size.width()));
+        // No pause outlives the case.
+        pauses->released = true;
+        ASSERT_TRUE(screen.waitFor([&] { return pauses->pending == 0; }));
     }
 }
 
