@@ -36,8 +36,9 @@ TEST(HubFinalizedMarksTest, EachMarkIsOneRowAndNoValueGrowsWithTheirCount) {
             hub.hub([&] { return hub.store().markParkedOrderFinalized(id, QStringLiteral("kassa-a")); }),
             HubStateStore::FinalizedMark::marked);
         // One row more per mark; nothing is rewritten as a whole.
-        if (i % 100 == 0)
+        if (i % 100 == 0) {
             EXPECT_EQ(markRows(hub), i + 1);
+        }
     }
     EXPECT_EQ(markRows(hub), 300);
     EXPECT_EQ(metadataValue(hub, "parked:finalized"), std::nullopt);
