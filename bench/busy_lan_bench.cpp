@@ -2,8 +2,9 @@
 // 127.0.0.1), selling cash sales through its sales session controller, measured in one run: with nothing on
 // the LAN, beside ten paired registers claiming and releasing their tables, then beside those and what any
 // machine on a shop's LAN can add (a stranger asking the open health route on eight connections from two
-// addresses, two TVs asking for the bundle of a design of 3 000 slides). The counters give the sale's and
-// the claims' figures side by side, and the loaded figures over the quieter ones; the three phases run in
+// addresses, two TVs asking for the bundle of a design of 3 000 slides), and beside the ten registers and
+// fifty TVs fetching a large video from its signage media at loopback speed. The counters give the sale's and
+// the claims' figures side by side, and the loaded figures over the quieter ones; the four phases run in
 // rounds and each phase's figures are pooled over them. The register has sold for a while before the first
 // measured sale (see kBusyLanWarmUpSales).
 
@@ -68,6 +69,9 @@ constexpr int kBusyLanRounds = 3;
 constexpr int kBusyLanWarmUpSales = 320;
 constexpr int kBusyLanDesignSlides = 3000;
 constexpr auto kBusyLanClaimWindow = std::chrono::seconds(3);
+// TVs fetching one video whole, back to back, and its size.
+constexpr int kBusyLanMediaTvs = 50;
+constexpr qint64 kBusyLanVideoBytes = 39 * 1024 * 1024;
 
 void spinBusyLan(const std::function<bool()>& done, std::chrono::milliseconds limit) {
     QElapsedTimer timer;
@@ -150,6 +154,16 @@ struct BusyLanMainRegister {
         if (!file.open(QIODevice::WriteOnly))
             throw std::runtime_error("the design cannot be written");
         file.write(QByteArray::fromStdString(design.dump()));
+        const QString media = QDir(signage).filePath(QStringLiteral("media"));
+        QDir().mkpath(media);
+        QFile video(QDir(media).filePath(QStringLiteral("reclame.mp4")));
+        if (!video.open(QIODevice::WriteOnly))
+            throw std::runtime_error("the video cannot be written");
+        QByteArray block(1024 * 1024, '\0');
+        for (qsizetype i = 0; i < block.size(); ++i)
+            block[i] = static_cast<char>((i * 131) % 251);
+        for (qint64 written = 0; written < kBusyLanVideoBytes; written += block.size())
+            video.write(block);
     }
 
     void startHub() {
@@ -271,12 +285,16 @@ void BM_MainRegisterBesideABusyLan(benchmark::State& state) {
         strangers.addHealthStranger(61, 4);
         strangers.addTv(1, 70);
         strangers.addTv(1, 71);
+        LanLoad screens(main.port);
+        for (int i = 0; i < kBusyLanMediaTvs; ++i)
+            screens.addMediaTv(QStringLiteral("reclame"), 100 + i);
         for (int i = 0; i < kBusyLanWarmUpSales; ++i)
             main.sell();
         for (auto _ : state) {
             // Rounds of the three phases, each phase's sales and claim windows pooled over the rounds, so a
             // slower stretch of the machine weighs on every phase alike.
-            std::vector<double> quietSales, claimSales, loadedSales;
+            std::vector<double> quietSales, claimSales, loadedSales, mediaSales;
+            double mediaSeconds = 0;
             LanLoadFigures quietClaims, loadedClaims;
             for (int round = 0; round < kBusyLanRounds; ++round) {
                 for (int i = 0; i < kBusyLanSales; ++i)
@@ -292,8 +310,19 @@ void BM_MainRegisterBesideABusyLan(benchmark::State& state) {
                 for (int i = 0; i < kBusyLanSales; ++i)
                     loadedSales.push_back(main.sell());
                 strangers.stop();
+                // Beside the registers and the TVs streaming the video.
+                QElapsedTimer streaming;
+                streaming.start();
+                screens.start();
+                spinBusyLan([] { return false; }, std::chrono::milliseconds(500));
+                for (int i = 0; i < kBusyLanSales; ++i)
+                    mediaSales.push_back(main.sell());
+                screens.stop();
+                mediaSeconds += static_cast<double>(streaming.nsecsElapsed()) / 1e9;
                 claimers.stop();
             }
+            if (screens.media().refused + screens.media().broken > 0)
+                throw std::runtime_error("a video fetch failed: " + screens.firstProblem());
             if (claimers.claims().refused + claimers.claims().broken > 0)
                 throw std::runtime_error("a claim failed: " + claimers.firstProblem());
             double seconds = 0;
@@ -323,6 +352,14 @@ void BM_MainRegisterBesideABusyLan(benchmark::State& state) {
             state.counters["health_refused"] = strangers.health().refused;
             state.counters["bundle_answers"] = strangers.bundles().requests;
             state.counters["bundle_max_ms"] = strangers.bundles().maxMs();
+            const double mediaSale = busyLanPercentile(mediaSales, 0.5);
+            state.counters["sale_media_p50_ms"] = mediaSale;
+            state.counters["sale_media_max_ms"] = busyLanPercentile(mediaSales, 1.0);
+            state.counters["sale_media_over_quiet"] = quietSale > 0 ? mediaSale / quietSale : 0;
+            state.counters["media_fetches"] = screens.media().requests;
+            state.counters["media_reconnects"] = screens.mediaReconnects();
+            state.counters["media_mb_per_s"] =
+                mediaSeconds > 0 ? static_cast<double>(screens.mediaBytes()) / 1e6 / mediaSeconds : 0;
         }
     });
 }

@@ -3,6 +3,7 @@
 #include "core/hub/hub_request_signature.h"
 
 #include <QDateTime>
+#include <QUrl>
 
 #include <nlohmann/json.hpp>
 
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 namespace venquil::testing {
 
@@ -121,6 +123,45 @@ LanLoadReply LoopbackHttpConnection::send(const QByteArray& method, const QByteA
     return reply;
 }
 
+LanLoadReply LoopbackHttpConnection::fetchCounting(const QByteArray& target, std::atomic<qint64>& received) {
+    const std::string request = "GET " + target.toStdString() + " HTTP/1.1\r\nhost: 127.0.0.1\r\n\r\n";
+    for (std::size_t sent = 0; sent < request.size();) {
+        const ssize_t n = ::send(_fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0)
+            throw LoopbackClosedBeforeAnswer();
+        sent += static_cast<std::size_t>(n);
+    }
+    std::vector<char> buffer(256 * 1024);
+    std::size_t end = std::string::npos;
+    while ((end = _raw.find("\r\n\r\n")) == std::string::npos) {
+        const ssize_t n = ::recv(_fd, buffer.data(), buffer.size(), 0);
+        if (n <= 0 && _raw.empty())
+            throw LoopbackClosedBeforeAnswer();
+        if (n <= 0)
+            throw std::runtime_error("the hub closed the connection");
+        _raw.append(buffer.data(), static_cast<std::size_t>(n));
+    }
+    const std::string head = lowerCase(_raw.substr(0, end));
+    LanLoadReply reply;
+    reply.status = std::stoi(head.substr(head.find(' ') + 1));
+    const std::string length = headValue(head, "content-length");
+    if (length.empty())
+        throw std::runtime_error("an answer without a length");
+    std::size_t left = std::stoul(length);
+    const std::size_t already = std::min(left, _raw.size() - (end + 4));
+    _raw.erase(0, end + 4 + already);
+    left -= already;
+    received += static_cast<qint64>(already);
+    while (left > 0) {
+        const ssize_t n = ::recv(_fd, buffer.data(), std::min(left, buffer.size()), 0);
+        if (n <= 0)
+            throw std::runtime_error("the hub closed the connection");
+        left -= static_cast<std::size_t>(n);
+        received += n;
+    }
+    return reply;
+}
+
 // One complete answer at the start of the received bytes, taken off them.
 bool LoopbackHttpConnection::takeAnswer(LanLoadReply& reply) {
     const std::size_t end = _raw.find("\r\n\r\n");
@@ -188,16 +229,20 @@ LanLoad::~LanLoad() {
 }
 
 void LanLoad::addClaimingDevice(LanLoadDevice device, QString table, int sourceHost) {
-    _peers.push_back(Peer{Kind::claim, sourceHost, std::move(device), std::move(table), 1});
+    _peers.push_back(Peer{Kind::claim, sourceHost, std::move(device), std::move(table), 1, {}});
 }
 
 void LanLoad::addHealthStranger(int sourceHost, int connections) {
     for (int i = 0; i < connections; ++i)
-        _peers.push_back(Peer{Kind::health, sourceHost, {}, {}, 1});
+        _peers.push_back(Peer{Kind::health, sourceHost, {}, {}, 1, {}});
 }
 
 void LanLoad::addTv(int screen, int sourceHost) {
-    _peers.push_back(Peer{Kind::bundle, sourceHost, {}, {}, screen});
+    _peers.push_back(Peer{Kind::bundle, sourceHost, {}, {}, screen, {}});
+}
+
+void LanLoad::addMediaTv(const QString& mediaId, int sourceHost) {
+    _peers.push_back(Peer{Kind::media, sourceHost, {}, {}, 1, mediaId});
 }
 
 void LanLoad::start() {
@@ -224,7 +269,10 @@ void LanLoad::stop() {
 
 void LanLoad::record(Kind kind, double ms, bool refused, bool broken, const std::string& problem) {
     const std::lock_guard guard(_lock);
-    LanLoadFigures& figures = kind == Kind::claim ? _claims : kind == Kind::health ? _health : _bundles;
+    LanLoadFigures& figures = kind == Kind::claim    ? _claims
+                              : kind == Kind::health ? _health
+                              : kind == Kind::bundle ? _bundles
+                                                     : _media;
     ++figures.requests;
     if (refused)
         ++figures.refused;
@@ -282,11 +330,23 @@ void LanLoad::run(const Peer& peer) {
                 if (!version.isEmpty())
                     target += "&v=" + version.toPercentEncoding();
                 break;
+            case Kind::media:
+                target = "/signage/v1/media/" + QUrl::toPercentEncoding(peer.mediaId);
+                break;
             }
             const auto sent = LanLoadClock::now();
             LanLoadReply reply;
             try {
-                reply = connection->send(method, target, headers, body);
+                reply = peer.kind == Kind::media ? connection->fetchCounting(target, _mediaBytes)
+                                                 : connection->send(method, target, headers, body);
+            } catch (const LoopbackClosedBeforeAnswer&) {
+                if (peer.kind != Kind::media) {
+                    if (!_stopping)
+                        record(peer.kind, 0, false, true, target.toStdString() + ": closed before answering");
+                    break;
+                }
+                ++_mediaReconnects;
+                break;
             } catch (const std::exception& error) {
                 if (!_stopping)
                     record(peer.kind, 0, false, true, target.toStdString() + ": " + error.what());
@@ -301,6 +361,7 @@ void LanLoad::run(const Peer& peer) {
                     claimNext = !claimNext;
                 break;
             case Kind::health:
+            case Kind::media:
                 expected = reply.status == 200;
                 break;
             case Kind::bundle: {
@@ -323,6 +384,11 @@ void LanLoad::run(const Peer& peer) {
         const std::lock_guard guard(_lock);
         _open.erase(std::remove(_open.begin(), _open.end(), connection.get()), _open.end());
     }
+}
+
+LanLoadFigures LanLoad::media() const {
+    const std::lock_guard guard(_lock);
+    return _media;
 }
 
 LanLoadFigures LanLoad::claims() const {

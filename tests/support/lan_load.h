@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,6 +35,13 @@ struct LanLoadReply {
     QByteArray header(const QByteArray& name) const;
 };
 
+// The server closed a kept-alive connection before any byte of the next answer (as it may close a
+// stranger's idle one): a browser opens another.
+class LoopbackClosedBeforeAnswer : public std::runtime_error {
+public:
+    LoopbackClosedBeforeAnswer() : std::runtime_error("the hub closed the connection before answering") {}
+};
+
 // One blocking HTTP/1.1 keep-alive connection to 127.0.0.1:`port` from 127.0.0.`sourceHost`.
 class LoopbackHttpConnection {
 public:
@@ -47,6 +55,10 @@ public:
     // connection broke or was closed.
     LanLoadReply send(const QByteArray& method, const QByteArray& target,
                       const QList<QPair<QByteArray, QByteArray>>& headers = {}, const QByteArray& body = {});
+    // One request whose answer has a length; its body is counted into `received` as it comes, not kept
+    // (the reply's body stays empty). Throws LoopbackClosedBeforeAnswer when the connection was closed
+    // before the answer began.
+    LanLoadReply fetchCounting(const QByteArray& target, std::atomic<qint64>& received);
     // Ends a read that waits, from another thread.
     void abort();
     int socket() const { return _fd; }
@@ -86,6 +98,9 @@ public:
     // A TV asking for its screen's bundle, sending the version of its last one (200 or 304).
     void addTv(int screen, int sourceHost);
 
+    // A TV's player fetching a media file whole, over and over, as fast as it comes (200).
+    void addMediaTv(const QString& mediaId, int sourceHost);
+
     // Starts every peer added; they run until stop().
     void start();
     void stop();
@@ -94,17 +109,23 @@ public:
     LanLoadFigures claims() const;
     LanLoadFigures health() const;
     LanLoadFigures bundles() const;
+    LanLoadFigures media() const;
+    // Bytes of media bodies received since the start, and the connections of media peers the hub closed
+    // between two answers (each peer opened another).
+    qint64 mediaBytes() const { return _mediaBytes; }
+    int mediaReconnects() const { return _mediaReconnects; }
     // The first unexpected answer or break, for a failure message.
     std::string firstProblem() const;
 
 private:
-    enum class Kind { claim, health, bundle };
+    enum class Kind { claim, health, bundle, media };
     struct Peer {
         Kind kind;
         int sourceHost = 0;
         LanLoadDevice device;
         QString table;
         int screen = 1;
+        QString mediaId;
     };
     void run(const Peer& peer);
     void record(Kind kind, double ms, bool refused, bool broken, const std::string& problem);
@@ -116,7 +137,9 @@ private:
     std::atomic<bool> _stopping = false;
     mutable std::mutex _lock;
     std::vector<LoopbackHttpConnection*> _open;
-    LanLoadFigures _claims, _health, _bundles;
+    LanLoadFigures _claims, _health, _bundles, _media;
+    std::atomic<qint64> _mediaBytes = 0;
+    std::atomic<int> _mediaReconnects = 0;
     std::string _problem;
 };
 
