@@ -74,7 +74,6 @@
 #include "services/network/http/lan_http_server.h"
 #include "services/network/hub_runtime/hub_network_runtime.h"
 #include "services/printing/print_event_publisher.h"
-#include "services/runtime/foreground_work.h"
 #include "services/settings/venquil_settings_mutation_service.h"
 #include "services/settings/venquil_settings_providers.h"
 #include "support/fake_escpos_printer.h"
@@ -2340,21 +2339,6 @@ TEST_F(BusyLanDayTest, TheMainRegisterSellsWhileTheLanIsBusy) {
     EXPECT_EQ(claims.broken, 0) << load.firstProblem();
     EXPECT_GT(health.requests, 0);
     EXPECT_EQ(timeOutLines(), std::vector<std::string>());
-
-    // While an operator's action runs on the main register, what the LAN asks waits for it (a moment at
-    // most), then is answered.
-    {
-        const ForegroundWork::Scope acting = ForegroundWork::begin(first->deps().foregroundWork);
-        QElapsedTimer took;
-        took.start();
-        const quint16 port = hubPort;
-        const LanLoadReply reply = offTheLoop(*first, [port] {
-            venquil::testing::LoopbackHttpConnection connection(port, 62);
-            return connection.send("GET", "/hub/v1/health", {}, {});
-        });
-        EXPECT_EQ(reply.status, 200) << reply.body.toStdString();
-        EXPECT_GE(took.elapsed(), LanHttpServer::Options().maxForegroundHold.count() - 1);
-    }
 }
 
 // ---- a restore on the main register, as an owner runs it ----

@@ -321,7 +321,6 @@ HubNetworkRuntimeInputs HubNetworkRuntimeNotifier::runtimeInputs(PosShellDepende
     in.tenantDisplayName = [] { return locationInfoProvider().value().companyName; };
     in.locationDisplayName = [] { return locationInfoProvider().value().locationName; };
     in.registerDatabase = &deps.database;
-    in.foreground = deps.foregroundWork;
 
     HubRuntimeSuppliers suppliers = MainRegisterHubWiring::suppliersFor(deps);
     in.hubHooks = std::move(suppliers.hubHooks);

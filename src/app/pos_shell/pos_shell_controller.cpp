@@ -30,7 +30,6 @@
 #include "services/masterdata/runtime_masterdata_authority_guard.h"
 #include "services/network/hub_client/venquil_hub_http_client.h"
 #include "services/printing/print_event_publisher.h"
-#include "services/runtime/foreground_work.h"
 #include "services/runtime/task_outcome.h"
 #include "services/settings/venquil_settings_providers.h"
 #include "services/sync/sale_finalized_outbox_scheduler.h"
@@ -143,8 +142,6 @@ void PosShellController::assign(PosShellState next) {
 QCoro::Task<void> PosShellController::_withBusy(std::function<QCoro::Task<void>()> operationArgument,
                                                 bool suppressCommandLoadingIndicator) {
     const std::function<QCoro::Task<void>()> operation = operationArgument;
-    // The operator's action comes before what the LAN asks meanwhile.
-    const ForegroundWork::Scope foreground = ForegroundWork::begin(_deps.foregroundWork);
     ++_busyCount;
     update({.isBusy = true,
             .suppressCommandLoadingIndicator = suppressCommandLoadingIndicator,

@@ -197,7 +197,6 @@ QCoro::Task<std::optional<QString>> VenquilHubServer::start() {
     httpOptions.headTimeout = _options.headTimeout;
     httpOptions.jsonBodies = true;
     httpOptions.log = _options.log;
-    httpOptions.foreground = _options.foreground;
     auto http = std::make_unique<LanHttpServer>(buildRouter(), httpOptions);
     http->rememberProven(provenAddresses);
     http->setGuard(

@@ -62,8 +62,6 @@ public:
         // device (HubNonceCache).
         std::size_t maxNonces = 200'000;
         std::size_t maxNoncesPerDevice = 20'000;
-        // The register's own work, before which no request is handled (LanHttpServer::Options).
-        std::shared_ptr<ForegroundWork> foreground;
     };
 
     // An empty `identity.hubInstanceId` gets a new UUID. The register database is reached through

@@ -1,5 +1,4 @@
 #include "services/network/http/lan_http_server.h"
-#include "services/runtime/foreground_work.h"
 
 #include <QCoreApplication>
 #include <QCoroFuture>
@@ -308,55 +307,6 @@ TEST_F(LanHttpServerLimitsTest, TheStrangersLineTakesAddressesInTurnAndScreensWa
     }));
 }
 
-TEST_F(LanHttpServerLimitsTest, WhatTheLanAsksWaitsWhileTheRegistersOwnWorkRunsForAMomentAtMost) {
-    const auto work = std::make_shared<ForegroundWork>();
-    LanHttpServer::Options options;
-    options.foreground = work;
-    options.maxForegroundHold = std::chrono::seconds(30);
-    start(options);
-    auto holding = std::make_unique<ForegroundWork::Scope>(ForegroundWork::begin(work));
-    // A paired device's request and a stranger's, both read while the register's work runs.
-    Peer device(server->port(), QHostAddress::LocalHost);
-    device.socket.write("POST /take HTTP/1.1\r\nx-device-id: kassa-2\r\ncontent-length: 2\r\n\r\n{}");
-    Peer stranger(server->port(), QHostAddress(QStringLiteral("127.0.0.12")));
-    stranger.socket.write("GET /big HTTP/1.1\r\nhost: x\r\n\r\n");
-    QTest::qWait(300);
-    EXPECT_EQ(handled, 0);
-    EXPECT_TRUE(device.received.isEmpty());
-    // A second piece of work that ends first holds them on.
-    auto second = std::make_unique<ForegroundWork::Scope>(ForegroundWork::begin(work));
-    second.reset();
-    QTest::qWait(100);
-    EXPECT_EQ(handled, 0);
-    // Once it has ended, both are answered in the order they came.
-    holding.reset();
-    ASSERT_TRUE(spinUntil([&] {
-        return device.received.contains("{\"bytes\":2}") && stranger.received.size() > 2 * 1024 * 1024;
-    }));
-    EXPECT_EQ(handled, 2);
-
-    // Work that goes on holds a request no longer than the most allowed.
-    options.maxForegroundHold = std::chrono::milliseconds(200);
-    start(options);
-    handled = 0;
-    holding = std::make_unique<ForegroundWork::Scope>(ForegroundWork::begin(work));
-    Peer later(server->port(), QHostAddress::LocalHost);
-    QElapsedTimer took;
-    took.start();
-    later.socket.write("POST /take HTTP/1.1\r\nx-device-id: kassa-2\r\ncontent-length: 2\r\n\r\n{}");
-    ASSERT_TRUE(spinUntil([&] { return later.received.contains("{\"bytes\":2}"); }));
-    EXPECT_GE(took.elapsed(), 190);
-    EXPECT_TRUE(work->running());
-    // A peer that leaves while held is forgotten: the server goes on with the next.
-    Peer leaving(server->port(), QHostAddress::LocalHost);
-    leaving.socket.write("POST /take HTTP/1.1\r\nx-device-id: kassa-2\r\ncontent-length: 2\r\n\r\n{}");
-    QTest::qWait(50);
-    leaving.socket.abort();
-    Peer next(server->port(), QHostAddress::LocalHost);
-    next.socket.write("POST /take HTTP/1.1\r\nx-device-id: kassa-2\r\ncontent-length: 2\r\n\r\n{}");
-    ASSERT_TRUE(spinUntil([&] { return next.received.contains("{\"bytes\":2}"); }));
-}
-
 TEST_F(LanHttpServerLimitsTest, BodiesHaveARouteCapAndATotalInFlight) {
     LanHttpServer::Options options;
     options.openBodyBytes = 64 * 1024;
@@ -392,7 +342,7 @@ TEST_F(LanHttpServerLimitsTest, BodiesHaveARouteCapAndATotalInFlight) {
     first.socket.write(" ");
     second.socket.write(" ");
     ASSERT_TRUE(spinUntil([&] { return handled == 2; }));
-    EXPECT_TRUE(first.received.contains("{\"bytes\":50000}"));
+    EXPECT_TRUE(spinUntil([&] { return first.received.contains("{\"bytes\":50000}"); }));
     ASSERT_TRUE(spinUntil([&] { return server->bufferedBytes() == 0; })) << server->bufferedBytes();
     // Beside the two bodies: what the refused one had sent before its head was read (one socket read).
     EXPECT_LT(server->peakBufferedBytes(), 2 * 50'000 + 64 * 1024);

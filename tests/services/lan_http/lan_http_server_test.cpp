@@ -1,17 +1,34 @@
 #include "services/network/http/lan_http_server.h"
 
 #include <QCoroFuture>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFuture>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPromise>
 #include <QTcpSocket>
+#include <QTemporaryFile>
 #include <QTest>
 
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 using namespace venquil;
 
@@ -59,6 +76,20 @@ protected:
             [](LanHttpRequest) -> QCoro::Task<LanHttpResponse> {
                 throw std::runtime_error("kapot");
                 co_return LanHttpResponse{};
+            },
+            LanHttpAccess::open);
+        router.add(
+            "GET", "/video",
+            [this](LanHttpRequest) -> QCoro::Task<LanHttpResponse> {
+                auto file = std::make_shared<QFile>(video.fileName());
+                if (!file->open(QIODevice::ReadOnly))
+                    co_return LanHttpResponse::plain(404, "Not Found");
+                LanHttpResponse response;
+                response.contentType = "video/mp4";
+                response.bodyLength = file->size();
+                response.bodyDevice = std::move(file);
+                ++videoAnswers;
+                co_return response;
             },
             LanHttpAccess::open);
         router.add(
@@ -126,6 +157,8 @@ protected:
         return received + socket.readAll();
     }
 
+    QTemporaryFile video;
+    int videoAnswers = 0;
     std::unique_ptr<LanHttpServer> server;
     QNetworkAccessManager network;
     std::vector<QString> seen;
@@ -261,6 +294,117 @@ TEST_F(LanHttpServerTest, AStreamSendsEachPieceAtOnceAndEndsWithTheServer) {
     EXPECT_TRUE(ended);
     EXPECT_TRUE(QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::UnconnectedState; }, 3000));
     EXPECT_FALSE(server->isListening());
+}
+
+// A blocking client on a thread of its own: what the server sends arrives whatever the test's thread does.
+class OffThreadClient {
+public:
+    OffThreadClient(quint16 port, QByteArray request, std::function<bool(const QByteArray&)> complete)
+        : _thread([this, port, request = std::move(request), complete = std::move(complete)] {
+              run(port, request, complete);
+          }) {}
+    ~OffThreadClient() {
+        _stop = true;
+        _thread.join();
+    }
+    bool done() const { return _done; }
+    QByteArray received() const {
+        const std::lock_guard lock(_lock);
+        return _received;
+    }
+
+private:
+    void run(quint16 port, const QByteArray& request,
+             const std::function<bool(const QByteArray&)>& complete) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::send(fd, request.constData(), static_cast<std::size_t>(request.size()), MSG_NOSIGNAL) !=
+                request.size()) {
+            if (fd >= 0)
+                ::close(fd);
+            return;
+        }
+        QElapsedTimer took;
+        took.start();
+        std::vector<char> buffer(256 * 1024);
+        while (!_stop && took.elapsed() < 30'000) {
+            pollfd readable{fd, POLLIN, 0};
+            if (::poll(&readable, 1, 50) <= 0)
+                continue;
+            const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
+            if (n <= 0)
+                break;
+            const std::lock_guard lock(_lock);
+            _received.append(buffer.data(), n);
+            if (complete(_received)) {
+                _done = true;
+                break;
+            }
+        }
+        ::close(fd);
+    }
+
+    std::atomic<bool> _stop = false;
+    std::atomic<bool> _done = false;
+    mutable std::mutex _lock;
+    QByteArray _received;
+    std::thread _thread;
+};
+
+TEST_F(LanHttpServerTest, StreamsAnswersAndEventsWhileItsOwnersThreadIsBusy) {
+    // A file larger than any socket buffer, in a pattern that shows a byte lost or out of place.
+    constexpr qint64 kVideoBytes = 8 * 1024 * 1024;
+    ASSERT_TRUE(video.open());
+    QByteArray pattern(1024 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < pattern.size(); ++i)
+        pattern[i] = static_cast<char>((i * 7 + i / 1024) % 251);
+    for (qint64 written = 0; written < kVideoBytes; written += pattern.size())
+        ASSERT_EQ(video.write(pattern), pattern.size());
+    ASSERT_TRUE(video.flush());
+    start();
+    const quint16 port = server->port();
+
+    OffThreadClient listener(port, "GET /hub/v1/events HTTP/1.1\r\nx-device-id: kassa-2\r\n\r\n",
+                             [](const QByteArray& bytes) { return bytes.contains("data: drie"); });
+    const auto heard = [&] { return listener.received().contains("data: twee"); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return streams.size() == 1; }, 5000));
+    OffThreadClient viewer(port, "GET /video HTTP/1.1\r\nhost: x\r\n\r\n", [](const QByteArray& bytes) {
+        const qsizetype body = bytes.indexOf("\r\n\r\n");
+        return body >= 0 && bytes.size() - body - 4 >= kVideoBytes;
+    });
+    // The route has handed its answer over; the events are sent; then the owner's thread is held.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return videoAnswers == 1; }, 5000));
+    ASSERT_TRUE(streams[0]->send("data: een\n\n"));
+    ASSERT_TRUE(streams[0]->send("data: twee\n\n"));
+    QElapsedTimer held;
+    held.start();
+    OffThreadClient asking(port, "GET /hub/v1/health HTTP/1.1\r\nconnection: close\r\n\r\n",
+                           [](const QByteArray& bytes) { return bytes.endsWith(R"({"ok":true})"); });
+    while (!(viewer.done() && heard()) && held.elapsed() < 20'000) {
+    }
+    EXPECT_TRUE(viewer.done()) << viewer.received().size() << " bytes of the video while the thread was held";
+    EXPECT_TRUE(heard()) << listener.received().toStdString();
+    // Every byte came, in order.
+    const QByteArray answer = viewer.received();
+    const qsizetype body = answer.indexOf("\r\n\r\n") + 4;
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 200 OK\r\n"));
+    EXPECT_TRUE(answer.contains("content-length: " + QByteArray::number(kVideoBytes) + "\r\n"));
+    EXPECT_EQ(answer.size() - body, kVideoBytes);
+    for (qint64 at = 0; at < kVideoBytes; at += pattern.size())
+        ASSERT_TRUE(answer.mid(body + at, pattern.size()) == pattern) << "at " << at;
+    EXPECT_TRUE(listener.received().endsWith("b\r\ndata: een\n\n\r\nc\r\ndata: twee\n\n\r\n"));
+
+    // A request that came meanwhile is answered once the owner's thread goes on, and so are the next.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return asking.done(); }, 5000)) << asking.received().toStdString();
+    const Answer claimed = call("POST", "/hub/v1/tables/t7/claim", "{}");
+    EXPECT_EQ(claimed.status, 200);
+    EXPECT_EQ(claimed.body, R"({"tableId":"t7"})");
+    EXPECT_TRUE(streams[0]->send("data: drie\n\n"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return listener.done(); }, 5000)) << listener.received().toStdString();
 }
 
 TEST_F(LanHttpServerTest, APortInUseIsAnError) {

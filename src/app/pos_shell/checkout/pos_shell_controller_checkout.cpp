@@ -12,7 +12,6 @@
 #include "core/database/app_database.h"
 #include "core/domain/sales/order_entries.h"
 #include "core/repositories/orders/open_table_state_repository.h"
-#include "services/runtime/foreground_work.h"
 #include "services/runtime/task_outcome.h"
 
 #include <algorithm>
@@ -54,7 +53,6 @@ namespace ckd = pos_shell_controller_checkout_detail;
 
 QCoro::Task<void> PosShellController::openCheckout(std::optional<QString> buzzerNumberArgument) {
     const std::optional<QString> buzzerNumber = buzzerNumberArgument;
-    const ForegroundWork::Scope foreground = ForegroundWork::begin(_deps.foregroundWork);
     if (!_state.activeOrderId())
         co_return;
     const QString orderId = *_state.activeOrderId();
@@ -211,7 +209,6 @@ QCoro::Task<void> PosShellController::selectCheckoutMethodAndProcess(
     const QString method = methodArgument;
     const std::optional<QString> paymentMethodId = paymentMethodIdArgument;
     const QString provider = providerArgument;
-    const ForegroundWork::Scope foreground = ForegroundWork::begin(_deps.foregroundWork);
     const bool onAccount = method == QLatin1String("account");
     // A payment recorded here and now (not on a card terminal) and the sale it completes are local work
     // the close of the program waits for, so a paid sale is never left unfinished.

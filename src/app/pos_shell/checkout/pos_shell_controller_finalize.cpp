@@ -34,7 +34,6 @@
 #include "services/network/hub_client/venquil_hub_http_client.h"
 #include "services/printing/cash_drawer_kick_service.h"
 #include "services/printing/print_event_publisher.h"
-#include "services/runtime/foreground_work.h"
 #include "services/runtime/task_outcome.h"
 
 #include <QCoreApplication>
@@ -586,7 +585,6 @@ QCoro::Task<void> PosShellController::_resetAfterCheckoutResult(qint64 generatio
 }
 
 QCoro::Task<void> PosShellController::finishCheckoutResult() {
-    const ForegroundWork::Scope foreground = ForegroundWork::begin(_deps.foregroundWork);
     ++_checkoutResultGeneration;
     update({.checkoutResultVisible = false});
     auto resetting = _resetDirectSaleShellToEmpty();

@@ -96,7 +96,6 @@
 #include "services/printing/print_orchestrator.h"
 #include "services/printing/print_retry_pump.h"
 #include "services/printing/print_transport_lanes.h"
-#include "services/runtime/foreground_work.h"
 #include "services/runtime/network_cut.h"
 #include "services/runtime/task_future.h"
 #include "services/support/support_module.h"
@@ -124,8 +123,7 @@ QCoro::Task<void> HubPrintRelayBinding::stuurNaarHoofdkassa(QByteArray bytes, QS
 }
 
 PosShellDependencies::PosShellDependencies(AppDatabase& database_, PrintEventPublisher& printEvents_)
-    : networkCut(std::make_shared<NetworkCut>()), foregroundWork(std::make_shared<ForegroundWork>()),
-      database(database_), printEvents(printEvents_) {}
+    : networkCut(std::make_shared<NetworkCut>()), database(database_), printEvents(printEvents_) {}
 
 namespace pos_shell_dependencies_detail {
 

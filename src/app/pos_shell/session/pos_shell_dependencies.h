@@ -66,7 +66,6 @@ class LocalInvalidationHub;
 class LocalPosPresentationPrefsRepository;
 class LocalPosRoleRepository;
 class LocalTcpEscPosPrintAdapter;
-class ForegroundWork;
 class NetworkCut;
 class LocalUserRepository;
 class MasterdataWiring;
@@ -231,8 +230,6 @@ struct PosShellDependencies {
     std::vector<QFuture<void>> closeDatabaseReaders();
     // What the portal's clients follow: cut by cutNetworkWaits.
     std::shared_ptr<NetworkCut> networkCut;
-    // The operator's actions under way on this register; the hub server holds LAN requests meanwhile.
-    std::shared_ptr<ForegroundWork> foregroundWork;
 
     // The register database (owned by the program entry).
     AppDatabase& database;

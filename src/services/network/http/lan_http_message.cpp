@@ -1,38 +1,34 @@
 #include "services/network/http/lan_http_message.h"
 
-#include <QTcpSocket>
-
 #include "core/json/peer_json.h"
 
 #include <nlohmann/json.hpp>
 
 namespace venquil {
 
-LanHttpStream::LanHttpStream(QTcpSocket* socket) : QObject(socket), _socket(socket) {
-    connect(socket, &QTcpSocket::disconnected, this, [this] { end(); });
-}
+LanHttpStream::LanHttpStream(std::shared_ptr<Link> link, QObject* parent)
+    : QObject(parent), _link(std::move(link)) {}
 
 bool LanHttpStream::send(const QByteArray& bytes) {
     if (_closed)
         return false;
     if (bytes.isEmpty())
         return true;
-    _socket->write(QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n");
-    _socket->flush();
+    const QByteArray chunk = QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n";
+    _link->handedOver += chunk.size();
+    _link->write(chunk);
     return true;
 }
 
 qint64 LanHttpStream::backlog() const {
-    return _closed ? 0 : _socket->bytesToWrite();
+    return _closed ? 0 : _link->handedOver.load() + _link->unsent.load();
 }
 
 void LanHttpStream::close() {
     if (_closed)
         return;
-    _socket->write("0\r\n\r\n");
-    _socket->flush();
+    _link->finish();
     end();
-    _socket->disconnectFromHost();
 }
 
 void LanHttpStream::end() {

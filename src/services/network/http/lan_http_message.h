@@ -18,7 +18,6 @@
 #include <stdexcept>
 
 class QIODevice;
-class QTcpSocket;
 
 namespace venquil {
 
@@ -36,36 +35,47 @@ struct LanHttpRequest : ParsedHttpRequest {
     // that came through no connection.
     std::shared_ptr<const std::atomic<bool>> callerGone;
     // Gives a stranger's slot in the server's line back while the request goes on waiting for work that
-    // runs elsewhere (a shared build), so the line serves others meanwhile; on the event loop, any number of
-    // times. None for a request that came through no connection.
+    // runs elsewhere (a shared build), so the line serves others meanwhile; on the thread of the route's
+    // handler, any number of times. None for a request that came through no connection.
     std::function<void()> leaveLine;
 
     QString param(const QString& name) const { return params.value(name); }
 };
 
-// An answer that stays open: each `send` goes out at once as one chunk. Lives as long as its connection;
-// hold it through a QPointer.
+// An answer that stays open: each `send` goes out as one chunk. The connection lives on the server's own
+// thread; the stream lives on the thread of the route that opened it (it is made there), and hands its
+// chunks over. Lives as long as its connection; hold it through a QPointer.
 class LanHttpStream : public QObject {
     Q_OBJECT
 public:
-    explicit LanHttpStream(QTcpSocket* socket);
+    // What the stream shares with its connection: bytes handed over but not yet written, and bytes
+    // written but not yet sent to the peer (kept by the connection's thread), and how chunks and the
+    // end are handed over (each call returns at once).
+    struct Link {
+        std::atomic<qint64> handedOver{0};
+        std::atomic<qint64> unsent{0};
+        std::function<void(const QByteArray& chunk)> write;
+        std::function<void()> finish;
+    };
+
+    LanHttpStream(std::shared_ptr<Link> link, QObject* parent);
 
     // False when the stream has ended.
     bool send(const QByteArray& bytes);
     // Ends the answer and the connection.
     void close();
     bool isClosed() const { return _closed; }
-    // Bytes written but not yet sent to the peer.
+    // Bytes handed to the connection but not yet sent to the peer.
     qint64 backlog() const;
+    // The connection ended (the peer went, or the server stopped): no chunk goes out any more.
+    void end();
 
 Q_SIGNALS:
     // The stream ended: closed here, by the peer, or by the server stopping.
     void closed();
 
 private:
-    void end();
-
-    QTcpSocket* _socket;
+    std::shared_ptr<Link> _link;
     bool _closed = false;
 };
 

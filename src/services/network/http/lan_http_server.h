@@ -2,8 +2,13 @@
 
 // A small HTTP/1.1 server for the devices of the location: keep-alive connections that answer one request
 // at a time through the router, server-sent event streams, and caps on everything a peer sends (head and
-// body size, time to send a head, open connections per kind of peer, answers a peer does not read). Runs
-// on the event loop; large JSON bodies are parsed on a small pool of its own.
+// body size, time to send a head, open connections per kind of peer, answers a peer does not read).
+//
+// Its network work runs on a thread of its own: accepting, reading and parsing requests (large JSON bodies
+// on a small pool of its own), the caps, budgets and lines below, writing answers, streaming the files of
+// `bodyDevice` answers and the chunks of event streams. The thread that made the server (its owner's, the
+// event loop) gets only parsed requests: the guard, the body admission and the route handlers run there and
+// hand back their answers, so a busy LAN never holds the owner's own work.
 //
 // Open connections have three budgets, so strangers cannot use up the slots of the devices that belong
 // here: connections on which the guard identified a caller ("trusted"), open event streams, and the rest
@@ -11,25 +16,20 @@
 // one for those where one did). Every connection starts unproven, whatever its address; only a request
 // the guard identifies moves it. Bodies have a cap per route and a total for all bodies being read or
 // handled at once.
-//
-// While the register's own work runs (`Options::foreground`), a request read waits until it ends, a short
-// while at most, so an operator's steps never queue behind the LAN on the event loop.
 
 #include "services/network/http/lan_http_router.h"
-#include "services/runtime/foreground_work.h"
 
-#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QObject>
-#include <QTcpServer>
-#include <QThreadPool>
-#include <QTimer>
+#include <QPointer>
+#include <QThread>
 
-#include <algorithm>
+#include <atomic>
 #include <chrono>
-#include <deque>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <vector>
@@ -37,9 +37,11 @@
 namespace venquil {
 
 class LanHttpConnection;
+class LanHttpIo;
 
 // How many requests a server is handling (from the head to the answer); it outlives the server while any
-// runs, so an owner can wait until none of them can reach what it is about to take down.
+// runs, so an owner can wait until none of them can reach what it is about to take down. Counts the
+// requests its guard, admission or handlers work on; lives on the owner's thread.
 class LanHttpActivity : public QObject {
     Q_OBJECT
 public:
@@ -98,14 +100,11 @@ public:
         // closed after `nearCapIdle`, so the others' newcomers find room.
         double nearCapShare = 0.75;
         std::chrono::milliseconds nearCapIdle{1'000};
-        // The register's own work: while it runs, a request read is held until it ends, for at most
-        // `maxForegroundHold` (then it is handled beside that work). None: no request is held.
-        std::shared_ptr<ForegroundWork> foreground;
-        std::chrono::milliseconds maxForegroundHold{30};
-        // One line per request and per refused connection; none: the diagnostics log.
+        // One line per request and per refused connection, on the owner's thread; none: the diagnostics log.
         std::function<void(const QString&)> log;
         // A request from `address` was identified as `caller`'s, the first time for that address since it
         // was last remembered (`rememberProven`): an owner keeps it, so a restart still knows the address.
+        // Called on the owner's thread.
         std::function<void(const QString& address, const QString& caller)> proven;
     };
     // Runs before the handler of every route: it may name the caller (`request.caller`) and, for a guarded
@@ -117,24 +116,28 @@ public:
 
     LanHttpServer(LanHttpRouter router, Options options, QObject* parent = nullptr);
     explicit LanHttpServer(LanHttpRouter router, QObject* parent = nullptr);
+    // Stops the server's thread after close(): every socket goes on that thread.
     ~LanHttpServer() override;
 
+    // Read on the owner's thread only; set them before `listen`.
     void setGuard(Guard guard) { _guard = std::move(guard); }
     void setBodyAdmission(BodyAdmission admission) { _admission = std::move(admission); }
 
-    // Nothing on success, else the error text; the port is not shared with other listeners.
+    // Nothing on success, else the error text; the port is not shared with other listeners. Waits for the
+    // server's thread.
     std::optional<QString> listen(const QHostAddress& address, quint16 port);
-    bool isListening() const { return _server.isListening(); }
-    quint16 port() const { return _server.serverPort(); }
-    // Stops listening, ends every open connection and stream, and waits for the body parses under way.
+    bool isListening() const { return _listening; }
+    quint16 port() const { return _port; }
+    // Stops listening, ends every open connection and stream, and waits for the body parses under way; a
+    // request read before it is not handed to the routes any more. Waits for the server's thread.
     void close();
-    int openConnections() const;
+    int openConnections() const { return _openConnections; }
     // Addresses where a connection proved itself before this server started (kept by its owner): their
     // unproven connections have a total of their own from the first one on.
     void rememberProven(const std::vector<QString>& addresses);
-    bool isProvenAddress(const QString& address) const { return _provenAddresses.count(address) > 0; }
+    bool isProvenAddress(const QString& address) const;
     // Open connections on which the guard identified a caller (event streams not counted).
-    int trustedConnections() const;
+    int trustedConnections() const { return _trustedConnections; }
     // Bytes of requests the server holds now (read but not yet handled, or being handled), and the most
     // it held at once since it started.
     qint64 bufferedBytes() const { return _bufferedBytes; }
@@ -146,91 +149,47 @@ public:
 
 private:
     friend class LanHttpConnection;
-    // `unprovenKnown`: not proven yet, from an address where a connection proved itself before.
-    enum class Budget { stranger, unprovenKnown, trusted, stream };
+    friend class LanHttpIo;
 
-    void onNewConnection();
-    // Answers a connection over the caps with a short "busy" page that a browser reloads by itself, then
-    // closes.
-    void answerBusy(QTcpSocket* socket);
+    // On the owner's thread, from the server's thread: a request read whole and let through its line is
+    // checked and handled, and its answer handed back to `connection` (dropped when it is gone). Requests
+    // of connections from before the last close (`generation`) are not handled.
+    QCoro::Task<void> serve(LanHttpRequest request, const LanHttpRouter::Route* route,
+                            QPointer<LanHttpConnection> connection, quint64 generation);
+    // Whether the caller of a request head may send its large body; the answer goes back to `connection`.
+    QCoro::Task<void> admit(LanHttpRequest head, QPointer<LanHttpConnection> connection, quint64 generation);
+    // The connection's answer opened an event stream: the stream is made here and handed to the route.
+    void openStream(std::shared_ptr<LanHttpStream::Link> link, QPointer<LanHttpConnection> connection,
+                    quint64 generation, const std::function<void(LanHttpStream*)>& open);
+    // The connection of the stream ended.
+    void endStream(const std::shared_ptr<LanHttpStream::Link>& link);
+    // Runs `work` on the server's thread, after what was handed over before it.
+    void toIo(std::function<void()> work) const;
+    // Whether `address` was not known as proven; it is now.
+    bool noteProven(const QString& address);
     void writeLog(const QString& line) const;
-    // Whether a connection may move into the budget; moves it when so.
-    bool moveTo(LanHttpConnection& connection, Budget budget);
-    // The guard identified the caller of a request on the connection: it moves to the trusted budget and
-    // its address counts as proven.
-    void prove(LanHttpConnection& connection, const QString& caller);
-    // Makes room in the unproven budget for a new connection from `address` by closing a connection that
-    // is not being handled: over the address's own cap one of that address, else one of the address
-    // holding most, idle ones first. False when none can go.
-    bool makeRoom(const QString& address, Budget budget);
-    void forget(LanHttpConnection& connection);
-    bool isTrusted(const LanHttpConnection& connection) const;
-    // Reserves a body's bytes in the total in flight; false when it does not fit.
-    bool reserveBody(qint64 bytes);
-    void releaseBody(qint64 bytes) { _bodyBytesInFlight -= bytes; }
-    void noteBuffered(qint64 delta);
-    void noteAnswerBacklog(qint64 bytes) { _peakAnswerBacklog = std::max(_peakAnswerBacklog, bytes); }
-    int countOf(Budget budget) const;
-    int strangersFrom(const QString& address) const;
-    // Whether the connection's budget is near its total, so its idle connections go sooner.
-    bool nearCap(const LanHttpConnection& connection) const;
-    // Whether a stranger's request may be handled now in the line; else the connection waits for
-    // `resumeStrangers`.
-    bool admitStranger(LanHttpConnection& connection, int line);
-    void strangerDone(int line);
-    // A connection whose request waited (held or a stranger's) is gone.
-    void forgetWaiting(LanHttpConnection& connection);
-    void resumeStrangers(int line);
-    // Whether the request just read waits for the register's own work; the connection then keeps it.
-    bool holdForForeground(LanHttpConnection& connection);
-    void releaseHeld();
-    bool takeStrangerToken(int line);
 
-    // One strangers' line: requests being handled, those waiting per address with the addresses in turn,
-    // and the rate's tokens.
-    struct StrangerLine {
-        int handling = 0;
-        std::map<QString, std::deque<LanHttpConnection*>> waiting;
-        std::deque<QString> turns;
-        double tokens = 0;
-        QElapsedTimer refill;
-        QTimer timer;
-        bool empty() const { return turns.empty(); }
-        LanHttpConnection* takeNext();
-        void push(const QString& address, LanHttpConnection* connection);
-        void remove(LanHttpConnection* connection);
-        void clear() {
-            waiting.clear();
-            turns.clear();
-        }
-    };
-    static constexpr int kLines = 2;
-    StrangerLine _lines[kLines];
-
-    // Requests held while the register's own work runs, in the order they came, each until when at most.
-    struct HeldRequest {
-        LanHttpConnection* connection = nullptr;
-        std::chrono::steady_clock::time_point until;
-    };
-    std::deque<HeldRequest> _heldForForeground;
-    QTimer _foregroundTimer;
-
-    LanHttpRouter _router;
-    Options _options;
+    LanHttpRouter _router; // not changed after the start: read on both threads
+    const Options _options;
     Guard _guard;
     BodyAdmission _admission;
-    QTcpServer _server;
-    QThreadPool _jsonPool;
     std::shared_ptr<LanHttpActivity> _activity = std::make_shared<LanHttpActivity>();
-    std::map<LanHttpConnection*, std::pair<Budget, QString>> _connections; // budget and peer address
+    // The server thread's generation of connections whose requests are handled (see close()).
+    quint64 _generation = 0;
+    // Streams made here, by their connection's link (owner's thread).
+    std::map<const LanHttpStream::Link*, QPointer<LanHttpStream>> _streams;
+    mutable std::mutex _provenLock;
     std::set<QString> _provenAddresses;
-    quint64 _nextSerial = 0;
-    qint64 _bodyBytesInFlight = 0;
-    qint64 _bufferedBytes = 0;
-    qint64 _peakBufferedBytes = 0;
-    qint64 _peakAnswerBacklog = 0;
-    // Connections over the caps being answered "busy"; shared with their sockets' handlers.
-    std::shared_ptr<int> _answeringBusy = std::make_shared<int>(0);
+    // What the owner reads, kept by the server's thread.
+    std::atomic<bool> _listening = false;
+    std::atomic<quint16> _port = 0;
+    std::atomic<int> _openConnections = 0;
+    std::atomic<int> _trustedConnections = 0;
+    std::atomic<qint64> _bufferedBytes = 0;
+    std::atomic<qint64> _peakBufferedBytes = 0;
+    std::atomic<qint64> _peakAnswerBacklog = 0;
+    QThread _thread;
+    LanHttpIo* _io = nullptr; // lives on `_thread`, from the start to the destructor
 };
 
 } // namespace venquil

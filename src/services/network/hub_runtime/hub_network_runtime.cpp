@@ -562,7 +562,6 @@ QCoro::Task<void> HubNetworkRuntime::startHub() {
     options.clock = &_clock;
     options.log = _in.log;
     options.extraRoutes = _in.hubExtraRoutes;
-    options.foreground = _in.foreground;
     if (!_registerDatabase)
         _registerDatabase = std::make_shared<HubRegisterDatabase>(*_in.registerDatabase);
     _hubServer =

@@ -26,7 +26,6 @@
 #include "services/network/hub_client/hub_sse_client.h"
 #include "services/network/hub_runtime/hub_health_policy.h"
 #include "services/network/hub_runtime/hub_identity.h"
-#include "services/runtime/foreground_work.h"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -118,8 +117,6 @@ struct HubNetworkRuntimeInputs {
     // How long a stop waits for the hub's requests under way; a request still waiting afterwards keeps its
     // server and store until it ended.
     std::chrono::milliseconds hubStopSettle{5'000};
-    // The register's own work: while it runs, the hub server holds the requests of the LAN for a moment.
-    std::shared_ptr<ForegroundWork> foreground;
     // Routes of other services added to the hub server at every start (the signage for shop screens).
     std::function<void(LanHttpRouter&)> hubExtraRoutes;
     // Awaited after the hub server started; a failure is ignored.
