@@ -62,6 +62,7 @@ VenquilHubServer::VenquilHubServer(HubDatabase& hubDatabase, HubStateStore& stor
                                    HubServerIdentity identity, Options options, QObject* parent)
     : QObject(parent), _context(hubDatabase, store, registerDatabase, withInstanceId(std::move(identity))),
       _options(std::move(options)), _clock(_options.clock ? *_options.clock : SystemClock::instance()),
+      _ownerLog(std::make_shared<std::function<void(const QString&)>>(_options.log)),
       _nonces(_options.maxNonces, _options.maxNoncesPerDevice) {
     _context.setClock(&_clock);
     _pinDeriver = std::make_unique<HubSharedPinDeriver>(*registerDatabase,
@@ -110,10 +111,14 @@ QDateTime VenquilHubServer::signatureNow() const {
 }
 
 void VenquilHubServer::writeLog(const QString& line) const {
-    if (_options.log)
-        _options.log(line);
+    if (*_ownerLog)
+        (*_ownerLog)(line);
     else
         vlog(line);
+}
+
+void VenquilHubServer::cutOwnerLog() {
+    *_ownerLog = nullptr;
 }
 
 LanHttpRouter VenquilHubServer::buildRouter() {
@@ -196,7 +201,12 @@ QCoro::Task<std::optional<QString>> VenquilHubServer::start() {
     httpOptions.maxBodyBytesInFlight = kBodyBytesInFlight;
     httpOptions.headTimeout = _options.headTimeout;
     httpOptions.jsonBodies = true;
-    httpOptions.log = _options.log;
+    httpOptions.log = [sink = _ownerLog](const QString& line) {
+        if (*sink)
+            (*sink)(line);
+        else
+            vlog(line);
+    };
     auto http = std::make_unique<LanHttpServer>(buildRouter(), httpOptions);
     http->rememberProven(provenAddresses);
     http->setGuard(

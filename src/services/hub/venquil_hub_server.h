@@ -98,6 +98,9 @@ public:
 
     // Called with every event after the streams got it (the register's own reaction to hub events).
     void setEventHook(std::function<void(const HubEventEnvelope&)> hook) { _eventHook = std::move(hook); }
+    // From now on its lines (and its HTTP server's) go to the diagnostics log, not to `Options::log`: a
+    // server kept for its last requests after its owner went reaches nothing of that owner.
+    void cutOwnerLog();
     // Open event streams.
     int openStreamCount() const;
     // The users' PIN verifiers derived ahead of the requests since the start (HubSharedPinDeriver).
@@ -166,6 +169,8 @@ private:
     HubRouteContext _context;
     Options _options;
     const Clock& _clock;
+    // `Options::log` until cutOwnerLog(); shared with the HTTP server's log (owner's thread only).
+    std::shared_ptr<std::function<void(const QString&)>> _ownerLog;
     std::unique_ptr<LanHttpServer> _http;
     QTimer _pingTimer;
     std::map<QString, QPointer<LanHttpStream>> _streams;

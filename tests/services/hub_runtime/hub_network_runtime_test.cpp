@@ -2,11 +2,13 @@
 
 #include "core/diagnostics/pilot_diag.h"
 #include "core/hub/hub_database.h"
+#include "core/hub/hub_request_signature.h"
 #include "core/hub/hub_session_records.h"
 #include "core/hub/hub_state_store.h"
 #include "core/hub/lan_hub_resource_lock_gate.h"
 #include "core/runtime/clock.h"
 #include "services/hub/venquil_hub_server.h"
+#include "services/network/http/lan_http_server.h"
 #include "services/network/hub_client/venquil_hub_http_client.h"
 #include "services/runtime/event_loop_call.h"
 #include "support/fake_customer_api.h"
@@ -21,6 +23,7 @@
 #include <QCoreApplication>
 #include <QCoroFuture>
 #include <QCoroTimer>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFuture>
 #include <QHostAddress>
@@ -32,6 +35,7 @@
 #include <algorithm>
 #include <atomic>
 #include <future>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -566,6 +570,64 @@ TEST(HubNetworkRuntime, AServerAStopRetiredReachesTheOwnersHooksNoMoreOnceTheRun
     release.set_value();
     ASSERT_TRUE(waitUntil([&] { return !server; }));
     runToEnd(std::move(stopping)); // ends quietly: its runtime is gone
+}
+
+// A request whose guard still waits when its runtime goes logs its refusal to the diagnostics log, never
+// to the owner's log sink (which went with the owner), whether the runtime went at once or after a stop.
+TEST(HubNetworkRuntime, ARetiredHubServersLinesReachTheOwnersLogNoMoreOnceTheRuntimeGoes) {
+    for (const bool stoppedFirst : {false, true}) {
+        SCOPED_TRACE(stoppedFirst ? "stopped, then destroyed" : "destroyed");
+        RuntimeHub::Config config;
+        config.stopSettle = std::chrono::milliseconds(50);
+        RuntimeHub hub(config);
+        std::atomic<bool> entered = false;
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        hub.inStore([&entered, released](HubStateStore& store) {
+            store.bestelwijzeVoorExtraKassas = [&entered, released]() -> std::optional<bool> {
+                entered = true;
+                released.wait();
+                return std::nullopt;
+            };
+            return true;
+        });
+        const QPointer<VenquilHubServer> server = hub.runtime->hubServer();
+        const std::shared_ptr<LanHttpActivity> activity = server->http()->activity();
+        QTcpSocket health;
+        health.connectToHost(QHostAddress::LocalHost, hub.port());
+        health.write("GET /hub/v1/health HTTP/1.1\r\nHost: hub\r\n\r\n");
+        ASSERT_TRUE(waitUntil([&] { return entered.load(); }));
+        // A signed request of a device the hub does not know: its guard's look-up waits behind the health.
+        const QByteArray target = "/hub/v1/orders/snapshots";
+        QByteArray head = "GET " + target + " HTTP/1.1\r\nHost: hub\r\n";
+        for (const auto& [name, value] :
+             hubSignedHeaders(QStringLiteral("kassa-vreemd"), hubSigningKeyOfSecret(QStringLiteral("s")), "GET",
+                              target, {}, QDateTime::currentDateTimeUtc()))
+            head += name + ": " + value + "\r\n";
+        QTcpSocket guarded;
+        guarded.connectToHost(QHostAddress::LocalHost, hub.port());
+        guarded.write(head + "\r\n");
+        ASSERT_TRUE(waitUntil([&] { return activity->running() == 2; }));
+
+        std::optional<QCoro::Task<void>> stopping;
+        if (stoppedFirst) {
+            stopping.emplace(hub.runtime->stop());
+            ASSERT_TRUE(waitUntil([&] { return !hub.runtime->hubServer(); }));
+        }
+        hub.runtime.reset();
+        ASSERT_TRUE(server);
+        const qsizetype linesBefore = hub.rec.log.size();
+        release.set_value();
+        ASSERT_TRUE(waitUntil([&] { return !server; }));
+        if (stopping)
+            runToEnd(std::move(*stopping));
+        EXPECT_EQ(hub.rec.log.size(), linesBefore) << hub.rec.log.join(u'\n').toStdString();
+        const std::vector<PilotDiagEntry> lines = PilotDiag::recent();
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const PilotDiagEntry& e) {
+            return e.message.contains(
+                QStringLiteral("GET /hub/v1/orders/snapshots geweigerd: device_not_paired"));
+        }));
+    }
 }
 
 TEST(HubNetworkRuntime, ARetiredHubServerDoesNotReachARegisterDatabaseItsOwnerFreed) {

@@ -60,13 +60,15 @@ std::shared_ptr<LanHttpActivity> activityOf(const VenquilHubServer& server) {
 // Ends a hub server and, with it, the store and databases its requests reach; while a request is still under
 // way (its job waiting on the hub worker) they stay until it ended, so it resumes into a living server and
 // store. A retired server's events reach nobody; once its runtime is gone (`runtimeGone`) neither do its
-// hooks, which belong to the runtime's owner. Gives the server while it is kept.
+// hooks and its log, which belong to the runtime's owner. Gives the server while it is kept.
 QPointer<VenquilHubServer> retireHubServer(std::unique_ptr<VenquilHubServer> server,
                                            std::shared_ptr<LanHttpActivity> activity,
                                            std::shared_ptr<HubRuntimeHubParts> parts, bool runtimeGone) {
     server->setEventHook({});
-    if (runtimeGone)
+    if (runtimeGone) {
         server->context().hooks() = HubServerHooks{};
+        server->cutOwnerLog();
+    }
     server->stop();
     if (!activity || activity->running() == 0)
         return nullptr;
@@ -192,10 +194,13 @@ HubNetworkRuntime::~HubNetworkRuntime() {
         std::shared_ptr<LanHttpActivity> activity = activityOf(*_hubServer);
         retireHubServer(std::move(_hubServer), std::move(activity), _hubParts, true);
     }
-    // A server retired by an earlier stop whose requests still wait reaches the owner's hooks no more.
+    // A server retired by an earlier stop whose requests still wait reaches the owner's hooks and log no
+    // more.
     for (const QPointer<VenquilHubServer>& retired : _retiredHubServers)
-        if (retired)
+        if (retired) {
             retired->context().hooks() = HubServerHooks{};
+            retired->cutOwnerLog();
+        }
     _hubParts.reset();
     // The owner may free the register database next: no server retired now or earlier reaches it.
     if (_registerDatabase)
