@@ -930,6 +930,17 @@ protected:
     // there is nothing to release: the summary counts held resources only. Then the line goes again, so the
     // day's figures stay as they were.
     void mainRegisterCountsItsOwnTable(DevicesNetworkPanelModel& panel, const QString& table) {
+        // As an operator would, the main register opens the table once it shows the extra register's
+        // payment: free and without an amount.
+        ASSERT_TRUE(first->screen.waitFor(
+            [&] {
+                QCoro::waitFor(first->controller().refreshTables());
+                for (const PosTableView& view : first->state().tables())
+                    if (view.id == table)
+                        return view.totalCents == 0 && !view.isLocked;
+                return false;
+            },
+            15000));
         QCoro::waitFor(first->controller().openTable(table));
         ASSERT_EQ(first->state().activeTableId(), table);
         add(*first, QStringLiteral("Cola"));
