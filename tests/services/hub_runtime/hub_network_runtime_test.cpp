@@ -601,8 +601,8 @@ TEST(HubNetworkRuntime, ARetiredHubServersLinesReachTheOwnersLogNoMoreOnceTheRun
         const QByteArray target = "/hub/v1/orders/snapshots";
         QByteArray head = "GET " + target + " HTTP/1.1\r\nHost: hub\r\n";
         for (const auto& [name, value] :
-             hubSignedHeaders(QStringLiteral("kassa-vreemd"), hubSigningKeyOfSecret(QStringLiteral("s")), "GET",
-                              target, {}, QDateTime::currentDateTimeUtc()))
+             hubSignedHeaders(QStringLiteral("kassa-vreemd"), hubSigningKeyOfSecret(QStringLiteral("s")),
+                              "GET", target, {}, QDateTime::currentDateTimeUtc()))
             head += name + ": " + value + "\r\n";
         QTcpSocket guarded;
         guarded.connectToHost(QHostAddress::LocalHost, hub.port());
