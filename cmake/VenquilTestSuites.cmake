@@ -5,20 +5,23 @@
 # output, which names every failed test. The suites are listed when CTest runs (like gtest_discover_tests'
 # PRE_TEST mode), so the build does not wait for it.
 
-# venquil_add_test_suites(<target> ENVIRONMENT <var=value>... [SUITE_ENVIRONMENT <Suite>=<var=value>...])
-# SUITE_ENVIRONMENT adds a variable to one suite's entry only.
+# venquil_add_test_suites(<target> ENVIRONMENT <var=value>... [SUITE_ENVIRONMENT <Suite>=<var=value>...]
+#                         [SUITE_COST <Suite>=<seconds>...])
+# SUITE_ENVIRONMENT adds a variable to one suite's entry only. SUITE_COST gives a suite's usual seconds, so that
+# CTest starts the long entries first even where it has no timings of an earlier run (a fresh clone).
 function(venquil_add_test_suites target)
-    cmake_parse_arguments(_vts "" "" "ENVIRONMENT;SUITE_ENVIRONMENT" ${ARGN})
+    cmake_parse_arguments(_vts "" "" "ENVIRONMENT;SUITE_ENVIRONMENT;SUITE_COST" ${ARGN})
     set(_script "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
     file(GENERATE OUTPUT "${_script}" CONTENT
 "include(\"${CMAKE_CURRENT_FUNCTION_LIST_DIR}/VenquilTestSuites.cmake\")
-venquil_register_test_suites(${target} \"$<TARGET_FILE:${target}>\" \"${_vts_ENVIRONMENT}\" \"${_vts_SUITE_ENVIRONMENT}\")
+venquil_register_test_suites(${target} \"$<TARGET_FILE:${target}>\" \"${_vts_ENVIRONMENT}\" \"${_vts_SUITE_ENVIRONMENT}\"
+                             \"${_vts_SUITE_COST}\")
 ")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_script}")
 endfunction()
 
 # Runs in CTest: lists the binary's tests and adds one entry per suite.
-function(venquil_register_test_suites target binary environment suite_environment)
+function(venquil_register_test_suites target binary environment suite_environment suite_cost)
     if(NOT EXISTS "${binary}")
         add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)
         return()
@@ -54,6 +57,11 @@ function(venquil_register_test_suites target binary environment suite_environmen
             endif()
         endforeach()
         set_tests_properties("${_suite}" PROPERTIES ENVIRONMENT "${_environment}")
+        foreach(_entry IN LISTS suite_cost)
+            if(_entry MATCHES "^([^=]+)=(.+)$" AND CMAKE_MATCH_1 STREQUAL _suite)
+                set_tests_properties("${_suite}" PROPERTIES COST "${CMAKE_MATCH_2}")
+            endif()
+        endforeach()
         if(_suite MATCHES "BrowserTest$")
             # A real browser's pages and clocks: on two cores a suite of them takes past the common bound.
             set_tests_properties("${_suite}" PROPERTIES TIMEOUT 360)
