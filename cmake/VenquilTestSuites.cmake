@@ -6,22 +6,24 @@
 # PRE_TEST mode), so the build does not wait for it.
 
 # venquil_add_test_suites(<target> ENVIRONMENT <var=value>... [SUITE_ENVIRONMENT <Suite>=<var=value>...]
-#                         [SUITE_COST <Suite>=<seconds>...])
+#                         [SUITE_COST <Suite>=<seconds>...] [SUITE_PROCESSORS <Suite>=<cores>...])
 # SUITE_ENVIRONMENT adds a variable to one suite's entry only. SUITE_COST gives a suite's usual seconds, so that
 # CTest starts the long entries first even where it has no timings of an earlier run (a fresh clone).
+# SUITE_PROCESSORS gives the cores a suite keeps busy (CTest's PROCESSORS), so that `ctest -j` runs fewer
+# others beside it.
 function(venquil_add_test_suites target)
-    cmake_parse_arguments(_vts "" "" "ENVIRONMENT;SUITE_ENVIRONMENT;SUITE_COST" ${ARGN})
+    cmake_parse_arguments(_vts "" "" "ENVIRONMENT;SUITE_ENVIRONMENT;SUITE_COST;SUITE_PROCESSORS" ${ARGN})
     set(_script "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
     file(GENERATE OUTPUT "${_script}" CONTENT
 "include(\"${CMAKE_CURRENT_FUNCTION_LIST_DIR}/VenquilTestSuites.cmake\")
 venquil_register_test_suites(${target} \"$<TARGET_FILE:${target}>\" \"${_vts_ENVIRONMENT}\" \"${_vts_SUITE_ENVIRONMENT}\"
-                             \"${_vts_SUITE_COST}\")
+                             \"${_vts_SUITE_COST}\" \"${_vts_SUITE_PROCESSORS}\")
 ")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_script}")
 endfunction()
 
 # Runs in CTest: lists the binary's tests and adds one entry per suite.
-function(venquil_register_test_suites target binary environment suite_environment suite_cost)
+function(venquil_register_test_suites target binary environment suite_environment suite_cost suite_processors)
     if(NOT EXISTS "${binary}")
         add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)
         return()
@@ -60,6 +62,11 @@ function(venquil_register_test_suites target binary environment suite_environmen
         foreach(_entry IN LISTS suite_cost)
             if(_entry MATCHES "^([^=]+)=(.+)$" AND CMAKE_MATCH_1 STREQUAL _suite)
                 set_tests_properties("${_suite}" PROPERTIES COST "${CMAKE_MATCH_2}")
+            endif()
+        endforeach()
+        foreach(_entry IN LISTS suite_processors)
+            if(_entry MATCHES "^([^=]+)=(.+)$" AND CMAKE_MATCH_1 STREQUAL _suite)
+                set_tests_properties("${_suite}" PROPERTIES PROCESSORS "${CMAKE_MATCH_2}")
             endif()
         endforeach()
         if(_suite MATCHES "BrowserTest$")

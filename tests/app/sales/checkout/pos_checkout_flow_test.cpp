@@ -494,8 +494,12 @@ TEST_F(CheckoutScreen, PrintBonAgainWhileTheReceiptIsUnderWayIsNoPrinterError) {
         [&] { return reg.deps->printOrchestrator->documentsInFlight().contains(documentId); }));
     const qint64 feedbackBefore = state().feedbackVersion();
     ASSERT_TRUE(screen.click(QStringLiteral("checkout-result-print")));
-    ASSERT_TRUE(screen.waitFor([&] { return state().feedbackVersion() > feedbackBefore; }));
-    EXPECT_EQ(state().feedbackMessage(), std::optional<QString>(QStringLiteral("Bon wordt al afgedrukt.")));
+    // On a loaded machine the sale's own "Afrekenen afgerond." may come in between: wait for the press's
+    // answer.
+    const std::optional<QString> underWay(QStringLiteral("Bon wordt al afgedrukt."));
+    EXPECT_TRUE(screen.waitFor([&] {
+        return state().feedbackVersion() > feedbackBefore && state().feedbackMessage() == underWay;
+    })) << state().feedbackMessage().value_or(QString()).toStdString();
     EXPECT_NE(state().feedbackKind(), std::optional<QString>(QStringLiteral("error")));
     screen.settle();
     EXPECT_FALSE(page->printerErrorDialog().isOpen());
