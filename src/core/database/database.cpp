@@ -63,11 +63,11 @@ void Database::stopWorker() {
         _thread.join();
 }
 
-void Database::post(std::function<void()> task) {
+void Database::post(std::function<void()> task, bool first) {
     bool notify = false;
     {
         std::lock_guard lock(_queueMutex);
-        _queue.push_back(std::move(task));
+        (first ? _firstQueue : _queue).push_back(std::move(task));
         _workPending.store(true, std::memory_order_relaxed);
         notify = _workerBlocked;
     }
@@ -95,21 +95,23 @@ void Database::workerLoop() {
         std::function<void()> task;
         {
             std::unique_lock lock(_queueMutex);
-            if (spin && _queue.empty() && !_stopping) {
+            const auto idle = [this] { return _queue.empty() && _firstQueue.empty(); };
+            if (spin && idle() && !_stopping) {
                 lock.unlock();
                 spinForWork();
                 lock.lock();
             }
-            if (_queue.empty() && !_stopping) {
+            if (idle() && !_stopping) {
                 _workerBlocked = true;
-                _queueCondition.wait(lock, [this] { return _stopping || !_queue.empty(); });
+                _queueCondition.wait(lock, [this, &idle] { return _stopping || !idle(); });
                 _workerBlocked = false;
             }
-            if (_queue.empty())
+            if (idle())
                 break; // stopping, and every submitted job has run
-            task = std::move(_queue.front());
-            _queue.pop_front();
-            if (_queue.empty() && !_stopping)
+            std::deque<std::function<void()>>& from = _firstQueue.empty() ? _queue : _firstQueue;
+            task = std::move(from.front());
+            from.pop_front();
+            if (idle() && !_stopping)
                 _workPending.store(false, std::memory_order_relaxed);
         }
         task();

@@ -54,6 +54,22 @@ protected:
     // Runs `job()` on the worker after the file is open. Called from the worker itself (a job that
     // submits another), the job runs at once, inline: a job never waits on its own worker.
     template <typename Job> auto submit(Job job) -> QFuture<std::invoke_result_t<Job&>> {
+        return submitJob(std::move(job), false);
+    }
+    // As submit, ahead of every job waiting (after earlier first jobs): for the register's own work on a
+    // worker whose queue the LAN's requests fill too (the hub's), so that the sale does not wait behind them.
+    template <typename Job> auto submitFirst(Job job) -> QFuture<std::invoke_result_t<Job&>> {
+        return submitJob(std::move(job), true);
+    }
+
+    // Sets up a freshly opened connection (pragmas, schema hooks). Throwing fails the opening.
+    virtual void onOpen(sql::Connection& connection) = 0;
+
+    // Subclasses stop the worker in their destructor, before their own members go.
+    void stopWorker();
+
+private:
+    template <typename Job> auto submitJob(Job job, bool first) -> QFuture<std::invoke_result_t<Job&>> {
         using R = std::invoke_result_t<Job&>;
         auto promise = std::make_shared<QPromise<R>>();
         QFuture<R> future = promise->future();
@@ -74,21 +90,16 @@ protected:
         if (isWorkerThread())
             task();
         else
-            post([this, task = std::move(task)]() mutable {
-                task();
-                publishChanges();
-            });
+            post(
+                [this, task = std::move(task)]() mutable {
+                    task();
+                    publishChanges();
+                },
+                first);
         return future;
     }
 
-    // Sets up a freshly opened connection (pragmas, schema hooks). Throwing fails the opening.
-    virtual void onOpen(sql::Connection& connection) = 0;
-
-    // Subclasses stop the worker in their destructor, before their own members go.
-    void stopWorker();
-
-private:
-    void post(std::function<void()> task);
+    void post(std::function<void()> task, bool first = false);
     void workerLoop();
     void spinForWork();
     void ensureOpen();
@@ -101,6 +112,8 @@ private:
     std::mutex _queueMutex;
     std::condition_variable _queueCondition;
     std::deque<std::function<void()>> _queue;
+    // Jobs submitted first (submitFirst): taken before `_queue`.
+    std::deque<std::function<void()>> _firstQueue;
     bool _stopping = false;
     // Guarded by the queue mutex: the worker is blocked on the condition and must be notified.
     bool _workerBlocked = false;

@@ -39,6 +39,11 @@ public:
     template <typename Job> auto run(Job job) {
         return submit([this, job = std::move(job)]() mutable { return job(*this); });
     }
+    // As run, ahead of the jobs waiting (Database::submitFirst): the main register's own work (its numbers,
+    // locks and receipts), which must not wait behind the LAN's requests.
+    template <typename Job> auto runFirst(Job job) {
+        return submitFirst([this, job = std::move(job)]() mutable { return job(*this); });
+    }
 
     // The eleven tables in creation order.
     static const std::vector<const db::TableDef*>& allSchemaEntities();

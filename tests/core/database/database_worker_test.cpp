@@ -1,11 +1,14 @@
 #include "core/database/app_database.h"
 
+#include <QFuture>
+#include <QString>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -94,6 +97,53 @@ TEST(DatabaseWorkerTest, QueuedJobsRunBeforeTheDatabaseGoes) {
         }
         EXPECT_EQ(ran.load(), 25) << "idle " << idle.count() << " us";
     }
+}
+
+// A job submitted first runs ahead of every job waiting, after the first ones submitted before it; the rest
+// keep their order, and a close or drain still waits for all of them.
+// A register database whose jobs can be submitted first.
+struct FirstJobsDatabase : AppDatabase {
+    using AppDatabase::AppDatabase;
+    template <typename Job> auto runFirst(Job job) {
+        return submitFirst(
+            [this, job = std::move(job)]() mutable { return job(static_cast<AppDatabase&>(*this)); });
+    }
+};
+
+TEST(DatabaseWorkerTest, FirstJobsRunAheadOfTheWaitingOnesInTheirOwnOrder) {
+    QTemporaryDir dir;
+    FirstJobsDatabase database([&] { return dir.path(); });
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::promise<void> inside;
+    database.run([&](AppDatabase&) {
+        inside.set_value();
+        released.wait();
+    });
+    inside.get_future().wait();
+    std::mutex mutex;
+    std::vector<QString> order;
+    const auto note = [&](QString what) {
+        return [&, what](AppDatabase&) {
+            std::lock_guard lock(mutex);
+            order.push_back(what);
+        };
+    };
+    database.run(note(QStringLiteral("a")));
+    database.run(note(QStringLiteral("b")));
+    database.runFirst(note(QStringLiteral("first-1")));
+    database.run(note(QStringLiteral("c")));
+    database.runFirst(note(QStringLiteral("first-2")));
+    QFuture<void> drained = database.drain();
+    release.set_value();
+    drained.waitForFinished();
+    EXPECT_EQ(order, (std::vector<QString>{QStringLiteral("first-1"), QStringLiteral("first-2"),
+                                           QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+    // From inside a job it runs at once, as every nested job does.
+    EXPECT_EQ(
+        database.run([&](AppDatabase&) { return database.runFirst([](AppDatabase&) { return 7; }).result(); })
+            .result(),
+        7);
 }
 
 } // namespace database_worker_test

@@ -140,8 +140,8 @@ QCoro::Task<void> PosShellController::_meldBonAanBijHoofdkassa(QString saleIdArg
 
     if (store && store->database && store->store) {
         std::shared_ptr<HubStateStore> hubStore = store->store;
-        auto upserting = asOutcome(
-            store->database->run([hubStore, report](HubDatabase&) { hubStore->upsertSaleReceipt(report); }));
+        auto upserting = asOutcome(store->database->runFirst(
+            [hubStore, report](HubDatabase&) { hubStore->upsertSaleReceipt(report); }));
         const TaskOutcome<void> upserted = co_await guard(this, upserting);
         if (!upserted)
             vlog(QStringLiteral("[PosShellController] bon niet in hub opgeslagen: ") +

@@ -32,8 +32,8 @@ void logNoNumber(Soort soort, const QString& locationId, const QString& why) {
              .arg(QString::fromLatin1(soortText(soort)), locationId, why));
 }
 
-// The next number from the main register's own hub state; none when the hub job does not finish in time
-// or fails.
+// The next number from the main register's own hub state, ahead of the LAN's jobs on the hub's worker; none
+// when the hub job does not finish in time or fails.
 std::optional<qint64> drawFromStore(const HubStoreAccess& access, Soort soort, const QString& locationId,
                                     qint64 startValue, std::chrono::milliseconds wait) {
     if (!access.database || !access.store)
@@ -42,7 +42,7 @@ std::optional<qint64> drawFromStore(const HubStoreAccess& access, Soort soort, c
         std::shared_ptr<HubStateStore> store = access.store;
         BoundedJob<qint64> drawing;
         [[maybe_unused]] auto queued =
-            access.database->run(drawing.job([store, soort, locationId, startValue](HubDatabase&) {
+            access.database->runFirst(drawing.job([store, soort, locationId, startValue](HubDatabase&) {
                 return soort == Soort::bon ? store->nextReceiptSequence(locationId)
                                            : store->nextOrderSequence(locationId, startValue);
             }));

@@ -17,6 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 using namespace venquil;
 
 namespace pos_shell_number_sources_test {
@@ -110,6 +114,30 @@ TEST(PosShellNumberSourcesTest, MainRegisterDrawsFromItsOwnHubState) {
         return DeviceReceiptSequenceRepository(d).nextOrderSequence(kLocation, 1);
     }),
               1);
+}
+
+// The hub's worker also serves the LAN (signatures, claims, health): two seconds of that work waiting there
+// does not hold the main register's sale, whose number is drawn ahead of it within the sale's wait.
+TEST(PosShellNumberSourcesTest, MainRegisterDrawsItsNumberAheadOfTheLansWorkOnTheHub) {
+    HubTestServer hub;
+    TempAppDatabase db;
+    std::atomic<int> lanJobsRun{0};
+    for (int i = 0; i < 100; ++i)
+        hub.hubDatabase().run([&lanJobsRun](HubDatabase&) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            ++lanJobsRun;
+        });
+    PosShellNumberSources sources({.usesMainRegister = false,
+                                   .hubStore = accessOf(hub),
+                                   .orderNumberStartValue = 1,
+                                   .hubWait = std::chrono::milliseconds(1000)},
+                                  db.database());
+    const std::optional<qint64> receipt =
+        db.run([&sources](AppDatabase&) { return sources.hubReceiptSequence(kLocation); });
+    EXPECT_EQ(receipt, 1);
+    EXPECT_LT(lanJobsRun.load(), 100);
+    hub.hubDatabase().run([](HubDatabase&) {}).waitForFinished();
+    EXPECT_EQ(lanJobsRun.load(), 100); // the LAN's work all ran after it
 }
 
 TEST(PosShellNumberSourcesTest, SatelliteAsksTheMainRegisterOverItsClient) {
