@@ -121,6 +121,7 @@ TEST(PosShellNumberSourcesTest, MainRegisterDrawsFromItsOwnHubState) {
 TEST(PosShellNumberSourcesTest, MainRegisterDrawsItsNumberAheadOfTheLansWorkOnTheHub) {
     HubTestServer hub;
     TempAppDatabase db;
+    db.run([](AppDatabase&) {}); // opened (its schema made) before the LAN's work starts
     std::atomic<int> lanJobsRun{0};
     for (int i = 0; i < 100; ++i)
         hub.hubDatabase().run([&lanJobsRun](HubDatabase&) {
