@@ -22,6 +22,15 @@ venquil_register_test_suites(${target} \"$<TARGET_FILE:${target}>\" \"${_vts_ENV
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_script}")
 endfunction()
 
+# Sets the test property of the suite's entry to its value in `entries` (<Suite>=<value>...), if it has one.
+function(_venquil_suite_property suite property entries)
+    foreach(_entry IN LISTS entries)
+        if(_entry MATCHES "^([^=]+)=(.+)$" AND CMAKE_MATCH_1 STREQUAL suite)
+            set_tests_properties("${suite}" PROPERTIES ${property} "${CMAKE_MATCH_2}")
+        endif()
+    endforeach()
+endfunction()
+
 # Runs in CTest: lists the binary's tests and adds one entry per suite.
 function(venquil_register_test_suites target binary environment suite_environment suite_cost suite_processors)
     if(NOT EXISTS "${binary}")
@@ -59,16 +68,8 @@ function(venquil_register_test_suites target binary environment suite_environmen
             endif()
         endforeach()
         set_tests_properties("${_suite}" PROPERTIES ENVIRONMENT "${_environment}")
-        foreach(_entry IN LISTS suite_cost)
-            if(_entry MATCHES "^([^=]+)=(.+)$" AND CMAKE_MATCH_1 STREQUAL _suite)
-                set_tests_properties("${_suite}" PROPERTIES COST "${CMAKE_MATCH_2}")
-            endif()
-        endforeach()
-        foreach(_entry IN LISTS suite_processors)
-            if(_entry MATCHES "^([^=]+)=(.+)$" AND CMAKE_MATCH_1 STREQUAL _suite)
-                set_tests_properties("${_suite}" PROPERTIES PROCESSORS "${CMAKE_MATCH_2}")
-            endif()
-        endforeach()
+        _venquil_suite_property("${_suite}" COST "${suite_cost}")
+        _venquil_suite_property("${_suite}" PROCESSORS "${suite_processors}")
         if(_suite MATCHES "BrowserTest$")
             # A real browser's pages and clocks: on two cores a suite of them takes past the common bound.
             set_tests_properties("${_suite}" PROPERTIES TIMEOUT 360)

@@ -39,8 +39,9 @@ public:
     template <typename Job> auto run(Job job) {
         return submit([this, job = std::move(job)]() mutable { return job(*this); });
     }
-    // As run, ahead of the jobs waiting (Database::submitFirst): the main register's own work (its numbers,
-    // locks and receipts), which must not wait behind the LAN's requests.
+    // As run, ahead of the jobs waiting (Database::submitFirst): the main register's own receipt numbers and
+    // receipt reports, which must not wait behind the LAN's requests. Not for work whose order with the
+    // waiting jobs matters (locks after the snapshots written before them).
     template <typename Job> auto runFirst(Job job) {
         return submitFirst([this, job = std::move(job)]() mutable { return job(*this); });
     }
