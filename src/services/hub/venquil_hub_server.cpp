@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace venquil {
@@ -63,7 +64,7 @@ VenquilHubServer::VenquilHubServer(HubDatabase& hubDatabase, HubStateStore& stor
     : QObject(parent), _context(hubDatabase, store, registerDatabase, withInstanceId(std::move(identity))),
       _options(std::move(options)), _clock(_options.clock ? *_options.clock : SystemClock::instance()),
       _ownerLog(std::make_shared<std::function<void(const QString&)>>(_options.log)),
-      _nonces(_options.maxNonces, _options.maxNoncesPerDevice) {
+      _nonces(std::make_shared<HubNonceCache>(_options.maxNonces, _options.maxNoncesPerDevice)) {
     _context.setClock(&_clock);
     _pinDeriver = std::make_unique<HubSharedPinDeriver>(*registerDatabase,
                                                         [this](const QString& line) { writeLog(line); });
@@ -150,18 +151,21 @@ QCoro::Task<std::optional<QString>> VenquilHubServer::start() {
         const QPointer<VenquilHubServer> self(this);
         const qint64 nowMs = signatureNow().toMSecsSinceEpoch();
         const std::size_t maxRows = _options.maxNonces;
-        auto loading = asOutcome(_context.withStore(
-            [nowMs, maxRows](HubStateStore& store) { return store.seenNonces(nowMs, maxRows); }));
-        const TaskOutcome<std::vector<schema::HubSeenNonceRow>> kept = co_await guard(this, loading);
+        const std::shared_ptr<HubNonceCache> nonces = _nonces;
+        auto loading = asOutcome(_context.withStore([nowMs, maxRows, nonces](HubStateStore& store) {
+            std::vector<HubNonceKey> dropped;
+            for (const schema::HubSeenNonceRow& row : store.seenNonces(nowMs, maxRows))
+                nonces->restore(row.deviceId, row.nonce.toLatin1(), row.forgetAtMs, nowMs, &dropped);
+            return dropped;
+        }));
+        const TaskOutcome<std::vector<HubNonceKey>> kept = co_await guard(this, loading);
         if (!self)
             co_return QStringLiteral("server is gone");
         if (!kept) {
             writeLog(QStringLiteral("[hub] bewaarde nonces niet te lezen: %1").arg(kept.errorMessage()));
             co_return kept.errorMessage();
         }
-        std::vector<HubNonceKey> dropped;
-        for (const schema::HubSeenNonceRow& row : kept.value())
-            _nonces.restore(row.deviceId, row.nonce.toLatin1(), row.forgetAtMs, nowMs, &dropped);
+        const std::vector<HubNonceKey> dropped = kept.value();
         // Rows over a device's bound go as the cache dropped them.
         if (!dropped.empty()) {
             auto forgetting = asOutcome(
@@ -425,57 +429,73 @@ QCoro::Task<VenquilHubServer::SignatureCheck> VenquilHubServer::checkSignature(L
     }
     const QPointer<VenquilHubServer> self(this);
     const QString deviceId = head->deviceId;
-    auto reading =
-        _context.withStore([deviceId](HubStateStore& store) { return store.deviceSigningKey(deviceId); });
-    const std::optional<QByteArray> key = co_await guard(this, reading);
+    // One hub job reads the device's key, checks the signature and takes the nonce (on disk before the
+    // request is served, so it is refused when replayed after a restart too): the event loop only hands
+    // the request over and reads the verdict.
+    struct Verdict {
+        HubSignatureFault fault = HubSignatureFault::none;
+        bool unknownDevice = false;
+        std::optional<QString> storeError;
+    };
+    const QByteArray bodyHash = withBody && request.bodySha256.isEmpty() ? QByteArray() : request.bodySha256;
+    const QByteArray body = withBody && request.bodySha256.isEmpty() ? request.body : QByteArray();
+    const QByteArray input = hubSignatureInput(request.method.toLatin1(), request.target.toUtf8(),
+                                               head->timestamp, head->nonce, head->bodyHash);
+    auto verifying = asOutcome(_context.withStore([nonces = _nonces, deviceId, signedHead = *head, bodyHash,
+                                                   body, input, withBody, nowMs](HubStateStore& store) {
+        Verdict verdict;
+        const std::optional<QByteArray> key = store.deviceSigningKey(deviceId);
+        if (!key) {
+            verdict.unknownDevice = true;
+            return verdict;
+        }
+        if (withBody &&
+            !hubSignaturesEqual(bodyHash.isEmpty() ? hubBodyHash(body) : bodyHash, signedHead.bodyHash)) {
+            verdict.fault = HubSignatureFault::bodyMismatch;
+            return verdict;
+        }
+        if (!hubSignaturesEqual(hubSignature(*key, input), signedHead.signature)) {
+            verdict.fault = HubSignatureFault::invalid;
+            return verdict;
+        }
+        if (!withBody) {
+            verdict.fault = nonces->seen(deviceId, signedHead.nonce) ? HubSignatureFault::replayed
+                                                                     : HubSignatureFault::none;
+            return verdict;
+        }
+        std::vector<HubNonceKey> dropped;
+        verdict.fault = nonces->take(deviceId, signedHead.nonce, signedHead.timestampMs, nowMs, &dropped);
+        if (verdict.fault != HubSignatureFault::none)
+            return verdict;
+        const qint64 forgetAtMs = HubNonceCache::forgetAt(signedHead.timestampMs, nowMs);
+        const TaskOutcome<void> remembered = outcomeOf(
+            [&] { store.rememberSeenNonce(deviceId, signedHead.nonce, forgetAtMs, nowMs, dropped); });
+        if (!remembered) {
+            verdict.fault = HubSignatureFault::busy;
+            verdict.storeError = remembered.errorMessage();
+        }
+        return verdict;
+    }));
+    const TaskOutcome<Verdict> verdict = co_await guard(this, verifying);
     // The server may have gone while the store answered.
     if (!self) {
         check.fault = HubSignatureFault::busy;
         co_return check;
     }
-    if (!key) {
+    if (!verdict) {
+        writeLog(QStringLiteral("[hub] handtekening van %1 niet te controleren: %2")
+                     .arg(deviceId, verdict.errorMessage()));
+        check.fault = HubSignatureFault::busy;
+        co_return check;
+    }
+    if (verdict->unknownDevice) {
         check.unknownDevice = true;
         co_return check;
     }
-    if (withBody &&
-        !hubSignaturesEqual(request.bodySha256.isEmpty() ? hubBodyHash(request.body) : request.bodySha256,
-                            head->bodyHash)) {
-        check.fault = HubSignatureFault::bodyMismatch;
-        co_return check;
-    }
-    const QByteArray input = hubSignatureInput(request.method.toLatin1(), request.target.toUtf8(),
-                                               head->timestamp, head->nonce, head->bodyHash);
-    if (!hubSignaturesEqual(hubSignature(*key, input), head->signature)) {
-        check.fault = HubSignatureFault::invalid;
-        co_return check;
-    }
-    if (!withBody) {
-        check.fault =
-            _nonces.seen(deviceId, head->nonce) ? HubSignatureFault::replayed : HubSignatureFault::none;
-    } else {
-        std::vector<HubNonceKey> dropped;
-        check.fault = _nonces.take(deviceId, head->nonce, head->timestampMs, nowMs, &dropped);
-        if (check.fault == HubSignatureFault::none) {
-            // On disk before the request is served, so it is refused when replayed after a restart too;
-            // the rows hold what the cache holds.
-            const QByteArray nonce = head->nonce;
-            const qint64 forgetAtMs = HubNonceCache::forgetAt(head->timestampMs, nowMs);
-            auto remembering = asOutcome(
-                _context.withStore([deviceId, nonce, forgetAtMs, nowMs, dropped](HubStateStore& store) {
-                    store.rememberSeenNonce(deviceId, nonce, forgetAtMs, nowMs, dropped);
-                }));
-            const TaskOutcome<void> remembered = co_await guard(this, remembering);
-            if (!self) {
-                check.fault = HubSignatureFault::busy;
-                co_return check;
-            }
-            if (!remembered) {
-                writeLog(QStringLiteral("[hub] nonce van %1 niet opgeslagen: %2")
-                             .arg(deviceId, remembered.errorMessage()));
-                check.fault = HubSignatureFault::busy;
-            }
-        }
-    }
+    check.fault = verdict->fault;
+    if (verdict->storeError)
+        writeLog(
+            QStringLiteral("[hub] nonce van %1 niet opgeslagen: %2").arg(deviceId, *verdict->storeError));
     if (check.fault == HubSignatureFault::none)
         check.device = deviceId;
     co_return check;

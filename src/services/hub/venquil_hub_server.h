@@ -177,7 +177,8 @@ private:
     std::map<QString, QString> _streamKdsScreenKeys; // device id to kitchen screen key
     std::set<QString> _streamsWithoutPinHashes;      // device ids whose stream asked for no PIN hashes
     std::map<QString, int> _kassanummers;
-    HubNonceCache _nonces;
+    // Touched inside hub database jobs only, so the signature checks keep the event loop free.
+    std::shared_ptr<HubNonceCache> _nonces;
     std::unique_ptr<HubSharedPinDeriver> _pinDeriver;
     std::function<void(const HubEventEnvelope&)> _eventHook;
 };
