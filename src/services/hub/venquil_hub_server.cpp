@@ -6,12 +6,15 @@
 #include "core/runtime/clock.h"
 #include "services/hub/hub_manager_check.h"
 #include "services/hub/hub_register_database.h"
+#include "services/hub/hub_request_verifier.h"
 #include "services/hub/hub_route_groups.h"
 #include "services/hub/hub_shared_pin_deriver.h"
 #include "services/hub/hub_sse_frame.h"
 #include "services/runtime/task_outcome.h"
 
+#include <QCoroFuture>
 #include <QCoroSignal>
+#include <QFuture>
 #include <QMetaObject>
 #include <QPointer>
 #include <QUuid>
@@ -44,10 +47,6 @@ qsizetype hubRouteBodyCap(const QString& method, const QString& pattern) {
                                                                  : VenquilHubServer::kCommandBodyBytes;
 }
 
-LanHttpResponse refusal(const char* code) {
-    return LanHttpResponse::json(403, Json{{"error", code}});
-}
-
 } // namespace venquil_hub_server_detail
 
 using namespace venquil_hub_server_detail;
@@ -64,7 +63,13 @@ VenquilHubServer::VenquilHubServer(HubDatabase& hubDatabase, HubStateStore& stor
     : QObject(parent), _context(hubDatabase, store, registerDatabase, withInstanceId(std::move(identity))),
       _options(std::move(options)), _clock(_options.clock ? *_options.clock : SystemClock::instance()),
       _ownerLog(std::make_shared<std::function<void(const QString&)>>(_options.log)),
-      _nonces(std::make_shared<HubNonceCache>(_options.maxNonces, _options.maxNoncesPerDevice)) {
+      _nonces(std::make_shared<HubNonceCache>(_options.maxNonces, _options.maxNoncesPerDevice)),
+      _verifier(std::make_shared<const HubRequestVerifier>(
+          hubDatabase, store, _context.identity().hubDeviceId, _options.signatureClock, _nonces,
+          // Lines of checks on other threads go to the log while the server lives.
+          [post = OwnerPost<VenquilHubServer>(this)](const QString& line) {
+              post([line](VenquilHubServer& server) { server.writeLog(line); });
+          })) {
     _context.setClock(&_clock);
     _pinDeriver = std::make_unique<HubSharedPinDeriver>(*registerDatabase,
                                                         [this](const QString& line) { writeLog(line); });
@@ -108,7 +113,7 @@ QDateTime VenquilHubServer::now() const {
 }
 
 QDateTime VenquilHubServer::signatureNow() const {
-    return (_options.signatureClock ? *_options.signatureClock : SystemClock::instance()).nowUtc();
+    return _verifier->now();
 }
 
 void VenquilHubServer::writeLog(const QString& line) const {
@@ -213,12 +218,11 @@ QCoro::Task<std::optional<QString>> VenquilHubServer::start() {
     };
     auto http = std::make_unique<LanHttpServer>(buildRouter(), httpOptions);
     http->rememberProven(provenAddresses);
-    http->setGuard(
-        [this](LanHttpRequest& request, LanHttpAccess access) { return trustGuard(request, access); });
+    http->setIoGuard(HubRequestVerifier::ioGuard(_verifier));
     // Only a request signed by a paired device sends a body larger than the open routes take.
-    http->setBodyAdmission([this](LanHttpRequest head) -> QCoro::Task<bool> {
-        auto checking = checkSignature(std::move(head), false);
-        const SignatureCheck check = co_await guard(this, checking);
+    http->setBodyAdmission([verifier = _verifier](LanHttpRequest head) -> QCoro::Task<bool> {
+        const QFuture<HubRequestVerifier::Check> checking = verifier->check(head, false);
+        const HubRequestVerifier::Check check = co_await checking;
         co_return check.device.has_value();
     });
     if (std::optional<QString> error = http->listen(_options.bindAddress, _options.port)) {
@@ -289,7 +293,14 @@ void VenquilHubServer::stop() {
     _pinDeriver->stop();
     if (_http) {
         _http->close();
-        _http.reset();
+        // Its thread finishes the checks under way (their verdicts go nowhere now), so the server goes once
+        // they ended.
+        std::unique_ptr<LanHttpServer> http = std::move(_http);
+        const std::shared_ptr<LanHttpActivity> activity = http->activity();
+        if (activity->running() > 0) {
+            LanHttpServer* closed = http.release();
+            connect(activity.get(), &LanHttpActivity::idle, closed, [closed] { closed->deleteLater(); });
+        }
     }
     for (auto& [deviceId, stream] : _streams)
         if (stream)
@@ -402,147 +413,6 @@ void VenquilHubServer::closeStreamOf(const QString& deviceId) {
     _streams.erase(it);
     if (previous)
         previous->close();
-}
-
-QCoro::Task<VenquilHubServer::SignatureCheck> VenquilHubServer::checkSignature(LanHttpRequest request,
-                                                                               bool withBody) {
-    SignatureCheck check;
-    const std::optional<HubSignedHead> head = readHubSignedHead(
-        request.header(QLatin1String(kHubDeviceIdHeader)), request.header(QLatin1String(kHubTimestampHeader)),
-        request.header(QLatin1String(kHubNonceHeader)), request.header(QLatin1String(kHubBodyHashHeader)),
-        request.header(QLatin1String(kHubSignatureHeader)));
-    if (!head) {
-        check.fault = request.hasHeader(QLatin1String(kHubSignatureHeader)) ? HubSignatureFault::malformed
-                                                                            : HubSignatureFault::missing;
-        co_return check;
-    }
-    // The devices' clocks, not the hub's business clock, decide whether a request is fresh.
-    const qint64 nowMs = signatureNow().toMSecsSinceEpoch();
-    if (!HubNonceCache::isFresh(head->timestampMs, nowMs)) {
-        check.fault = HubSignatureFault::stale;
-        co_return check;
-    }
-    // The hub's own id is never taken from the network.
-    if (head->deviceId == _context.identity().hubDeviceId) {
-        check.unknownDevice = true;
-        co_return check;
-    }
-    const QPointer<VenquilHubServer> self(this);
-    const QString deviceId = head->deviceId;
-    // One hub job reads the device's key, checks the signature and takes the nonce (on disk before the
-    // request is served, so it is refused when replayed after a restart too): the event loop only hands
-    // the request over and reads the verdict.
-    struct Verdict {
-        HubSignatureFault fault = HubSignatureFault::none;
-        bool unknownDevice = false;
-        std::optional<QString> storeError;
-    };
-    const QByteArray bodyHash = withBody && request.bodySha256.isEmpty() ? QByteArray() : request.bodySha256;
-    const QByteArray body = withBody && request.bodySha256.isEmpty() ? request.body : QByteArray();
-    const QByteArray input = hubSignatureInput(request.method.toLatin1(), request.target.toUtf8(),
-                                               head->timestamp, head->nonce, head->bodyHash);
-    auto verifying = asOutcome(_context.withStore([nonces = _nonces, deviceId, signedHead = *head, bodyHash,
-                                                   body, input, withBody, nowMs](HubStateStore& store) {
-        Verdict verdict;
-        const std::optional<QByteArray> key = store.deviceSigningKey(deviceId);
-        if (!key) {
-            verdict.unknownDevice = true;
-            return verdict;
-        }
-        if (withBody &&
-            !hubSignaturesEqual(bodyHash.isEmpty() ? hubBodyHash(body) : bodyHash, signedHead.bodyHash)) {
-            verdict.fault = HubSignatureFault::bodyMismatch;
-            return verdict;
-        }
-        if (!hubSignaturesEqual(hubSignature(*key, input), signedHead.signature)) {
-            verdict.fault = HubSignatureFault::invalid;
-            return verdict;
-        }
-        if (!withBody) {
-            verdict.fault = nonces->seen(deviceId, signedHead.nonce) ? HubSignatureFault::replayed
-                                                                     : HubSignatureFault::none;
-            return verdict;
-        }
-        std::vector<HubNonceKey> dropped;
-        verdict.fault = nonces->take(deviceId, signedHead.nonce, signedHead.timestampMs, nowMs, &dropped);
-        if (verdict.fault != HubSignatureFault::none)
-            return verdict;
-        const qint64 forgetAtMs = HubNonceCache::forgetAt(signedHead.timestampMs, nowMs);
-        const TaskOutcome<void> remembered = outcomeOf(
-            [&] { store.rememberSeenNonce(deviceId, signedHead.nonce, forgetAtMs, nowMs, dropped); });
-        if (!remembered) {
-            verdict.fault = HubSignatureFault::busy;
-            verdict.storeError = remembered.errorMessage();
-        }
-        return verdict;
-    }));
-    const TaskOutcome<Verdict> verdict = co_await guard(this, verifying);
-    // The server may have gone while the store answered.
-    if (!self) {
-        check.fault = HubSignatureFault::busy;
-        co_return check;
-    }
-    if (!verdict) {
-        writeLog(QStringLiteral("[hub] handtekening van %1 niet te controleren: %2")
-                     .arg(deviceId, verdict.errorMessage()));
-        check.fault = HubSignatureFault::busy;
-        co_return check;
-    }
-    if (verdict->unknownDevice) {
-        check.unknownDevice = true;
-        co_return check;
-    }
-    check.fault = verdict->fault;
-    if (verdict->storeError)
-        writeLog(
-            QStringLiteral("[hub] nonce van %1 niet opgeslagen: %2").arg(deviceId, *verdict->storeError));
-    if (check.fault == HubSignatureFault::none)
-        check.device = deviceId;
-    co_return check;
-}
-
-QCoro::Task<std::optional<LanHttpResponse>> VenquilHubServer::trustGuard(LanHttpRequest& request,
-                                                                         LanHttpAccess access) {
-    const QPointer<VenquilHubServer> self(this);
-    auto checking = checkSignature(request, true);
-    const SignatureCheck check = co_await guard(this, checking);
-    if (!self)
-        co_return LanHttpResponse::plain(503, "Service Unavailable");
-    if (check.device)
-        request.caller = *check.device;
-    if (access == LanHttpAccess::open)
-        co_return std::nullopt;
-    if (!check.device) {
-        const bool notPaired = check.unknownDevice || check.fault == HubSignatureFault::missing;
-        const char* code = notPaired ? "device_not_paired" : hubSignatureFaultCode(check.fault);
-        writeLog(QStringLiteral("[hub] %1 %2 geweigerd: %3 (%4)")
-                     .arg(request.method, request.path, QLatin1String(code), request.peer.toString()));
-        if (check.fault == HubSignatureFault::busy)
-            co_return LanHttpResponse::plain(503, "Service Unavailable");
-        // A device whose clock is off learns the hub's time (no secret in it) and signs with that.
-        if (check.fault == HubSignatureFault::stale)
-            co_return LanHttpResponse::json(
-                403, Json{{"error", code}, {"serverTime", jsonUtcTime(signatureNow())}});
-        co_return refusal(code);
-    }
-    // A body's device ids never override the signed caller: one that names anything else is refused. The
-    // body was read as a JSON object before the guard.
-    TaskOutcome<Json> body = outcomeOf<AnyException>([&] { return readHubJsonBody(request); });
-    if (body) {
-        for (const char* key : {"sourceDeviceId", "deviceId", "managerDeviceId", "ownerDeviceId"}) {
-            auto it = body->find(key);
-            if (it == body->end() || it->is_null())
-                continue;
-            const QString named = it->is_string() ? QString::fromStdString(it->get<std::string>()).trimmed()
-                                                  : QStringLiteral("(geen tekst)");
-            if (!named.isEmpty() && named != request.caller) {
-                writeLog(QStringLiteral("[hub] %1 %2 geweigerd: %3 noemt een ander apparaat dan %4")
-                             .arg(request.method, request.path, QString::fromLatin1(key), request.caller));
-                co_return refusal("device_mismatch");
-            }
-        }
-    }
-    co_return std::nullopt;
 }
 
 } // namespace venquil

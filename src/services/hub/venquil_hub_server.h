@@ -28,6 +28,7 @@ namespace venquil {
 class AppDatabase;
 class Clock;
 class HubRegisterDatabase;
+class HubRequestVerifier;
 class HubSharedPinDeriver;
 class LanHttpStream;
 
@@ -140,14 +141,6 @@ private:
     // The paired device whose signature the request carries (never the hub's own), or why it proves none.
     // `withBody`: the body is read, so its hash is checked and the nonce is taken; else (a head waiting for
     // its body) the nonce must only be unused.
-    struct SignatureCheck {
-        std::optional<QString> device;
-        HubSignatureFault fault = HubSignatureFault::missing;
-        bool unknownDevice = false;
-    };
-    QCoro::Task<SignatureCheck> checkSignature(LanHttpRequest request, bool withBody);
-    // The LAN trust guard (see the header of hub_route_context.h).
-    QCoro::Task<std::optional<LanHttpResponse>> trustGuard(LanHttpRequest& request, LanHttpAccess access);
 
     // `kdsScreenKey`: the kitchen screen key the stream listens for, when it belongs to a kitchen screen.
     void attachStream(const QString& deviceId, LanHttpStream* stream, const QString& kdsScreenKey,
@@ -177,8 +170,10 @@ private:
     std::map<QString, QString> _streamKdsScreenKeys; // device id to kitchen screen key
     std::set<QString> _streamsWithoutPinHashes;      // device ids whose stream asked for no PIN hashes
     std::map<QString, int> _kassanummers;
-    // Touched inside hub database jobs only, so the signature checks keep the event loop free.
+    // Touched inside hub database jobs only.
     std::shared_ptr<HubNonceCache> _nonces;
+    // The LAN trust guard (see the header of hub_route_context.h), run on the LAN server's thread.
+    std::shared_ptr<const HubRequestVerifier> _verifier;
     std::unique_ptr<HubSharedPinDeriver> _pinDeriver;
     std::function<void(const HubEventEnvelope&)> _eventHook;
 };

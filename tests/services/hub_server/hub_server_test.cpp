@@ -4,10 +4,15 @@
 #include "core/masterdata/masterdata_hub_follow.h"
 #include "core/repositories/journals/masterdata_changelog_repository.h"
 #include "support/hub_test_server.h"
+#include "support/lan_load.h"
 
 #include "core/database/app_database.h"
 #include "core/runtime/id_source.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
@@ -15,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -27,6 +34,8 @@ namespace hub_server_test {
 using venquil::testing::HubTestDevice;
 using venquil::testing::HubTestReply;
 using venquil::testing::HubTestServer;
+using venquil::testing::LanLoadReply;
+using venquil::testing::LoopbackHttpConnection;
 
 std::string errorOf(const HubTestReply& reply) {
     return reply.json().value("error", std::string());
@@ -123,6 +132,49 @@ TEST(HubServerTrustTest, PairingWithTheCodeGivesASecretWhoseSignatureOpensTheRou
         EXPECT_EQ(reply.status, 403);
         EXPECT_EQ(errorOf(reply), "device_not_paired");
     }
+}
+
+// A long step of the register's own work holds its thread: meanwhile a stranger's request to a guarded
+// route and a paired device's request with a wrong key are both refused without that thread (the check
+// reads the key on the hub worker), and the paired device's right request is served once it is free.
+TEST(HubServerTrustTest, RequestsAreCheckedWhileTheRegistersOwnThreadIsBusy) {
+    HubTestServer hub;
+    const HubTestDevice tablet = hub.pairDevice(QStringLiteral("tablet-1"));
+    const quint16 port = hub.port();
+    const QByteArray target = "/hub/v1/devices";
+    const auto ask = [port, target](const QList<QPair<QByteArray, QByteArray>>& headers) {
+        return std::async(std::launch::async, [port, target, headers] {
+            LoopbackHttpConnection connection(port, 1);
+            return connection.send("GET", target, headers);
+        });
+    };
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    std::future<LanLoadReply> stranger = ask({});
+    std::future<LanLoadReply> wrongKey = ask(hubSignedHeaders(
+        tablet.id, hubSigningKeyOfSecret(QString(64, QLatin1Char('a'))), "GET", target, {}, now));
+    std::future<LanLoadReply> paired =
+        ask(hubSignedHeaders(tablet.id, hubSigningKeyOfSecret(tablet.secret), "GET", target, {}, now));
+
+    // This thread runs no event loop while it waits.
+    EXPECT_EQ(stranger.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_EQ(wrongKey.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_EQ(paired.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+
+    QElapsedTimer waited;
+    waited.start();
+    while (paired.wait_for(std::chrono::seconds(0)) != std::future_status::ready && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_EQ(paired.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    const auto errorIn = [](const LanLoadReply& reply) {
+        return Json::parse(reply.body.toStdString(), nullptr, false).value("error", std::string());
+    };
+    const LanLoadReply refused = stranger.get();
+    EXPECT_EQ(refused.status, 403);
+    EXPECT_EQ(errorIn(refused), "device_not_paired");
+    const LanLoadReply wrong = wrongKey.get();
+    EXPECT_EQ(wrong.status, 403);
+    EXPECT_EQ(errorIn(wrong), "signature_invalid");
+    EXPECT_EQ(paired.get().status, 200);
 }
 
 TEST(HubServerTrustTest, ADeviceCannotActUnderAnotherDevicesId) {

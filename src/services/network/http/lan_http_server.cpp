@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFuture>
 #include <QIODevice>
 #include <QMetaObject>
 #include <QPointer>
@@ -16,6 +17,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <map>
@@ -55,6 +57,20 @@ public:
 private:
     std::shared_ptr<LanHttpActivity> _activity;
 };
+
+} // namespace lan_http_server_detail
+
+LanHttpActivity::Elsewhere::Elsewhere(const LanHttpActivity& activity)
+    : _count(activity._elsewhere), _post(activity._post) {
+    _count->fetch_add(1);
+}
+
+LanHttpActivity::Elsewhere::~Elsewhere() {
+    if (_count->fetch_sub(1) == 1)
+        _post([](LanHttpActivity& activity) { activity.notifyWhenIdle(); });
+}
+
+namespace lan_http_server_detail {
 
 // Strangers' requests that may come at once after a quiet spell: a fifth of a second's worth.
 double strangerBurst(int perSecond) {
@@ -98,6 +114,8 @@ public:
 
     const LanHttpServer::Options& options() const { return _owner._options; }
     const LanHttpRouter& router() const { return _owner._router; }
+    const LanHttpServer::IoGuard& ioGuard() const { return _owner._ioGuard; }
+    const LanHttpActivity& activity() const { return *_owner._activity; }
     quint64 generation() const { return _generation; }
     QThreadPool& jsonPool() { return _jsonPool; }
     // Hands work to the owner's thread; it runs there while the server lives.
@@ -182,7 +200,7 @@ private:
 class LanHttpConnection : public QObject {
 public:
     LanHttpConnection(LanHttpIo& io, QTcpSocket* socket)
-        : QObject(socket), _io(io), _socket(socket), _parser(io.options().limits) {
+        : QObject(socket), _io(io), _socket(socket), _parser(io.options().limits), _self(this) {
         socket->setReadBufferSize(kReadChunk);
         _deadline.setSingleShot(true);
         connect(socket, &QTcpSocket::readyRead, this, [this] { onReadyRead(); });
@@ -530,6 +548,62 @@ private:
     }
 
     void handOver(LanHttpRequest request, const LanHttpRouter::Route* route) {
+        if (const LanHttpServer::IoGuard& ioGuard = _io.ioGuard()) {
+            checkHere(ioGuard, std::move(request), route);
+            return;
+        }
+        serveByOwner(std::move(request), route);
+    }
+
+    // The guard of this thread checks the request; it goes on when the connection is still there.
+    void checkHere(const LanHttpServer::IoGuard& ioGuard, LanHttpRequest request,
+                   const LanHttpRouter::Route* route) {
+        auto counted = std::make_shared<LanHttpActivity::Elsewhere>(_io.activity());
+        TaskOutcome<QFuture<LanHttpServer::IoVerdict>> started =
+            outcomeOf([&] { return ioGuard(request, route->access); });
+        if (!started) {
+            _io.writeLog(QStringLiteral("[LanHttp] controle van %1 %2 mislukt: %3")
+                             .arg(request.method, request.path, started.errorMessage()));
+            answerHere(request, LanHttpResponse::plain(500, "Internal Server Error"));
+            return;
+        }
+        // The verdict may come on any thread; it is read here while the connection lives (the check's count
+        // ends with the continuation).
+        started.value().then(QtFuture::Launch::Sync, [self = _self, counted, request = std::move(request),
+                                                      route](QFuture<LanHttpServer::IoVerdict> done) mutable {
+            self([counted, request = std::move(request), route, done](LanHttpConnection& connection) mutable {
+                connection.afterCheck(std::move(request), route, done);
+            });
+        });
+    }
+
+    void afterCheck(LanHttpRequest request, const LanHttpRouter::Route* route,
+                    QFuture<LanHttpServer::IoVerdict> done) {
+        TaskOutcome<LanHttpServer::IoVerdict> verdict = outcomeOf([&] { return done.result(); });
+        if (!verdict) {
+            _io.writeLog(QStringLiteral("[LanHttp] controle van %1 %2 mislukt: %3")
+                             .arg(request.method, request.path, verdict.errorMessage()));
+            answerHere(request, LanHttpResponse::plain(500, "Internal Server Error"));
+            return;
+        }
+        checked(std::move(request), route, std::move(verdict).value());
+    }
+
+    void checked(LanHttpRequest request, const LanHttpRouter::Route* route,
+                 LanHttpServer::IoVerdict verdict) {
+        // Only an identified request earns its connection the trusted budget (its address is noted as
+        // proven on the owner's thread).
+        request.caller = verdict.caller;
+        if (!request.caller.isEmpty())
+            trust();
+        if (verdict.refusal && route->access == LanHttpAccess::guarded) {
+            answerHere(request, std::move(*verdict.refusal));
+            return;
+        }
+        serveByOwner(std::move(request), route);
+    }
+
+    void serveByOwner(LanHttpRequest request, const LanHttpRouter::Route* route) {
         _io.toOwner([request = std::move(request), route, connection = QPointer<LanHttpConnection>(this),
                      generation = _io.generation()](LanHttpServer& server) {
             [[maybe_unused]] auto serving = server.serve(request, route, connection, generation);
@@ -639,6 +713,8 @@ private:
     LanHttpIo& _io;
     QTcpSocket* _socket;
     HttpRequestParser _parser;
+    // The guard's verdicts come back through it from any thread, while the connection lives.
+    OwnerPost<LanHttpConnection> _self;
     QTimer _deadline;
     Deadline _deadlineWhat = Deadline::head;
     bool _busy = false;
@@ -1121,7 +1197,14 @@ QCoro::Task<void> LanHttpServer::serve(LanHttpRequest requestArgument, const Lan
     QElapsedTimer took;
     took.start();
     std::optional<LanHttpResponse> refused;
-    if (const Guard trust = _guard) {
+    if (_ioGuard) {
+        // Checked on the server's thread already: a refused request did not come here.
+        if (!request.caller.isEmpty()) {
+            const QString address = request.peer.toString();
+            if (noteProven(address) && _options.proven)
+                _options.proven(address, request.caller);
+        }
+    } else if (const Guard trust = _guard) {
         const LanHttpAccess access = route->access;
         auto guarding = asOutcome<AnyException>([&] { return trust(request, access); });
         TaskOutcome<std::optional<LanHttpResponse>> checked = co_await guard(this, guarding);

@@ -6,9 +6,9 @@
 //
 // Its network work runs on a thread of its own: accepting, reading and parsing requests (large JSON bodies
 // on a small pool of its own), the caps, budgets and lines below, writing answers, streaming the files of
-// `bodyDevice` answers and the chunks of event streams. The thread that made the server (its owner's, the
-// event loop) gets only parsed requests: the guard, the body admission and the route handlers run there and
-// hand back their answers, so a busy LAN never holds the owner's own work.
+// `bodyDevice` answers and the chunks of event streams, and an `IoGuard`'s checks. The thread that made the
+// server (its owner's, the event loop) gets only parsed requests: the body admission, the route handlers and
+// an owner's `Guard` run there and hand back their answers, so a busy LAN never holds the owner's own work.
 //
 // Open connections have three budgets, so strangers cannot use up the slots of the devices that belong
 // here: connections on which the guard identified a caller ("trusted"), open event streams, and the rest
@@ -17,8 +17,10 @@
 // the guard identifies moves it. Bodies have a cap per route and a total for all bodies being read or
 // handled at once.
 
+#include "core/runtime/owner_guard.h"
 #include "services/network/http/lan_http_router.h"
 
+#include <QFuture>
 #include <QHostAddress>
 #include <QObject>
 #include <QPointer>
@@ -41,22 +43,44 @@ class LanHttpIo;
 
 // How many requests a server is handling (from the head to the answer); it outlives the server while any
 // runs, so an owner can wait until none of them can reach what it is about to take down. Counts the
-// requests its guard, admission or handlers work on; lives on the owner's thread.
+// requests its guard, admission or handlers work on, and the checks of its guard on the server's own
+// thread; lives on the owner's thread.
 class LanHttpActivity : public QObject {
     Q_OBJECT
 public:
-    int running() const { return _running; }
+    // A check on another thread, counted while it lives; made and ended on any thread.
+    class Elsewhere {
+    public:
+        explicit Elsewhere(const LanHttpActivity& activity);
+        ~Elsewhere();
+        Elsewhere(const Elsewhere&) = delete;
+        Elsewhere& operator=(const Elsewhere&) = delete;
+
+    private:
+        std::shared_ptr<std::atomic<int>> _count;
+        OwnerPost<LanHttpActivity> _post;
+    };
+
+    LanHttpActivity() : _post(this) {}
+    int running() const { return _running + _elsewhere->load(); }
     void begin() { ++_running; }
     void end() {
-        if (--_running == 0)
-            Q_EMIT idle();
+        --_running;
+        notifyWhenIdle();
     }
 
 Q_SIGNALS:
     void idle();
 
 private:
+    void notifyWhenIdle() {
+        if (running() == 0)
+            Q_EMIT idle();
+    }
+
     int _running = 0;
+    const std::shared_ptr<std::atomic<int>> _elsewhere = std::make_shared<std::atomic<int>>(0);
+    const OwnerPost<LanHttpActivity> _post; // made on the owner's thread; posts from any thread
 };
 
 class LanHttpServer : public QObject {
@@ -111,6 +135,17 @@ public:
     // route, refuse the request with an answer (an open route is never refused).
     using Guard = std::function<QCoro::Task<std::optional<LanHttpResponse>>(LanHttpRequest& request,
                                                                             LanHttpAccess access)>;
+    // What a guard on the server's own thread found: the caller it identified (empty: none) and the answer
+    // refusing the request (a guarded route's only).
+    struct IoVerdict {
+        QString caller;
+        std::optional<LanHttpResponse> refusal;
+    };
+    // A guard run on the server's own thread, in place of `Guard`: a request is checked without the
+    // owner's thread, and a refused one never reaches it. It may use only what any thread may (values, a
+    // database worker's queue); its future may finish on any thread. A check under way counts in the
+    // activity, so the owner keeps what the check's job reaches until it ended.
+    using IoGuard = std::function<QFuture<IoVerdict>(const LanHttpRequest& request, LanHttpAccess access)>;
     // Whether the caller of a request head (no body yet) may send a body over `openBodyBytes`; unset: all.
     using BodyAdmission = std::function<QCoro::Task<bool>(LanHttpRequest head)>;
 
@@ -122,6 +157,8 @@ public:
     // Read on the owner's thread only; set them before `listen`.
     void setGuard(Guard guard) { _guard = std::move(guard); }
     void setBodyAdmission(BodyAdmission admission) { _admission = std::move(admission); }
+    // Read on both threads; set it before `listen`.
+    void setIoGuard(IoGuard guard) { _ioGuard = std::move(guard); }
 
     // Nothing on success, else the error text; the port is not shared with other listeners. Waits for the
     // server's thread.
@@ -173,6 +210,7 @@ private:
     const Options _options;
     Guard _guard;
     BodyAdmission _admission;
+    IoGuard _ioGuard; // not changed after the start: read on both threads
     std::shared_ptr<LanHttpActivity> _activity = std::make_shared<LanHttpActivity>();
     // The server thread's generation of connections whose requests are handled (see close()).
     quint64 _generation = 0;
