@@ -579,14 +579,21 @@ private:
 
     void afterCheck(LanHttpRequest request, const LanHttpRouter::Route* route,
                     QFuture<LanHttpServer::IoVerdict> done) {
-        TaskOutcome<LanHttpServer::IoVerdict> verdict = outcomeOf([&] { return done.result(); });
-        if (!verdict) {
+        // The future holds the verdict, the check's error, or neither when its job was dropped (its worker
+        // closed): then the request cannot be served.
+        const TaskOutcome<void> ended = outcomeOf([&] { done.waitForFinished(); });
+        if (!ended) {
             _io.writeLog(QStringLiteral("[LanHttp] controle van %1 %2 mislukt: %3")
-                             .arg(request.method, request.path, verdict.errorMessage()));
+                             .arg(request.method, request.path, ended.errorMessage()));
             answerHere(request, LanHttpResponse::plain(500, "Internal Server Error"));
             return;
         }
-        checked(std::move(request), route, std::move(verdict).value());
+        if (done.resultCount() == 0) {
+            answerHere(request, LanHttpResponse::plain(503, "Service Unavailable"));
+            return;
+        }
+        LanHttpServer::IoVerdict verdict = done.result();
+        checked(std::move(request), route, std::move(verdict));
     }
 
     void checked(LanHttpRequest request, const LanHttpRouter::Route* route,
