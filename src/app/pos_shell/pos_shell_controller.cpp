@@ -133,6 +133,8 @@ PosShellController::PosShellController(PosShellDependencies& dependencies, bool 
 PosShellController::~PosShellController() = default;
 
 void PosShellController::assign(PosShellState next) {
+    if (next.activeOrderId() != _state.activeOrderId() || next.lines() != _state.lines())
+        ++_saleChanges;
     _state = std::move(next);
     Q_EMIT stateChanged();
 }
@@ -481,6 +483,8 @@ QCoro::Task<void> PosShellController::_initializeSteps() {
     const QString lockType = QString::fromLatin1(OrderLockRepository::kActiveEdit);
     IdSource& ids = _ids;
     const Clock& clock = _clock;
+    // A sale started, changed or parked while the start's later steps ran keeps what it shows.
+    const quint64 saleChangesBefore = _saleChanges;
     auto resuming = _deps.database.run([=, &ids, &clock](AppDatabase& d) {
         ResumedSale resumed;
         if (!userId && !owner)
@@ -571,12 +575,25 @@ QCoro::Task<void> PosShellController::_initializeSteps() {
                              .clearError = true};
     next.selectedProductCategoryId = tab;
     next.clearSelectedProductCategoryId = !tab;
-    next.activeOrderId = resumed.orderId;
-    next.clearActiveOrderId = !resumed.orderId;
-    if (resumed.lines.isEmpty())
-        next.clearSelectedLine = true;
-    else
-        next.selectedLineId = resumed.lines.first().id;
+    if (_saleChanges != saleChangesBefore) {
+        next.lines.reset();
+        next.receiptLines.reset();
+        next.totalCents.reset();
+        next.checkoutAttempts.reset();
+        next.checkoutPaidCents.reset();
+        next.checkoutRemainingCents.reset();
+        next.checkoutCanFinalize.reset();
+        next.checkoutCompletedCashExcessCents.reset();
+        next.checkoutCompletedElectronicExcessCents.reset();
+        next.pendingReturnSale.reset();
+    } else {
+        next.activeOrderId = resumed.orderId;
+        next.clearActiveOrderId = !resumed.orderId;
+        if (resumed.lines.isEmpty())
+            next.clearSelectedLine = true;
+        else
+            next.selectedLineId = resumed.lines.first().id;
+    }
     update(next);
 
     auto surfacing = _applyProductGridSurface(products, tab);

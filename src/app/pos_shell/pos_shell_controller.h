@@ -667,6 +667,8 @@ private:
     PosShellState _state;
     // Operations running now; the state is busy while any runs.
     int _busyCount = 0;
+    // Counts every change of the active order or its lines: a read that began before one is stale.
+    quint64 _saleChanges = 0;
     // The order creation the first taps without an active order share.
     std::optional<QFuture<QString>> _pendingOrderCreation;
     // Main tab id → the tab last selected under it.
