@@ -39,7 +39,20 @@ Json hubAnswer(const QString& deviceId, const QString& tenantId, const QString& 
 class DiscoverHosts {
 public:
     // `answers[i]` is served on 127.0.0.(i + 2); none leaves that address without a listener.
+    // The port the first listener got may be taken on another address by another test: then all start
+    // again on a fresh port.
     explicit DiscoverHosts(const std::vector<std::optional<LanHttpResponse>>& answers) {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            if (listenAll(answers))
+                return;
+            servers.clear();
+            hosts.clear();
+            port = 0;
+        }
+        ADD_FAILURE() << "no port free on every address";
+    }
+
+    bool listenAll(const std::vector<std::optional<LanHttpResponse>>& answers) {
         for (std::size_t index = 0; index < answers.size(); ++index) {
             const QString host = QStringLiteral("127.0.0.%1").arg(index + 2);
             hosts.push_back(host);
@@ -55,11 +68,13 @@ public:
                 LanHttpAccess::open);
             auto server = std::make_unique<LanHttpServer>(std::move(router));
             const auto failure = server->listen(QHostAddress(host), port);
-            EXPECT_FALSE(failure.has_value()) << failure.value_or(QString()).toStdString();
+            if (failure)
+                return false;
             if (port == 0)
                 port = server->port();
             servers.push_back(std::move(server));
         }
+        return true;
     }
     HubLanDiscovery discovery(std::optional<HubDiscoveryScope> scope = std::nullopt, int batchSize = 3) {
         return HubLanDiscovery([list = hosts] { return list; },
