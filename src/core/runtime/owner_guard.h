@@ -21,6 +21,8 @@
 // settle their workers' jobs before they go) they need. `scripts/check_async_owner.py`, run by `make test`,
 // refuses an unguarded await in a member coroutine and a worker job that captures `this`.
 
+#include <QFuture>
+#include <QFutureWatcher>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
@@ -36,6 +38,61 @@
 #include <QCoroTask>
 
 namespace venquil {
+
+// Work on an event loop has one of two ranks: the register's own (the default) or the LAN's. Work the LAN
+// hands to an event loop (`OwnerPost` made with `WorkRank::lan`) waits in that thread's LAN line, which
+// runs one piece of work per pass of the event loop, after the register's own events queued then; a
+// coroutine that such work started resumes from a guarded `QFuture` through the same line. So a sale's
+// steps never wait behind a queue of the LAN's, only behind the one piece of LAN work running.
+enum class WorkRank { own, lan };
+
+// The rank of the work running on this thread now.
+WorkRank currentWorkRank();
+
+// Runs the work of its lifetime in `rank`.
+class WorkRankScope {
+public:
+    explicit WorkRankScope(WorkRank rank);
+    ~WorkRankScope();
+    WorkRankScope(const WorkRankScope&) = delete;
+    WorkRankScope& operator=(const WorkRankScope&) = delete;
+
+private:
+    WorkRank _previous;
+};
+
+namespace owner_guard_detail {
+
+// One piece of work in a LAN line.
+class LineWork {
+public:
+    virtual ~LineWork() = default;
+    virtual void run() = 0;
+};
+
+template <typename F> class LineWorkOf final : public LineWork {
+public:
+    explicit LineWorkOf(F work) : _work(std::move(work)) {}
+    void run() override { _work(); }
+
+private:
+    F _work;
+};
+
+// A thread's LAN line; `push` may be called from any thread.
+class LanLine {
+public:
+    virtual ~LanLine() = default;
+    virtual void push(std::unique_ptr<LineWork> work) = 0;
+};
+
+// The line of the calling thread (made on first use).
+std::shared_ptr<LanLine> lanLineOfThisThread();
+
+// Resumes `waiting` now in `rank`, or, for the LAN's rank, through this thread's line.
+void resumeInRank(std::coroutine_handle<> waiting, WorkRank rank);
+
+} // namespace owner_guard_detail
 
 // Thrown into a coroutine whose owner went while it waited.
 class OwnerGone : public std::exception {
@@ -86,15 +143,26 @@ private:
 //     };
 template <typename T> class OwnerPost {
 public:
-    explicit OwnerPost(T* owner)
+    explicit OwnerPost(T* owner, WorkRank rank = WorkRank::own)
         : _owner(owner), _mailbox(new QObject(), [](QObject* mailbox) { mailbox->deleteLater(); }) {
         _mailbox->moveToThread(owner->thread());
+        // The line is the owner's thread's; made elsewhere, the work is posted in the own rank.
+        if (rank == WorkRank::lan && QThread::currentThread() == owner->thread())
+            _line = owner_guard_detail::lanLineOfThisThread();
     }
 
     template <typename F> void operator()(F work) const {
         if (QThread::currentThread() == _mailbox->thread()) {
             if (_owner)
                 work(*_owner);
+            return;
+        }
+        if (_line) {
+            auto run = [owner = _owner, work = std::move(work)]() mutable {
+                if (owner)
+                    work(*owner);
+            };
+            _line->push(std::make_unique<owner_guard_detail::LineWorkOf<decltype(run)>>(std::move(run)));
             return;
         }
         QMetaObject::invokeMethod(
@@ -107,8 +175,9 @@ public:
     }
 
 private:
-    QPointer<T> _owner;                // read on the owner's thread only
-    std::shared_ptr<QObject> _mailbox; // lives on the owner's thread
+    QPointer<T> _owner;                                 // read on the owner's thread only
+    std::shared_ptr<QObject> _mailbox;                  // lives on the owner's thread
+    std::shared_ptr<owner_guard_detail::LanLine> _line; // the owner's thread's, for the LAN's rank
 };
 
 namespace owner_guard_detail {
@@ -126,9 +195,40 @@ concept HasFreeCoAwait = requires(A& a) {
     operator co_await(a);
 };
 
-// The awaiter a coroutine of this code base would use for `co_await a`.
+template <typename A> struct IsFuture : std::false_type {};
+template <typename T> struct IsFuture<QFuture<T>> : std::true_type { using Value = T; };
+
+// Awaits a future as QCoro does, and resumes in the rank the awaiting work had.
+template <typename T> class RankedFutureAwaiter {
+public:
+    explicit RankedFutureAwaiter(const QFuture<T>& future) : _future(future) {}
+
+    bool await_ready() const noexcept { return _future.isFinished() || _future.isCanceled(); }
+    void await_suspend(std::coroutine_handle<> waiting) {
+        auto* watcher = new QFutureWatcher<T>();
+        QObject::connect(watcher, &QFutureWatcherBase::finished,
+                         [watcher, waiting, rank = currentWorkRank()] {
+                             watcher->deleteLater();
+                             resumeInRank(waiting, rank);
+                         });
+        watcher->setFuture(_future);
+    }
+    T await_resume() {
+        if constexpr (std::is_void_v<T>)
+            _future.waitForFinished(); // rethrows the job's exception
+        else
+            return _future.result();
+    }
+
+private:
+    QFuture<T> _future;
+};
+
+// The awaiter a coroutine of this code base would use for `co_await a` (a future's resumes in its rank).
 template <typename A> decltype(auto) awaiterOf(A& awaitable) {
-    if constexpr (HasQCoroAwaiter<A>)
+    if constexpr (IsFuture<std::remove_cvref_t<A>>::value)
+        return RankedFutureAwaiter<typename IsFuture<std::remove_cvref_t<A>>::Value>{awaitable};
+    else if constexpr (HasQCoroAwaiter<A>)
         return typename QCoro::detail::awaiter_type<std::remove_cvref_t<A>>::type{awaitable};
     else if constexpr (HasMemberCoAwait<A>)
         return awaitable.operator co_await();
@@ -181,7 +281,28 @@ private:
     A _awaitable;
 };
 
+// An awaitable awaited as it is, a future resuming in the awaiting work's rank.
+template <typename A> class Ranked {
+public:
+    explicit Ranked(A&& awaitable) : _awaitable(std::forward<A>(awaitable)) {}
+    Ranked(const Ranked&) = delete;
+    Ranked& operator=(const Ranked&) = delete;
+    Ranked(Ranked&&) = default;
+
+    auto operator co_await() & { return awaiterOf(_awaitable); }
+    auto operator co_await() && { return awaiterOf(_awaitable); }
+
+private:
+    A _awaitable;
+};
+
 } // namespace owner_guard_detail
+
+// `co_await ranked(awaitable)`: for a coroutine without an owner to guard (a route's handler): a future
+// resumes it in the rank of the work that awaited, as `guard` does.
+template <typename A> owner_guard_detail::Ranked<A> ranked(A&& awaitable) {
+    return owner_guard_detail::Ranked<A>(std::forward<A>(awaitable));
+}
 
 // A pause that also ends when its owner goes: `co_await guard(this, OwnedPause(this, 5s))`. When the owner
 // is destroyed the waiting coroutine is resumed at once (inside the owner's end), so the guard ends it and

@@ -5,6 +5,7 @@
 
 #include "core/hub/hub_shared_pins.h"
 #include "core/repositories/journals/masterdata_changelog_repository.h"
+#include "core/runtime/owner_guard.h"
 #include "services/hub/hub_masterdata_events.h"
 #include "services/hub/hub_register_database.h"
 #include "services/hub/hub_route_context.h"
@@ -79,7 +80,7 @@ QCoro::Task<LanHttpResponse> masterdataSnapshot(HubRouteContext& context, LanHtt
     // The verifiers being derived ahead are waited for, not derived a second time here.
     if (!withhold && context.hooks().sharedPinsSettled) {
         auto settling = context.hooks().sharedPinsSettled();
-        co_await settling;
+        co_await ranked(settling);
     }
     using Page = std::pair<std::vector<schema::MasterdataChangelogData>, int>;
     auto reading = asOutcome(registerDatabase.run([limit, tenantId, withhold](AppDatabase& database) {
@@ -91,7 +92,7 @@ QCoro::Task<LanHttpResponse> masterdataSnapshot(HubRouteContext& context, LanHtt
             page.second = shareUserPinsInRows(database, page.first);
         return page;
     }));
-    auto read = co_await reading;
+    auto read = co_await ranked(reading);
     Page page = settledValue(std::move(read));
     if (page.second > 0 && derivedOnRequest)
         derivedOnRequest(page.second);
@@ -115,7 +116,7 @@ QCoro::Task<LanHttpResponse> kdsTicket(HubRouteContext& context, LanHttpRequest 
         asOutcome(context.withStore([documentId, screenKey, source, relayed](HubStateStore& store) {
             return store.broadcastKdsTicket(documentId, screenKey, source, relayed);
         }));
-    auto relayedId = co_await relaying;
+    auto relayedId = co_await ranked(relaying);
     relayedId.rethrow();
     // The ticket counts as delivered only when a kitchen screen for its key is listening; otherwise the
     // sending register keeps it in its buffer and tries again.
@@ -155,7 +156,7 @@ QCoro::Task<LanHttpResponse> printRelay(HubRouteContext& context, LanHttpRequest
                       {"error", "Printen op de hoofdkassa mislukte: Bad state: geen printservice op de "
                                 "hoofdkassa."}});
     auto printing = asOutcome([&] { return handler(roleKey, documentType, bytes); });
-    const TaskOutcome<void> printed = co_await printing;
+    const TaskOutcome<void> printed = co_await ranked(printing);
     if (!printed)
         co_return LanHttpResponse::json(
             502,
@@ -183,7 +184,7 @@ QCoro::Task<LanHttpResponse> closeoutZResult(HubRouteContext& context, LanHttpRe
     const HubCloseoutZDeviceResult result = HubCloseoutZDeviceResult::fromJson(body);
     auto recording =
         asOutcome(context.withStore([result](HubStateStore& store) { store.recordCloseoutZResult(result); }));
-    const TaskOutcome<void> recorded = co_await recording;
+    const TaskOutcome<void> recorded = co_await ranked(recording);
     recorded.rethrow();
     co_return LanHttpResponse::json(200, Json{{"ok", true}});
 }
@@ -201,12 +202,12 @@ QCoro::Task<LanHttpResponse> satelliteSyncEvent(HubRouteContext& context, LanHtt
         if (!request.caller.isEmpty() && !deviceId.isEmpty() && deviceId != request.caller)
             co_return LanHttpResponse::json(403, Json{{"error", "device_id_mismatch"}});
         auto receiving = asOutcome([&] { return receiver(body); });
-        auto received = co_await receiving;
+        auto received = co_await ranked(receiving);
         status = settledValue(std::move(received));
     } else {
         auto probing = asOutcome(context.withStore(
             [](HubStateStore& store) { return static_cast<bool>(store.satellietSyncHandler); }));
-        auto hasHandler = co_await probing;
+        auto hasHandler = co_await ranked(probing);
         if (!settledValue(std::move(hasHandler)))
             co_return hubNietGereed();
         const Json body = readHubJsonBody(request);
@@ -218,7 +219,7 @@ QCoro::Task<LanHttpResponse> satelliteSyncEvent(HubRouteContext& context, LanHtt
                 return std::nullopt;
             return store.satellietSyncHandler(body);
         }));
-        auto handled = co_await handling;
+        auto handled = co_await ranked(handling);
         status = settledValue(std::move(handled));
         if (!status)
             co_return hubNietGereed();
@@ -236,7 +237,7 @@ QCoro::Task<LanHttpResponse> stockAvailability(HubRouteContext& context, LanHttp
     if (!hook)
         co_return hubNietGereed();
     auto reading = asOutcome([&] { return hook(); });
-    auto read = co_await reading;
+    auto read = co_await ranked(reading);
     const Json answer = settledValue(std::move(read));
     co_return LanHttpResponse::json(200, answer.is_object() ? answer : Json{{"items", Json::array()}});
 }
@@ -253,7 +254,7 @@ QCoro::Task<LanHttpResponse> returnSearch(HubRouteContext& context, LanHttpReque
         co_return LanHttpResponse::json(400, Json{{"error", "nummer_ontbreekt"}});
     const std::optional<qint64> kassa = wholeNumber(request.queryValue(QStringLiteral("kassa")));
     auto searching = asOutcome([&] { return hook(*nummer, kassa); });
-    auto found = co_await searching;
+    auto found = co_await ranked(searching);
     co_return LanHttpResponse::json(200, Json{{"bonnen", settledValue(std::move(found))}});
 }
 
@@ -264,7 +265,7 @@ QCoro::Task<LanHttpResponse> returnClaim(HubRouteContext& context, LanHttpReques
         co_return hubNietGereed();
     const Json body = readHubJsonBody(request);
     auto claiming = asOutcome([&] { return hook(body); });
-    auto claimed = co_await claiming;
+    auto claimed = co_await ranked(claiming);
     const Json outcome = settledValue(std::move(claimed));
     auto ok = outcome.find("ok");
     const bool granted = ok != outcome.end() && ok->is_boolean() && ok->get<bool>();
@@ -280,7 +281,7 @@ QCoro::Task<LanHttpResponse> returnRelease(HubRouteContext& context, LanHttpRequ
     const QString returnSaleId = trimmedText(body, "retourSaleId");
     if (!returnSaleId.isEmpty()) {
         auto releasing = asOutcome([&] { return hook(returnSaleId); });
-        const TaskOutcome<void> released = co_await releasing;
+        const TaskOutcome<void> released = co_await ranked(releasing);
         released.rethrow();
     }
     co_return LanHttpResponse::json(200, Json{{"ok", true}});
@@ -297,7 +298,7 @@ QCoro::Task<LanHttpResponse> giftCardLookup(HubRouteContext& context, LanHttpReq
     if (code.isEmpty())
         co_return LanHttpResponse::json(400, Json{{"error", "code_ontbreekt"}});
     auto looking = asOutcome([&] { return hook(code); });
-    auto looked = co_await looking;
+    auto looked = co_await ranked(looking);
     co_return LanHttpResponse::json(200, settledValue(std::move(looked)));
 }
 
@@ -326,7 +327,7 @@ QCoro::Task<LanHttpResponse> giftCardRedeem(HubRouteContext& context, LanHttpReq
     const QString saleText = QString::fromStdString(saleId->get<std::string>());
     const QString key = QString::fromStdString(sleutel->get<std::string>());
     auto redeeming = asOutcome([&] { return hook(codeText, requested, saleText, key); });
-    auto redeemed = co_await redeeming;
+    auto redeemed = co_await ranked(redeeming);
     co_return LanHttpResponse::json(200, settledValue(std::move(redeemed)));
 }
 
@@ -345,7 +346,7 @@ QCoro::Task<LanHttpResponse> onlineRelay(HubRouteContext& context, LanHttpReques
     if (method == QStringLiteral("PATCH"))
         body = readHubJsonBody(request);
     auto relaying = asOutcome([&] { return hook(method, path, body); });
-    auto relayed = co_await relaying;
+    auto relayed = co_await ranked(relaying);
     co_return hookAnswer(settledValue(std::move(relayed)));
 }
 
@@ -362,7 +363,7 @@ QCoro::Task<LanHttpResponse> invoiceList(HubRouteContext& context, LanHttpReques
     const bool alleenOpen =
         request.queryValue(QStringLiteral("alleenOpen")) != std::optional<QString>(QStringLiteral("false"));
     auto listing = asOutcome([&] { return hook(customerId, alleenOpen, kInvoiceLimit); });
-    auto listed = co_await listing;
+    auto listed = co_await ranked(listing);
     co_return LanHttpResponse::json(200, Json{{"invoices", settledValue(std::move(listed))}});
 }
 
@@ -376,7 +377,7 @@ QCoro::Task<LanHttpResponse> invoiceMail(HubRouteContext& context, LanHttpReques
     const bool herinnering = reminder != body.end() && reminder->is_boolean() && reminder->get<bool>();
     const QString invoiceId = request.param(QStringLiteral("invoiceId"));
     auto mailing = asOutcome([&] { return hook(invoiceId, herinnering); });
-    auto mailed = co_await mailing;
+    auto mailed = co_await ranked(mailing);
     const bool sent = settledValue(std::move(mailed));
     co_return LanHttpResponse::json(sent ? 200 : 502, Json{{"ok", sent}});
 }
@@ -396,7 +397,7 @@ QCoro::Task<LanHttpResponse> locationOverview(HubRouteContext& context, LanHttpR
     const QDateTime fromTime = *from;
     const QDateTime toTime = *to;
     auto computing = asOutcome([&] { return hook(fromTime, toTime); });
-    auto computed = co_await computing;
+    auto computed = co_await ranked(computing);
     co_return LanHttpResponse::json(200, settledValue(std::move(computed)));
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/json/peer_json.h"
 #include "core/runtime/clock.h"
+#include "core/runtime/owner_guard.h"
 #include "core/settings/pin_hash.h"
 #include "services/hub/hub_register_database.h"
 
@@ -60,7 +61,7 @@ QCoro::Task<HubPinCheck> proveHubManager(HubRouteContext& context, LanHttpReques
     const HubPinEvidence evidence = hubPinEvidenceOf(context, request, body, userId);
     auto checking = checkHubUserPin(context.registerDatabase(), request.caller, userId, evidence,
                                     HubStateStore::kManagerLockPermission(), now);
-    const HubPinCheck check = co_await checking;
+    const HubPinCheck check = co_await ranked(checking);
     if (check.verdict == HubPinVerdict::proven || !log)
         co_return check;
     QString reason;
@@ -83,7 +84,7 @@ void registerHubPinChallengeRoute(LanHttpRouter& router, HubRouteContext& contex
                    if (userId.isEmpty() || request.caller.isEmpty())
                        co_return LanHttpResponse::text(400, "userId required");
                    auto reading = hubUserPinSalt(hub->registerDatabase(), userId);
-                   const std::optional<HubPinSalt> salt = co_await reading;
+                   const std::optional<HubPinSalt> salt = co_await ranked(reading);
                    Json answer = Json::object();
                    answer["nonce"] = hub->pinChallenges().issue(request.caller, userId).toStdString();
                    if (salt) {

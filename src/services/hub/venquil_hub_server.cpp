@@ -246,36 +246,33 @@ QCoro::Task<std::optional<QString>> VenquilHubServer::start() {
     const QPointer<VenquilHubServer> self(this);
     const HubServerIdentity identity = _context.identity();
     const std::shared_ptr<HubRegisterDatabase> registerDatabase = _context.registerDatabaseLink();
-    auto presenting = asOutcome(_context.withStore([self, identity, registerDatabase](HubStateStore& store) {
-        // Both hooks run on the hub worker; the work moves to the event loop.
-        store.onEventBroadcast = [self](const HubEventEnvelope& envelope) {
-            if (self)
-                QMetaObject::invokeMethod(
-                    self.data(),
-                    [self, envelope] {
-                        if (self)
-                            self->distribute(envelope);
-                    },
-                    Qt::QueuedConnection);
-        };
-        store.onDeviceStreamClosed = [self](const QString& deviceId) {
-            if (self)
-                QMetaObject::invokeMethod(
-                    self.data(),
-                    [self, deviceId] {
-                        if (self)
-                            self->closeStreamOf(deviceId);
-                    },
-                    Qt::QueuedConnection);
-        };
-        if (!store.isManagerAllowed)
-            store.isManagerAllowed = [registerDatabase](const QString& userId, const QString& permission) {
-                return hubUserHoldsPermission(*registerDatabase, userId, permission);
+    // The events to the streams are the LAN's work: they wait behind the register's own.
+    const OwnerPost<VenquilHubServer> toStreams(this, WorkRank::lan);
+    auto presenting =
+        asOutcome(_context.withStore([self, toStreams, identity, registerDatabase](HubStateStore& store) {
+            // Both hooks run on the hub worker; the work moves to the event loop.
+            store.onEventBroadcast = [toStreams](const HubEventEnvelope& envelope) {
+                toStreams([envelope](VenquilHubServer& server) { server.distribute(envelope); });
             };
-        store.configureHubPresentation(identity.hubDeviceId, identity.hubInstanceId, identity.locationLabel,
-                                       identity.publicBaseUrl);
-        store.ensurePairingOffer(identity.hubDeviceId);
-    }));
+            store.onDeviceStreamClosed = [self](const QString& deviceId) {
+                if (self)
+                    QMetaObject::invokeMethod(
+                        self.data(),
+                        [self, deviceId] {
+                            if (self)
+                                self->closeStreamOf(deviceId);
+                        },
+                        Qt::QueuedConnection);
+            };
+            if (!store.isManagerAllowed)
+                store.isManagerAllowed = [registerDatabase](const QString& userId,
+                                                            const QString& permission) {
+                    return hubUserHoldsPermission(*registerDatabase, userId, permission);
+                };
+            store.configureHubPresentation(identity.hubDeviceId, identity.hubInstanceId,
+                                           identity.locationLabel, identity.publicBaseUrl);
+            store.ensurePairingOffer(identity.hubDeviceId);
+        }));
     const TaskOutcome<void> presented = co_await guard(this, presenting);
     if (!self)
         co_return QStringLiteral("server is gone");

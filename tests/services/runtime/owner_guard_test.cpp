@@ -234,4 +234,75 @@ TEST(OwnerPost, CarriesWorkToTheOwnersThreadWhileTheOwnerLives) {
     EXPECT_EQ(ranOn.size(), 2u);
 }
 
+// The LAN's work waits behind the register's own: one piece per pass of the event loop, after the own work
+// queued by then, also when it was posted first.
+TEST(WorkRanks, TheLansWorkRunsOnePieceAtATimeBehindTheRegistersOwn) {
+    Owner owner;
+    const OwnerPost<Owner> lan(&owner, WorkRank::lan);
+    const OwnerPost<Owner> own(&owner);
+    std::vector<QString> order;
+    std::vector<WorkRank> ranks;
+    const auto note = [&order, &ranks](const QString& step) {
+        order.push_back(step);
+        ranks.push_back(currentWorkRank());
+    };
+    std::thread([&] {
+        for (const QString& step :
+             {QStringLiteral("lan 1"), QStringLiteral("lan 2"), QStringLiteral("lan 3")})
+            lan([&note, &own, step](Owner&) {
+                note(step);
+                if (step == QLatin1String("lan 1"))
+                    // Posted while the first piece runs: it comes before the second.
+                    std::thread([&] { own([&note](Owner&) { note(QStringLiteral("eigen 2")); }); }).join();
+            });
+        own([&note](Owner&) { note(QStringLiteral("eigen 1")); });
+    }).join();
+    for (int pass = 0; pass < 10 && order.size() < 5; ++pass)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(order, (std::vector<QString>{QStringLiteral("eigen 1"), QStringLiteral("lan 1"),
+                                           QStringLiteral("eigen 2"), QStringLiteral("lan 2"),
+                                           QStringLiteral("lan 3")}));
+    EXPECT_EQ(ranks, (std::vector<WorkRank>{WorkRank::own, WorkRank::lan, WorkRank::own, WorkRank::lan,
+                                            WorkRank::lan}));
+    EXPECT_EQ(currentWorkRank(), WorkRank::own);
+}
+
+// A coroutine the LAN's work started resumes from a guarded future in the LAN's rank, behind the own work
+// queued by then; the register's own coroutine resumes at once when its future ends.
+TEST(WorkRanks, ACoroutineResumesInTheRankOfTheWorkThatStartedIt) {
+    Owner owner;
+    const OwnerPost<Owner> lan(&owner, WorkRank::lan);
+    std::vector<QString> order;
+    std::vector<WorkRank> ranks;
+    const auto waitAndNote = [&order, &ranks](Owner& self, QFuture<int> future,
+                                              QString name) -> QCoro::Task<void> {
+        auto waiting = guard(&self, future);
+        co_await waiting;
+        order.push_back(name);
+        ranks.push_back(currentWorkRank());
+    };
+    QFutureInterface<int> lanJob;
+    QFutureInterface<int> ownJob;
+    lanJob.reportStarted();
+    ownJob.reportStarted();
+    std::thread([&] {
+        lan([&](Owner& self) { [[maybe_unused]] auto waiting = waitAndNote(self, lanJob.future(), "lan"); });
+    }).join();
+    QCoreApplication::processEvents();
+    [[maybe_unused]] auto ownWaiting = waitAndNote(owner, ownJob.future(), "eigen");
+    EXPECT_TRUE(order.empty());
+
+    // The LAN's job ends first, the register's own job right after it.
+    std::thread([&] {
+        lanJob.reportResult(1);
+        lanJob.reportFinished();
+        ownJob.reportResult(2);
+        ownJob.reportFinished();
+    }).join();
+    for (int pass = 0; pass < 10 && order.size() < 2; ++pass)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(order, (std::vector<QString>{QStringLiteral("eigen"), QStringLiteral("lan")}));
+    EXPECT_EQ(ranks, (std::vector<WorkRank>{WorkRank::own, WorkRank::lan}));
+}
+
 } // namespace owner_guard_test

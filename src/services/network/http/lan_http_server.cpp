@@ -118,8 +118,11 @@ public:
     const LanHttpActivity& activity() const { return *_owner._activity; }
     quint64 generation() const { return _generation; }
     QThreadPool& jsonPool() { return _jsonPool; }
-    // Hands work to the owner's thread; it runs there while the server lives.
+    // Hands work to the owner's thread; it runs there while the server lives, behind the owner's own work.
     template <typename F> void toOwner(F work) const { _toOwner(std::move(work)); }
+    // As toOwner, in the order of the owner's own work: a stream opens before the events that follow its
+    // head can be sent, and ends before a new one of its device opens.
+    template <typename F> void toOwnerInOrder(F work) const { _toOwnerInOrder(std::move(work)); }
 
     std::optional<QString> listen(const QHostAddress& address, quint16 port);
     // Ends every connection and waits for the body parses under way; the next generation begins.
@@ -183,6 +186,7 @@ private:
 
     LanHttpServer& _owner; // outlives this; only its constant parts, its lock and its counts are read here
     OwnerPost<LanHttpServer> _toOwner;
+    OwnerPost<LanHttpServer> _toOwnerInOrder;
     QTcpServer* _server = nullptr;
     QThreadPool _jsonPool;
     std::map<LanHttpConnection*, std::pair<Budget, QString>> _connections; // budget and peer address
@@ -221,7 +225,7 @@ public:
         _io.forget(*this);
         // The owner's stream of this connection ends with it.
         if (_link)
-            _io.toOwner([link = _link](LanHttpServer& server) { server.endStream(link); });
+            _io.toOwnerInOrder([link = _link](LanHttpServer& server) { server.endStream(link); });
     }
 
     // Whether the server may close the connection to make room: no request of it is being handled
@@ -290,9 +294,9 @@ public:
                 _socket->flush();
                 _link = std::make_shared<LanHttpStream::Link>();
                 _link->unsent = _socket->bytesToWrite();
-                _io.toOwner([link = _link, connection = QPointer<LanHttpConnection>(this),
-                             generation = _io.generation(),
-                             open = std::move(response.openStream)](LanHttpServer& server) {
+                _io.toOwnerInOrder([link = _link, connection = QPointer<LanHttpConnection>(this),
+                                    generation = _io.generation(),
+                                    open = std::move(response.openStream)](LanHttpServer& server) {
                     server.openStream(link, connection, generation, open);
                 });
                 return;
@@ -748,7 +752,8 @@ private:
     std::shared_ptr<LanHttpStream::Link> _link;
 };
 
-LanHttpIo::LanHttpIo(LanHttpServer& owner) : _owner(owner), _toOwner(&owner), _server(new QTcpServer(this)) {
+LanHttpIo::LanHttpIo(LanHttpServer& owner)
+    : _owner(owner), _toOwner(&owner, WorkRank::lan), _toOwnerInOrder(&owner), _server(new QTcpServer(this)) {
     const LanHttpServer::Options& o = options();
     _server->setMaxPendingConnections(o.maxConnections + o.maxTrustedConnections);
     _jsonPool.setMaxThreadCount(2);

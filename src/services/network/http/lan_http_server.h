@@ -61,7 +61,7 @@ public:
         OwnerPost<LanHttpActivity> _post;
     };
 
-    LanHttpActivity() : _post(this) {}
+    LanHttpActivity() : _post(this, WorkRank::lan) {}
     int running() const { return _running + _elsewhere->load(); }
     void begin() { ++_running; }
     void end() {
