@@ -3,6 +3,7 @@
 #include "app/sales/sales_receipt_printer.h"
 
 #include "app/pos_shell/checkout/checkout_method_providers.h"
+#include "app/pos_shell/pos_shell_controller.h"
 #include "app/pos_shell/pos_shell_state.h"
 #include "app/sales/checkout/pos_checkout_methods.h"
 #include "app/sales/checkout/pos_checkout_panel_model.h"
@@ -18,13 +19,17 @@
 
 #include <QCoroTimer>
 #include <QFuture>
+#include <QObject>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
+#include <utility>
+#include <vector>
 
 namespace pos_checkout_flow_test {
 
@@ -493,14 +498,27 @@ TEST_F(CheckoutScreen, PrintBonAgainWhileTheReceiptIsUnderWayIsNoPrinterError) {
     ASSERT_TRUE(screen.waitFor(
         [&] { return reg.deps->printOrchestrator->documentsInFlight().contains(documentId); }));
     const qint64 feedbackBefore = state().feedbackVersion();
+    // On a loaded machine the sale's own "Afrekenen afgerond." may come before or just after the press's
+    // answer: every feedback from here on is noted.
+    std::vector<std::pair<QString, QString>> feedbacks;
+    const QMetaObject::Connection noting =
+        QObject::connect(&reg.controller(), &PosShellController::stateChanged, [&] {
+            if (state().feedbackVersion() > feedbackBefore && state().feedbackMessage() &&
+                (feedbacks.empty() || feedbacks.back().first != *state().feedbackMessage()))
+                feedbacks.emplace_back(*state().feedbackMessage(),
+                                       state().feedbackKind().value_or(QString()));
+        });
     ASSERT_TRUE(screen.click(QStringLiteral("checkout-result-print")));
-    // On a loaded machine the sale's own "Afrekenen afgerond." may come in between: wait for the press's
-    // answer.
-    const std::optional<QString> underWay(QStringLiteral("Bon wordt al afgedrukt."));
-    EXPECT_TRUE(screen.waitFor([&] {
-        return state().feedbackVersion() > feedbackBefore && state().feedbackMessage() == underWay;
-    })) << state().feedbackMessage().value_or(QString()).toStdString();
-    EXPECT_NE(state().feedbackKind(), std::optional<QString>(QStringLiteral("error")));
+    const QString underWay = QStringLiteral("Bon wordt al afgedrukt.");
+    const auto answered = [&] {
+        return std::find_if(feedbacks.begin(), feedbacks.end(),
+                            [&](const auto& feedback) { return feedback.first == underWay; });
+    };
+    EXPECT_TRUE(screen.waitFor([&] { return answered() != feedbacks.end(); }))
+        << state().feedbackMessage().value_or(QString()).toStdString();
+    QObject::disconnect(noting);
+    if (answered() != feedbacks.end())
+        EXPECT_NE(answered()->second, QStringLiteral("error"));
     screen.settle();
     EXPECT_FALSE(page->printerErrorDialog().isOpen());
 
