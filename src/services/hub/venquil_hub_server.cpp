@@ -15,7 +15,6 @@
 #include <QCoroFuture>
 #include <QCoroSignal>
 #include <QFuture>
-#include <QMetaObject>
 #include <QPointer>
 #include <QUuid>
 
@@ -248,21 +247,15 @@ QCoro::Task<std::optional<QString>> VenquilHubServer::start() {
     const std::shared_ptr<HubRegisterDatabase> registerDatabase = _context.registerDatabaseLink();
     // The events to the streams are the LAN's work: they wait behind the register's own.
     const OwnerPost<VenquilHubServer> toStreams(this, WorkRank::lan);
+    const OwnerPost<VenquilHubServer> toServer(this);
     auto presenting =
-        asOutcome(_context.withStore([self, toStreams, identity, registerDatabase](HubStateStore& store) {
+        asOutcome(_context.withStore([toStreams, toServer, identity, registerDatabase](HubStateStore& store) {
             // Both hooks run on the hub worker; the work moves to the event loop.
             store.onEventBroadcast = [toStreams](const HubEventEnvelope& envelope) {
                 toStreams([envelope](VenquilHubServer& server) { server.distribute(envelope); });
             };
-            store.onDeviceStreamClosed = [self](const QString& deviceId) {
-                if (self)
-                    QMetaObject::invokeMethod(
-                        self.data(),
-                        [self, deviceId] {
-                            if (self)
-                                self->closeStreamOf(deviceId);
-                        },
-                        Qt::QueuedConnection);
+            store.onDeviceStreamClosed = [toServer](const QString& deviceId) {
+                toServer([deviceId](VenquilHubServer& server) { server.closeStreamOf(deviceId); });
             };
             if (!store.isManagerAllowed)
                 store.isManagerAllowed = [registerDatabase](const QString& userId,
