@@ -5,6 +5,7 @@
 #include "core/audit/audit_repository.h"
 #include "core/commands/runtime_command_handler.h"
 #include "core/database/schema/runtime_tables.h"
+#include "core/database/sql/connection.h"
 #include "core/domain/local_time_zone.h"
 
 #include <QTemporaryDir>
@@ -156,7 +157,9 @@ BENCHMARK(BM_EmptyJobRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
 class RawBusTwin {
 public:
     explicit RawBusTwin(const QString& path) {
-        // Without SQLite's own locking, as the register's connection opens (it belongs to one thread).
+        // Without SQLite's own locking and with its settings, as the register's connection opens (it belongs
+        // to one thread).
+        venquil::sql::prepareSqliteLibrary();
         _ok = sqlite3_open_v2(path.toUtf8().constData(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
                               nullptr) == SQLITE_OK &&
               exec("PRAGMA journal_mode=WAL;") && exec("PRAGMA synchronous=NORMAL;") &&

@@ -8,6 +8,8 @@
 // (every column as stored, so the same sizes and the same indexes), and writes them again with fresh
 // values in every primary-key and unique-index text column.
 
+#include "core/database/sql/connection.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -37,6 +39,8 @@ inline void check(sqlite3* db, int rc, const std::string& what) {
 }
 
 inline sqlite3* openChecked(const std::string& path) {
+    // The same library settings as the register's own connections.
+    venquil::sql::prepareSqliteLibrary();
     sqlite3* db = nullptr;
     const int rc = sqlite3_open(path.c_str(), &db);
     if (rc != SQLITE_OK) {

@@ -1,5 +1,7 @@
 #include "core/export/sqlite_online_backup.h"
 
+#include "core/database/sql/connection.h"
+
 #include <sqlite3.h>
 
 #include <stdexcept>
@@ -50,6 +52,7 @@ void SqliteOnlineBackup::finish() {
 }
 
 SqliteFileConnection::SqliteFileConnection(const QString& path, bool create) {
+    sql::prepareSqliteLibrary();
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
     if (sqlite3_open_v2(path.toUtf8().constData(), &_db, flags, nullptr) != SQLITE_OK) {
         const std::string message = _db ? sqlite3_errmsg(_db) : "onbekend";

@@ -148,4 +148,15 @@ TEST_F(SqlConnectionTest, OnceRunsItsSetupOncePerConnectionUnlessRolledBack) {
     EXPECT_EQ(runs, 2);
 }
 
+// Connections keep no memory statistics: that count is one lock that every allocation of every connection
+// in the process takes, so a reader's work would hold up the writer's.
+TEST_F(SqlConnectionTest, ConnectionsKeepNoMemoryStatistics) {
+    db.execute("INSERT INTO t (id, txt) VALUES (?, ?)", qint64(1), QString(5000, QLatin1Char('x')));
+    Connection reader(dir.filePath(QStringLiteral("t.sqlite")), true);
+    auto st = reader.prepare("SELECT txt FROM t");
+    ASSERT_TRUE(st.step());
+    EXPECT_EQ(st.read<QString>(0).size(), 5000);
+    EXPECT_EQ(sqlite3_memory_used(), 0);
+}
+
 } // namespace sql_connection_test

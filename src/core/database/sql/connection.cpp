@@ -4,9 +4,18 @@
 
 #include <sqlite3.h>
 
+#include <mutex>
+
 namespace venquil::sql {
 
+void prepareSqliteLibrary() {
+    static std::once_flag prepared;
+    // Only before the library starts; afterwards the call is refused and the statistics stay on.
+    std::call_once(prepared, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+}
+
 Connection::Connection(const QString& path, bool readOnly) {
+    prepareSqliteLibrary();
     const QByteArray utf8 = path.toUtf8();
     const int flags =
         (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) | SQLITE_OPEN_NOMUTEX;

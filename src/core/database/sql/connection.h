@@ -14,6 +14,11 @@ struct sqlite3;
 
 namespace venquil::sql {
 
+// The process's SQLite settings, made once before its first connection: no memory statistics, whose one
+// lock every allocation of every connection takes (a TV's menu built on a reader held up the sale's
+// commits on the writer). Every opening of a file calls it first.
+void prepareSqliteLibrary();
+
 // One SQLite connection. Not thread-safe: it belongs to the thread that uses it (the database worker).
 class Connection {
 public:
