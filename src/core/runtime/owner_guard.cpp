@@ -1,6 +1,7 @@
 #include "core/runtime/owner_guard.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QTimer>
 
@@ -32,6 +33,8 @@ protected:
 
 class ThreadLanLine final : public owner_guard_detail::LanLine {
 public:
+    static constexpr qint64 kTurnNanoseconds = 1'000'000;
+
     ThreadLanLine() : _bell(new LineBell()) {}
     ~ThreadLanLine() override {
         // Rung events still queued find no line; the bell goes on its own thread.
@@ -52,26 +55,33 @@ public:
             this->ring();
     }
 
-    // On the line's thread: rings for the next piece (it comes after the events queued by then), then runs
-    // the first.
-    void runOne() {
-        std::unique_ptr<owner_guard_detail::LineWork> work;
-        bool more = false;
+    // On the line's thread, for one ring: runs pieces for up to a millisecond, at least one. Before each it
+    // rings for the next when there is one, so what is left comes after the events queued by then, also
+    // when a pass of the event loop is slow (a frame drawn while an animation runs) or a piece waits in an
+    // event loop of its own.
+    void runTurn() {
+        QElapsedTimer turn;
+        turn.start();
         {
             const std::lock_guard lock(_mutex);
-            if (!_queue.empty()) {
+            _rung = false;
+        }
+        do {
+            std::unique_ptr<owner_guard_detail::LineWork> work;
+            bool ringAgain = false;
+            {
+                const std::lock_guard lock(_mutex);
+                if (_queue.empty())
+                    return;
                 work = std::move(_queue.front());
                 _queue.pop_front();
+                ringAgain = !_queue.empty() && !std::exchange(_rung, true);
             }
-            more = !_queue.empty();
-            _rung = more;
-        }
-        if (more)
-            ring();
-        if (work) {
+            if (ringAgain)
+                ring();
             const WorkRankScope scope(WorkRank::lan);
             work->run();
-        }
+        } while (turn.nsecsElapsed() < kTurnNanoseconds);
     }
 
 private:
@@ -89,7 +99,7 @@ bool LineBell::event(QEvent* event) {
     if (event->type() != ringType())
         return QObject::event(event);
     if (const std::shared_ptr<ThreadLanLine> ringing = line.lock())
-        ringing->runOne();
+        ringing->runTurn();
     return true;
 }
 

@@ -41,9 +41,9 @@ namespace venquil {
 
 // Work on an event loop has one of two ranks: the register's own (the default) or the LAN's. Work the LAN
 // hands to an event loop (`OwnerPost` made with `WorkRank::lan`) waits in that thread's LAN line, which
-// runs one piece of work per pass of the event loop, after the register's own events queued then; a
-// coroutine that such work started resumes from a guarded `QFuture` through the same line. So a sale's
-// steps never wait behind a queue of the LAN's, only behind the one piece of LAN work running.
+// runs its pieces for up to a millisecond per pass of the event loop, after the register's own events
+// queued then; a coroutine that such work started resumes from a guarded `QFuture` through the same line.
+// So a sale's steps never wait behind a queue of the LAN's, only behind one turn of it.
 enum class WorkRank { own, lan };
 
 // The rank of the work running on this thread now.

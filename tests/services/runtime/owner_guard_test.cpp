@@ -7,6 +7,7 @@
 #include <QCoroTask>
 #include <QCoroTimer>
 #include <QFutureInterface>
+#include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 #include <QThread>
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -234,9 +236,9 @@ TEST(OwnerPost, CarriesWorkToTheOwnersThreadWhileTheOwnerLives) {
     EXPECT_EQ(ranOn.size(), 2u);
 }
 
-// The LAN's work waits behind the register's own: one piece per pass of the event loop, after the own work
-// queued by then, also when it was posted first.
-TEST(WorkRanks, TheLansWorkRunsOnePieceAtATimeBehindTheRegistersOwn) {
+// The LAN's work waits behind the register's own: a turn of at most about a millisecond per pass of the
+// event loop, after the own work queued by then, also when it was posted first.
+TEST(WorkRanks, TheLansWorkRunsInShortTurnsBehindTheRegistersOwn) {
     Owner owner;
     const OwnerPost<Owner> lan(&owner, WorkRank::lan);
     const OwnerPost<Owner> own(&owner);
@@ -251,9 +253,12 @@ TEST(WorkRanks, TheLansWorkRunsOnePieceAtATimeBehindTheRegistersOwn) {
              {QStringLiteral("lan 1"), QStringLiteral("lan 2"), QStringLiteral("lan 3")})
             lan([&note, &own, step](Owner&) {
                 note(step);
-                if (step == QLatin1String("lan 1"))
-                    // Posted while the first piece runs: it comes before the second.
+                if (step == QLatin1String("lan 1")) {
+                    // Posted while the first piece runs, which takes its turn's time: it comes before the
+                    // second; the second and third, short, share a turn.
                     std::thread([&] { own([&note](Owner&) { note(QStringLiteral("eigen 2")); }); }).join();
+                    std::this_thread::sleep_for(3ms);
+                }
             });
         own([&note](Owner&) { note(QStringLiteral("eigen 1")); });
     }).join();
@@ -265,6 +270,33 @@ TEST(WorkRanks, TheLansWorkRunsOnePieceAtATimeBehindTheRegistersOwn) {
     EXPECT_EQ(ranks, (std::vector<WorkRank>{WorkRank::own, WorkRank::lan, WorkRank::own, WorkRank::lan,
                                             WorkRank::lan}));
     EXPECT_EQ(currentWorkRank(), WorkRank::own);
+}
+
+// A slow pass of the event loop (a frame drawn on its thread while an animation runs) does not slow the LAN
+// to one piece per frame: a turn runs what is queued, up to its time.
+TEST(WorkRanks, ASlowPassOfTheEventLoopStillRunsTheLansQueuedPieces) {
+    Owner owner;
+    const OwnerPost<Owner> lan(&owner, WorkRank::lan);
+    constexpr int kPieces = 50;
+    int frames = 0;
+    int done = 0;
+    // Each frame takes its pass's time and asks for the next pass, until the LAN's pieces are done.
+    std::function<void()> frame = [&] {
+        ++frames;
+        std::this_thread::sleep_for(5ms);
+        if (done < kPieces)
+            QMetaObject::invokeMethod(&owner, frame, Qt::QueuedConnection);
+    };
+    std::thread([&] {
+        for (int i = 0; i < kPieces; ++i)
+            lan([&done](Owner&) { ++done; });
+    }).join();
+    QMetaObject::invokeMethod(&owner, frame, Qt::QueuedConnection);
+    for (int pass = 0; pass < 4 * kPieces && done < kPieces; ++pass)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(done, kPieces);
+    EXPECT_LT(frames, 10);
+    // The frame asked for last finds its owner gone and does not run.
 }
 
 // A coroutine the LAN's work started resumes from a guarded future in the LAN's rank, behind the own work
