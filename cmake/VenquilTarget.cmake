@@ -6,6 +6,20 @@
 option(VENQUIL_UNITY_BUILD "Compile sources in unity batches" ON)
 set(VENQUIL_UNITY_BATCH_SIZE 64 CACHE STRING "Sources per unity batch")
 
+# A batch takes up to about 2.5 GB to compile (3.5 GB with the sanitizers): Ninja runs no more of our compiles
+# at once than the memory holds (one per 3 GB, or 4.5 GB), whatever -j says; the code generators and the
+# linker run beside them.
+cmake_host_system_information(RESULT _venquil_memory_mb QUERY TOTAL_PHYSICAL_MEMORY)
+if(VENQUIL_SANITIZE)
+    math(EXPR VENQUIL_COMPILE_POOL_SIZE "${_venquil_memory_mb} / 4608")
+else()
+    math(EXPR VENQUIL_COMPILE_POOL_SIZE "${_venquil_memory_mb} / 3072")
+endif()
+if(VENQUIL_COMPILE_POOL_SIZE LESS 1)
+    set(VENQUIL_COMPILE_POOL_SIZE 1)
+endif()
+set_property(GLOBAL APPEND PROPERTY JOB_POOLS venquil_compile=${VENQUIL_COMPILE_POOL_SIZE})
+
 # Precompiled headers: the library and Qt headers every target uses, parsed (and their common templates
 # instantiated) once per target instead of once per batch. Only the build that compiles every file for
 # checking turns them on; the include check (scripts/check_includes.py) compiles each file without them.
@@ -44,7 +58,8 @@ function(venquil_configure_target target)
         target_link_options(${target} PRIVATE ${VENQUIL_LINKER_FLAG})
     endif()
     if(VENQUIL_UNITY_BUILD)
-        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VENQUIL_UNITY_BATCH_SIZE})
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VENQUIL_UNITY_BATCH_SIZE}
+                                                   JOB_POOL_COMPILE venquil_compile)
     endif()
     target_compile_definitions(${target} PUBLIC QT_NO_KEYWORDS)
     # A folder adds headers its targets share through VENQUIL_PCH_EXTRA. A target compiled as one batch
