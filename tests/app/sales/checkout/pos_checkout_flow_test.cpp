@@ -517,8 +517,9 @@ TEST_F(CheckoutScreen, PrintBonAgainWhileTheReceiptIsUnderWayIsNoPrinterError) {
     EXPECT_TRUE(screen.waitFor([&] { return answered() != feedbacks.end(); }))
         << state().feedbackMessage().value_or(QString()).toStdString();
     QObject::disconnect(noting);
-    if (answered() != feedbacks.end())
+    if (answered() != feedbacks.end()) {
         EXPECT_NE(answered()->second, QStringLiteral("error"));
+    }
     screen.settle();
     EXPECT_FALSE(page->printerErrorDialog().isOpen());
 
