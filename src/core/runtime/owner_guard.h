@@ -281,28 +281,7 @@ private:
     A _awaitable;
 };
 
-// An awaitable awaited as it is, a future resuming in the awaiting work's rank.
-template <typename A> class Ranked {
-public:
-    explicit Ranked(A&& awaitable) : _awaitable(std::forward<A>(awaitable)) {}
-    Ranked(const Ranked&) = delete;
-    Ranked& operator=(const Ranked&) = delete;
-    Ranked(Ranked&&) = default;
-
-    auto operator co_await() & { return awaiterOf(_awaitable); }
-    auto operator co_await() && { return awaiterOf(_awaitable); }
-
-private:
-    A _awaitable;
-};
-
 } // namespace owner_guard_detail
-
-// `co_await ranked(awaitable)`: for a coroutine without an owner to guard (a route's handler): a future
-// resumes it in the rank of the work that awaited, as `guard` does.
-template <typename A> owner_guard_detail::Ranked<A> ranked(A&& awaitable) {
-    return owner_guard_detail::Ranked<A>(std::forward<A>(awaitable));
-}
 
 // A pause that also ends when its owner goes: `co_await guard(this, OwnedPause(this, 5s))`. When the owner
 // is destroyed the waiting coroutine is resumed at once (inside the owner's end), so the guard ends it and

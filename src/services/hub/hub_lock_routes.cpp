@@ -48,7 +48,7 @@ QString textOrEmpty(const Json& body, const char* key) {
 // Whether the request proves a manager (its "managerUserId" and "pinProof"); refusals go to the log.
 QCoro::Task<bool> managerProven(HubRouteContext* hub, const LanHttpRequest& request, const Json& body) {
     auto proving = proveHubManager(*hub, request, body, hub->now(), vlog);
-    const HubPinCheck check = co_await ranked(proving);
+    const HubPinCheck check = co_await guard(hub->lifetime(), proving);
     co_return check.verdict == HubPinVerdict::proven;
 }
 
@@ -58,7 +58,7 @@ QCoro::Task<bool> managerFlag(HubRouteContext* hub, const LanHttpRequest& reques
     if (!isJsonTrue(body, key))
         co_return false;
     auto proving = managerProven(hub, request, body);
-    const bool proven = co_await ranked(proving);
+    const bool proven = co_await guard(hub->lifetime(), proving);
     co_return proven;
 }
 
@@ -71,7 +71,7 @@ void registerClaim(LanHttpRouter& router, HubRouteContext* hub, const QString& p
                 HubOrderClaimRequest::fromJson(body, QDateTime::currentDateTimeUtc());
             const QString caller = lockRouteCaller(request, claim.sourceDeviceId, false);
             auto proving = managerFlag(hub, request, body, "takeover");
-            const bool takeover = co_await ranked(proving);
+            const bool takeover = co_await guard(hub->lifetime(), proving);
             const QString commandId = claim.commandId.isEmpty() ? freshLockRouteId() : claim.commandId;
             const std::optional<QString> requestCommandId =
                 claim.commandId.isEmpty() ? std::nullopt : std::optional<QString>(claim.commandId);
@@ -93,7 +93,7 @@ void registerClaim(LanHttpRouter& router, HubRouteContext* hub, const QString& p
                     store.broadcastOrderClaimed(answer.granted, resourceId, answer.ownerDeviceId, caller);
                 return answer.toJson();
             });
-            const Json answer = co_await ranked(claiming);
+            const Json answer = co_await guard(hub->lifetime(), claiming);
             co_return LanHttpResponse::json(200, answer);
         });
 }
@@ -105,7 +105,7 @@ void registerRelease(LanHttpRouter& router, HubRouteContext* hub, const QString&
             const Json body = readHubJsonBody(request);
             const QString caller = lockRouteCaller(request, hubOptionalText(body, "sourceDeviceId"), true);
             auto proving = managerFlag(hub, request, body, "force");
-            const bool force = co_await ranked(proving);
+            const bool force = co_await guard(hub->lifetime(), proving);
             auto releasing = hub->withStore([=, resourceId = request.param(param)](HubStateStore& store) {
                 const bool released = store.releaseResource(resourceId, resourceType, caller, force);
                 // Only a release that happened is announced: a refused one leaves the holder's lock in place.
@@ -123,7 +123,7 @@ void registerRelease(LanHttpRouter& router, HubRouteContext* hub, const QString&
                 }
                 return released;
             });
-            const bool released = co_await ranked(releasing);
+            const bool released = co_await guard(hub->lifetime(), releasing);
             co_return LanHttpResponse::json(200, Json{{"released", released}});
         });
 }
@@ -160,7 +160,7 @@ void registerManagerLockRoute(LanHttpRouter& router, HubRouteContext* hub, const
         if (action.refusal)
             co_return *action.refusal;
         auto proving = managerProven(hub, request, body);
-        if (!co_await ranked(proving))
+        if (!co_await guard(hub->lifetime(), proving))
             co_return hubManagerRefused();
         const QString resourceType = textOrEmpty(body, "resourceType");
         const QString resourceId = textOrEmpty(body, "resourceId");
@@ -176,7 +176,7 @@ void registerManagerLockRoute(LanHttpRouter& router, HubRouteContext* hub, const
                                                          action.managerUserId, resourceId, resourceType);
             return result.toJson();
         });
-        const Json answer = co_await ranked(acting);
+        const Json answer = co_await guard(hub->lifetime(), acting);
         co_return LanHttpResponse::json(200, answer);
     });
 }
@@ -201,7 +201,7 @@ void registerHubLockRoutes(LanHttpRouter& router, HubRouteContext& context) {
             }
             return sessions;
         });
-        const Json sessions = co_await ranked(listing);
+        const Json sessions = co_await guard(hub->lifetime(), listing);
         co_return LanHttpResponse::json(200, Json{{"tableSessions", sessions}});
     });
 
@@ -225,7 +225,7 @@ void registerHubLockRoutes(LanHttpRouter& router, HubRouteContext& context) {
                        [caller, tableId = request.param(QStringLiteral("tableId"))](HubStateStore& store) {
                            return store.adoptTableOrders(caller, tableId);
                        });
-                   const auto [orders, error] = co_await ranked(adopting);
+                   const auto [orders, error] = co_await guard(hub->lifetime(), adopting);
                    if (error)
                        co_return LanHttpResponse::json(409, Json{{"error", *error}});
                    Json list = Json::array();
@@ -244,7 +244,7 @@ void registerHubLockRoutes(LanHttpRouter& router, HubRouteContext& context) {
                    if (action.refusal)
                        co_return *action.refusal;
                    auto proving = managerProven(hub, request, body);
-                   if (!co_await ranked(proving))
+                   if (!co_await guard(hub->lifetime(), proving))
                        co_return hubManagerRefused();
                    const QString userId = textOrEmpty(body, "userId");
                    auto acting = hub->withStore([action, userId](HubStateStore& store) {
@@ -253,7 +253,7 @@ void registerHubLockRoutes(LanHttpRouter& router, HubRouteContext& context) {
                                                    action.managerUserId, userId)
                            .toJson();
                    });
-                   const Json answer = co_await ranked(acting);
+                   const Json answer = co_await guard(hub->lifetime(), acting);
                    co_return LanHttpResponse::json(200, answer);
                });
 }

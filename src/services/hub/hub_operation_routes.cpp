@@ -80,7 +80,7 @@ QCoro::Task<LanHttpResponse> masterdataSnapshot(HubRouteContext& context, LanHtt
     // The verifiers being derived ahead are waited for, not derived a second time here.
     if (!withhold && context.hooks().sharedPinsSettled) {
         auto settling = context.hooks().sharedPinsSettled();
-        co_await ranked(settling);
+        co_await guard(context.lifetime(), settling);
     }
     using Page = std::pair<std::vector<schema::MasterdataChangelogData>, int>;
     auto reading = asOutcome(registerDatabase.run([limit, tenantId, withhold](AppDatabase& database) {
@@ -92,7 +92,7 @@ QCoro::Task<LanHttpResponse> masterdataSnapshot(HubRouteContext& context, LanHtt
             page.second = shareUserPinsInRows(database, page.first);
         return page;
     }));
-    auto read = co_await ranked(reading);
+    auto read = co_await guard(context.lifetime(), reading);
     Page page = settledValue(std::move(read));
     if (page.second > 0 && derivedOnRequest)
         derivedOnRequest(page.second);
@@ -116,7 +116,7 @@ QCoro::Task<LanHttpResponse> kdsTicket(HubRouteContext& context, LanHttpRequest 
         asOutcome(context.withStore([documentId, screenKey, source, relayed](HubStateStore& store) {
             return store.broadcastKdsTicket(documentId, screenKey, source, relayed);
         }));
-    auto relayedId = co_await ranked(relaying);
+    auto relayedId = co_await guard(context.lifetime(), relaying);
     relayedId.rethrow();
     // The ticket counts as delivered only when a kitchen screen for its key is listening; otherwise the
     // sending register keeps it in its buffer and tries again.
@@ -156,7 +156,7 @@ QCoro::Task<LanHttpResponse> printRelay(HubRouteContext& context, LanHttpRequest
                       {"error", "Printen op de hoofdkassa mislukte: Bad state: geen printservice op de "
                                 "hoofdkassa."}});
     auto printing = asOutcome([&] { return handler(roleKey, documentType, bytes); });
-    const TaskOutcome<void> printed = co_await ranked(printing);
+    const TaskOutcome<void> printed = co_await guard(context.lifetime(), printing);
     if (!printed)
         co_return LanHttpResponse::json(
             502,
@@ -184,7 +184,7 @@ QCoro::Task<LanHttpResponse> closeoutZResult(HubRouteContext& context, LanHttpRe
     const HubCloseoutZDeviceResult result = HubCloseoutZDeviceResult::fromJson(body);
     auto recording =
         asOutcome(context.withStore([result](HubStateStore& store) { store.recordCloseoutZResult(result); }));
-    const TaskOutcome<void> recorded = co_await ranked(recording);
+    const TaskOutcome<void> recorded = co_await guard(context.lifetime(), recording);
     recorded.rethrow();
     co_return LanHttpResponse::json(200, Json{{"ok", true}});
 }
@@ -202,12 +202,12 @@ QCoro::Task<LanHttpResponse> satelliteSyncEvent(HubRouteContext& context, LanHtt
         if (!request.caller.isEmpty() && !deviceId.isEmpty() && deviceId != request.caller)
             co_return LanHttpResponse::json(403, Json{{"error", "device_id_mismatch"}});
         auto receiving = asOutcome([&] { return receiver(body); });
-        auto received = co_await ranked(receiving);
+        auto received = co_await guard(context.lifetime(), receiving);
         status = settledValue(std::move(received));
     } else {
         auto probing = asOutcome(context.withStore(
             [](HubStateStore& store) { return static_cast<bool>(store.satellietSyncHandler); }));
-        auto hasHandler = co_await ranked(probing);
+        auto hasHandler = co_await guard(context.lifetime(), probing);
         if (!settledValue(std::move(hasHandler)))
             co_return hubNietGereed();
         const Json body = readHubJsonBody(request);
@@ -219,7 +219,7 @@ QCoro::Task<LanHttpResponse> satelliteSyncEvent(HubRouteContext& context, LanHtt
                 return std::nullopt;
             return store.satellietSyncHandler(body);
         }));
-        auto handled = co_await ranked(handling);
+        auto handled = co_await guard(context.lifetime(), handling);
         status = settledValue(std::move(handled));
         if (!status)
             co_return hubNietGereed();
@@ -237,7 +237,7 @@ QCoro::Task<LanHttpResponse> stockAvailability(HubRouteContext& context, LanHttp
     if (!hook)
         co_return hubNietGereed();
     auto reading = asOutcome([&] { return hook(); });
-    auto read = co_await ranked(reading);
+    auto read = co_await guard(context.lifetime(), reading);
     const Json answer = settledValue(std::move(read));
     co_return LanHttpResponse::json(200, answer.is_object() ? answer : Json{{"items", Json::array()}});
 }
@@ -254,7 +254,7 @@ QCoro::Task<LanHttpResponse> returnSearch(HubRouteContext& context, LanHttpReque
         co_return LanHttpResponse::json(400, Json{{"error", "nummer_ontbreekt"}});
     const std::optional<qint64> kassa = wholeNumber(request.queryValue(QStringLiteral("kassa")));
     auto searching = asOutcome([&] { return hook(*nummer, kassa); });
-    auto found = co_await ranked(searching);
+    auto found = co_await guard(context.lifetime(), searching);
     co_return LanHttpResponse::json(200, Json{{"bonnen", settledValue(std::move(found))}});
 }
 
@@ -265,7 +265,7 @@ QCoro::Task<LanHttpResponse> returnClaim(HubRouteContext& context, LanHttpReques
         co_return hubNietGereed();
     const Json body = readHubJsonBody(request);
     auto claiming = asOutcome([&] { return hook(body); });
-    auto claimed = co_await ranked(claiming);
+    auto claimed = co_await guard(context.lifetime(), claiming);
     const Json outcome = settledValue(std::move(claimed));
     auto ok = outcome.find("ok");
     const bool granted = ok != outcome.end() && ok->is_boolean() && ok->get<bool>();
@@ -281,7 +281,7 @@ QCoro::Task<LanHttpResponse> returnRelease(HubRouteContext& context, LanHttpRequ
     const QString returnSaleId = trimmedText(body, "retourSaleId");
     if (!returnSaleId.isEmpty()) {
         auto releasing = asOutcome([&] { return hook(returnSaleId); });
-        const TaskOutcome<void> released = co_await ranked(releasing);
+        const TaskOutcome<void> released = co_await guard(context.lifetime(), releasing);
         released.rethrow();
     }
     co_return LanHttpResponse::json(200, Json{{"ok", true}});
@@ -298,7 +298,7 @@ QCoro::Task<LanHttpResponse> giftCardLookup(HubRouteContext& context, LanHttpReq
     if (code.isEmpty())
         co_return LanHttpResponse::json(400, Json{{"error", "code_ontbreekt"}});
     auto looking = asOutcome([&] { return hook(code); });
-    auto looked = co_await ranked(looking);
+    auto looked = co_await guard(context.lifetime(), looking);
     co_return LanHttpResponse::json(200, settledValue(std::move(looked)));
 }
 
@@ -327,7 +327,7 @@ QCoro::Task<LanHttpResponse> giftCardRedeem(HubRouteContext& context, LanHttpReq
     const QString saleText = QString::fromStdString(saleId->get<std::string>());
     const QString key = QString::fromStdString(sleutel->get<std::string>());
     auto redeeming = asOutcome([&] { return hook(codeText, requested, saleText, key); });
-    auto redeemed = co_await ranked(redeeming);
+    auto redeemed = co_await guard(context.lifetime(), redeeming);
     co_return LanHttpResponse::json(200, settledValue(std::move(redeemed)));
 }
 
@@ -346,7 +346,7 @@ QCoro::Task<LanHttpResponse> onlineRelay(HubRouteContext& context, LanHttpReques
     if (method == QStringLiteral("PATCH"))
         body = readHubJsonBody(request);
     auto relaying = asOutcome([&] { return hook(method, path, body); });
-    auto relayed = co_await ranked(relaying);
+    auto relayed = co_await guard(context.lifetime(), relaying);
     co_return hookAnswer(settledValue(std::move(relayed)));
 }
 
@@ -363,7 +363,7 @@ QCoro::Task<LanHttpResponse> invoiceList(HubRouteContext& context, LanHttpReques
     const bool alleenOpen =
         request.queryValue(QStringLiteral("alleenOpen")) != std::optional<QString>(QStringLiteral("false"));
     auto listing = asOutcome([&] { return hook(customerId, alleenOpen, kInvoiceLimit); });
-    auto listed = co_await ranked(listing);
+    auto listed = co_await guard(context.lifetime(), listing);
     co_return LanHttpResponse::json(200, Json{{"invoices", settledValue(std::move(listed))}});
 }
 
@@ -377,7 +377,7 @@ QCoro::Task<LanHttpResponse> invoiceMail(HubRouteContext& context, LanHttpReques
     const bool herinnering = reminder != body.end() && reminder->is_boolean() && reminder->get<bool>();
     const QString invoiceId = request.param(QStringLiteral("invoiceId"));
     auto mailing = asOutcome([&] { return hook(invoiceId, herinnering); });
-    auto mailed = co_await ranked(mailing);
+    auto mailed = co_await guard(context.lifetime(), mailing);
     const bool sent = settledValue(std::move(mailed));
     co_return LanHttpResponse::json(sent ? 200 : 502, Json{{"ok", sent}});
 }
@@ -397,7 +397,7 @@ QCoro::Task<LanHttpResponse> locationOverview(HubRouteContext& context, LanHttpR
     const QDateTime fromTime = *from;
     const QDateTime toTime = *to;
     auto computing = asOutcome([&] { return hook(fromTime, toTime); });
-    auto computed = co_await ranked(computing);
+    auto computed = co_await guard(context.lifetime(), computing);
     co_return LanHttpResponse::json(200, settledValue(std::move(computed)));
 }
 

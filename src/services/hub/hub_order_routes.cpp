@@ -86,7 +86,7 @@ QCoro::Task<std::vector<Json>> ownParkedOrders(const HubRouteContext& context) {
     if (!provider)
         co_return std::vector<Json>{};
     auto asking = asOutcome(provider());
-    TaskOutcome<std::optional<std::vector<Json>>> answer = co_await ranked(asking);
+    TaskOutcome<std::optional<std::vector<Json>>> answer = co_await guard(context.lifetime(), asking);
     if (!answer) {
         vlog(QStringLiteral("[hub] eigen geparkeerde bonnen niet te lezen: ") + answer.errorMessage());
         co_return std::vector<Json>{};
@@ -183,9 +183,9 @@ void registerHubOrderRoutes(LanHttpRouter& router, HubRouteContext& context) {
     // --- parked orders ---
     router.add("GET", "/hub/v1/parked-orders", [hub](LanHttpRequest) -> QCoro::Task<LanHttpResponse> {
         auto listing = hub->withStore([](HubStateStore& store) { return store.listParkedOrders(); });
-        const std::vector<Json> stored = co_await ranked(listing);
+        const std::vector<Json> stored = co_await guard(hub->lifetime(), listing);
         auto asking = ownParkedOrders(*hub);
-        const std::vector<Json> own = co_await ranked(asking);
+        const std::vector<Json> own = co_await guard(hub->lifetime(), asking);
         HubInsertionMap<Json> merged;
         for (const Json& order : stored)
             merged.put(orderIdOf(order), order);
@@ -199,7 +199,7 @@ void registerHubOrderRoutes(LanHttpRouter& router, HubRouteContext& context) {
             return readableListBody(orders, "orders", QStringLiteral("[hub] GET /hub/v1/parked-orders"),
                                     QStringLiteral("[hub] lijst geparkeerde bonnen:"));
         });
-        co_return jsonBody(co_await ranked(writing));
+        co_return jsonBody(co_await guard(hub->lifetime(), writing));
     });
 
     router.add(
@@ -229,7 +229,7 @@ void registerHubOrderRoutes(LanHttpRouter& router, HubRouteContext& context) {
                                           QString::fromLatin1(HubStateStore::parkedOrderRefusal(fit)));
                 return std::make_pair(SharedWrite::done, QString());
             });
-            const auto [outcome, owner] = co_await ranked(storing);
+            const auto [outcome, owner] = co_await guard(hub->lifetime(), storing);
             if (outcome == SharedWrite::refused)
                 co_return notOwner(request, QStringLiteral("geparkeerde bon ") + *orderId, owner);
             // Kept out of the list every register reads whole.
@@ -246,11 +246,11 @@ void registerHubOrderRoutes(LanHttpRouter& router, HubRouteContext& context) {
                    const QString orderId = request.param(QStringLiteral("orderId"));
                    auto reading = hub->withStore(
                        [orderId](HubStateStore& store) { return store.getParkedOrder(orderId); });
-                   const std::optional<Json> stored = co_await ranked(reading);
+                   const std::optional<Json> stored = co_await guard(hub->lifetime(), reading);
                    if (stored)
                        co_return LanHttpResponse::json(200, *stored);
                    auto asking = ownParkedOrders(*hub);
-                   const std::vector<Json> own = co_await ranked(asking);
+                   const std::vector<Json> own = co_await guard(hub->lifetime(), asking);
                    for (const Json& order : own) {
                        if (orderIdOf(order) == orderId)
                            co_return LanHttpResponse::json(200, order);
@@ -270,7 +270,7 @@ void registerHubOrderRoutes(LanHttpRouter& router, HubRouteContext& context) {
                 [orderId = request.param(QStringLiteral("orderId")), device](HubStateStore& store) {
                     return store.markParkedOrderFinalized(orderId, device);
                 });
-            switch (co_await ranked(marking)) {
+            switch (co_await guard(hub->lifetime(), marking)) {
             case HubStateStore::FinalizedMark::idTooLong:
                 co_return LanHttpResponse::json(400, Json{{"ok", false}, {"reason", "order_id_too_long"}});
             case HubStateStore::FinalizedMark::tooMany:
@@ -289,7 +289,7 @@ void registerHubOrderRoutes(LanHttpRouter& router, HubRouteContext& context) {
                    auto removing = hub->withStore([orderId, caller = request.caller](HubStateStore& store) {
                        return store.removeParkedOrder(orderId, caller);
                    });
-                   const bool existed = co_await ranked(removing);
+                   const bool existed = co_await guard(hub->lifetime(), removing);
                    co_return LanHttpResponse::json(200, Json{{"removed", true}, {"existed", existed}});
                });
 
@@ -307,7 +307,7 @@ void registerHubOrderRoutes(LanHttpRouter& router, HubRouteContext& context) {
                     return receipt ? store.nextReceiptSequence(key)
                                    : store.nextOrderSequence(key, startValue);
                 });
-            const qint64 next = co_await ranked(drawing);
+            const qint64 next = co_await guard(hub->lifetime(), drawing);
             co_return LanHttpResponse::json(200, Json{{"next", next}, {"type", receipt ? "bon" : "order"}});
         });
 
@@ -340,7 +340,7 @@ void registerHubOrderRoutes(LanHttpRouter& router, HubRouteContext& context) {
                     push.owner = store.tableOrderOwner(id);
                 return push;
             });
-            const SnapshotPush push = co_await ranked(pushing);
+            const SnapshotPush push = co_await guard(hub->lifetime(), pushing);
             if (push.refusal)
                 co_return LanHttpResponse::json(413, Json{{"ok", false}, {"reason", *push.refusal}});
             if (!push.stored) {
@@ -366,7 +366,7 @@ void registerHubOrderRoutes(LanHttpRouter& router, HubRouteContext& context) {
                            store.removeTableOrderSnapshot(orderId, caller);
                            return std::make_pair(SharedWrite::done, QString());
                        });
-                   const auto [outcome, owner] = co_await ranked(removing);
+                   const auto [outcome, owner] = co_await guard(hub->lifetime(), removing);
                    if (outcome == SharedWrite::refused)
                        co_return notOwner(request, QStringLiteral("tafelorder ") + orderId, owner);
                    co_return LanHttpResponse::json(200, Json{{"ok", true}});
@@ -379,7 +379,7 @@ void registerHubOrderRoutes(LanHttpRouter& router, HubRouteContext& context) {
                                     QStringLiteral("[hub] GET /hub/v1/orders/snapshots"),
                                     QStringLiteral("[hub] lijst tafelorders:"));
         });
-        co_return jsonBody(co_await ranked(listing));
+        co_return jsonBody(co_await guard(hub->lifetime(), listing));
     });
 
     // --- sale receipts ---
@@ -396,7 +396,7 @@ void registerHubOrderRoutes(LanHttpRouter& router, HubRouteContext& context) {
                     return store.upsertSaleReceipt(receipt, caller);
                 });
             // Written once: a retry with the same content is answered as the first time.
-            switch (co_await ranked(storing)) {
+            switch (co_await guard(hub->lifetime(), storing)) {
             case HubStateStore::SaleReceiptWrite::notOwner:
                 co_return LanHttpResponse::json(403, Json{{"error", "not_owner"}});
             case HubStateStore::SaleReceiptWrite::conflict:
@@ -411,7 +411,7 @@ void registerHubOrderRoutes(LanHttpRouter& router, HubRouteContext& context) {
     router.add("GET", "/hub/v1/sales", [hub](LanHttpRequest request) -> QCoro::Task<LanHttpResponse> {
         auto listing = hub->withStore(
             [limit = saleListLimit(request)](HubStateStore& store) { return store.listSaleReceipts(limit); });
-        const std::vector<Json> sales = co_await ranked(listing);
+        const std::vector<Json> sales = co_await guard(hub->lifetime(), listing);
         Json list = Json::array();
         for (const Json& sale : sales)
             list.push_back(sale);
@@ -423,7 +423,7 @@ void registerHubOrderRoutes(LanHttpRouter& router, HubRouteContext& context) {
             const QString saleId = request.param(QStringLiteral("saleId"));
             auto reading =
                 hub->withStore([saleId](HubStateStore& store) { return store.findSaleReceipt(saleId); });
-            const std::optional<Json> sale = co_await ranked(reading);
+            const std::optional<Json> sale = co_await guard(hub->lifetime(), reading);
             if (!sale)
                 co_return LanHttpResponse::json(404, Json{{"error", "sale_not_found"}, {"saleId", saleId}});
             co_return LanHttpResponse::json(200, Json{{"sale", *sale}});

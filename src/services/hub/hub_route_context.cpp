@@ -61,7 +61,7 @@ QCoro::Task<HubPinCheck> proveHubManager(HubRouteContext& context, LanHttpReques
     const HubPinEvidence evidence = hubPinEvidenceOf(context, request, body, userId);
     auto checking = checkHubUserPin(context.registerDatabase(), request.caller, userId, evidence,
                                     HubStateStore::kManagerLockPermission(), now);
-    const HubPinCheck check = co_await ranked(checking);
+    const HubPinCheck check = co_await guard(context.lifetime(), checking);
     if (check.verdict == HubPinVerdict::proven || !log)
         co_return check;
     QString reason;
@@ -84,7 +84,7 @@ void registerHubPinChallengeRoute(LanHttpRouter& router, HubRouteContext& contex
                    if (userId.isEmpty() || request.caller.isEmpty())
                        co_return LanHttpResponse::text(400, "userId required");
                    auto reading = hubUserPinSalt(hub->registerDatabase(), userId);
-                   const std::optional<HubPinSalt> salt = co_await ranked(reading);
+                   const std::optional<HubPinSalt> salt = co_await guard(hub->lifetime(), reading);
                    Json answer = Json::object();
                    answer["nonce"] = hub->pinChallenges().issue(request.caller, userId).toStdString();
                    if (salt) {

@@ -10,6 +10,7 @@
 
 #include "core/hub/hub_database.h"
 #include "core/hub/hub_state_store.h"
+#include "core/runtime/owner_guard.h"
 #include "services/hub/hub_manager_check.h"
 #include "services/hub/hub_pin_challenges.h"
 #include "services/network/http/lan_http_router.h"
@@ -115,6 +116,9 @@ public:
     QDateTime now() const;
     // The open nonces of PIN proofs (event loop only).
     HubPinChallenges& pinChallenges() { return _pinChallenges; }
+    // Ends with the context: a route's handler awaits its jobs as `guard(context.lifetime(), job)`, so that
+    // one still waiting when the server goes ends instead of resuming into it.
+    const AsyncLifetime& lifetime() const { return _lifetime; }
 
     // Runs `job(HubStateStore&)` as a hub database job; the store is touched nowhere else.
     template <typename Job> auto withStore(Job job) {
@@ -130,6 +134,7 @@ private:
     HubServerHooks _hooks;
     HubPinChallenges _pinChallenges;
     const Clock* _clock = nullptr;
+    AsyncLifetime _lifetime; // last: it ends before the members a waiting handler would read
 };
 
 // The request body as a JSON object (as the server read it, see decodeLanJsonBody): an empty or blank body

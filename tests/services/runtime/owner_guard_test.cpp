@@ -17,6 +17,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -297,6 +298,29 @@ TEST(WorkRanks, ASlowPassOfTheEventLoopStillRunsTheLansQueuedPieces) {
     EXPECT_EQ(done, kPieces);
     EXPECT_LT(frames, 10);
     // The frame asked for last finds its owner gone and does not run.
+}
+
+// A route's handler, started by the LAN's work and waiting for its job, ends when its server's context goes:
+// the job's end resumes it through the LAN line, where the gone lifetime stops it before it reads anything.
+TEST(WorkRanks, AWaitInTheLansRankEndsWhenItsLifetimeWent) {
+    bool resumed = false;
+    AsyncLifetime lifetime;
+    ManualFuture job;
+    const auto handler = [&resumed](const AsyncLifetime& context, QFuture<int> future) -> QCoro::Task<int> {
+        const int value = co_await guard(context, future);
+        resumed = true;
+        co_return value;
+    };
+    std::optional<QCoro::Task<int>> waiting;
+    {
+        const WorkRankScope scope(WorkRank::lan);
+        waiting.emplace(handler(lifetime, job.future()));
+    }
+    lifetime.end();
+    job.finish(3);
+    for (int pass = 0; pass < 10; ++pass)
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(resumed);
 }
 
 // A coroutine the LAN's work started resumes from a guarded future in the LAN's rank, behind the own work
