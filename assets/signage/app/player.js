@@ -3,7 +3,8 @@
 // bundle arrives it shows a waiting text and asks again, sooner at first, later when it keeps failing.
 //
 // The screen never goes blank: the next slide is prepared out of sight (its pictures and videos loaded) while
-// the current one stays; a slide that has nothing to show (no content, a media file that is missing, broken,
+// the current one stays, from a few seconds before it ends, so that the next one comes on time; a slide that
+// has nothing to show (no content, a media file that is missing, broken,
 // a picture that does not decode whole, or neither picture nor video) is skipped. A board with one slide keeps it on screen. A new bundle shows at
 // once: new prices in the slide on screen, a new design from its first slide.
 //
@@ -63,6 +64,8 @@
   var loadFailures = 0;
   // mediaUrl -> {kind: "video" | "image" | "bad", retryAt: ms}; a kind is known once the hub answered.
   var media = {};
+  // mediaUrl -> the question under way, so that two callers ask the hub once.
+  var asking = {};
 
   function now() {
     return Date.now();
@@ -216,6 +219,7 @@
     var known = media[url];
     if (known && known.kind) return Promise.resolve(known.kind);
     if (known && known.retryAt > now()) return Promise.resolve(null);
+    if (asking[url]) return asking[url];
     var tryAgain = function (left) {
       return askKind(url).then(function (kind) {
         if (kind === "video" || kind === "image") {
@@ -228,7 +232,11 @@
         return null;
       });
     };
-    return tryAgain(2);
+    var question = tryAgain(2);
+    asking[url] = question;
+    var done = function () { delete asking[url]; };
+    question.then(done, done);
+    return question;
   }
 
   // A picture or video that could not be drawn: left out, tried again later (sooner after one failure).
@@ -751,12 +759,15 @@
     return Math.max(2000, isFinite(ms) && ms > 0 ? ms : 12000);
   }
 
+  // The next slide is built this long before the one on screen ends, and comes when the time is up.
+  var PREPARE_MS = 4000;
   // Schedules the page turns and the end of the slide on screen; `leftMs` is what remains of its time.
   function schedule(view, leftMs) {
     clearTimers();
     schedulePages(view);
+    var endsAt = now() + Math.max(0, leftMs);
     later(warmUpcoming, Math.max(0, leftMs - WARM_MS));
-    later(next, leftMs);
+    later(function () { next(endsAt); }, Math.max(0, leftMs - PREPARE_MS));
   }
 
   // A few seconds before a slide ends, the kinds of the media of the slides that may follow are asked, so
@@ -859,10 +870,19 @@
     return (bundle && bundle.slides || []).filter(playsNow);
   }
 
-  // The next slide that can be shown, trying each slide of the board at most once.
-  function next() {
-    clearTimers();
+  // The next slide that can be shown, trying each slide of the board at most once; it comes at showAt
+  // (a moment in ms) when that is still to come, else at once.
+  function next(showAt) {
+    var early = typeof showAt === "number" && showAt > now();
+    // Early, the slide on screen plays on: its page turns stay.
+    if (!early) clearTimers();
     var mine = ++generation;
+    // A bundle that comes meanwhile reaches the slide when it is shown (show, refreshCurrent).
+    var when = function (fn) {
+      var wait = early ? showAt - now() : 0;
+      if (wait > 0) later(function () { if (mine === generation) fn(); }, wait);
+      else fn();
+    };
     var slides = playable();
     if (!slides.length) {
       if (!stage.querySelector(".notice") || stage.textContent !== EMPTY_TEXT) showNotice(EMPTY_TEXT);
@@ -875,8 +895,8 @@
       if (tried >= slides.length) {
         // Nothing could be shown this round: keep what is on screen, or say so; try again soon.
         if (current) {
-          current.endsAt = now() + 5000;
-          schedule(current, 5000);
+          current.endsAt = Math.max(now(), typeof showAt === "number" ? showAt : 0) + 5000;
+          schedule(current, current.endsAt - now());
         }
         else {
           if (stage.textContent !== EMPTY_TEXT) showNotice(EMPTY_TEXT);
@@ -890,17 +910,21 @@
       // One slide that plays on: it stays, without fading out and in.
       // Its pages start again from the first, so each keeps its share of the time.
       if (current && current.slide === slide && slides.length === 1) {
-        var paged = current.pages && current.pages.length > 1;
-        current.startedAt = now() + (paged ? PAGE_FADE_MS : 0);
-        current.endsAt = current.startedAt + timeOf(current);
-        schedule(current, current.endsAt - now());
-        if (paged && current.page !== 0) turnPage(current, 0);
+        when(function () {
+          var paged = current.pages && current.pages.length > 1;
+          current.startedAt = now() + (paged ? PAGE_FADE_MS : 0);
+          current.endsAt = current.startedAt + timeOf(current);
+          schedule(current, current.endsAt - now());
+          if (paged && current.page !== 0) turnPage(current, 0);
+        });
         return;
       }
       prepare(slide).then(function (view) {
         if (mine !== generation) { if (view) release(view.node); return; }
         if (!view) return attempt();
-        show(view);
+        // Ready early: its videos wait, out of sight, until it comes.
+        view.node.querySelectorAll("video").forEach(function (video) { video.pause(); });
+        when(function () { show(view); });
       }, function () { if (mine === generation) attempt(); });
     };
     attempt();
