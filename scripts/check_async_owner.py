@@ -21,8 +21,19 @@ import sys
 SOURCE_SUFFIXES = (".cpp", ".h")
 
 
+_BLANKED = {}
+
+
 def blank_out(text):
-    """The text with comments, string and character literals replaced by spaces (same offsets)."""
+    """The text with comments, string and character literals replaced by spaces (same offsets); a header
+    asked about for every class it declares is blanked once."""
+    blanked = _BLANKED.get(text)
+    if blanked is None:
+        blanked = _BLANKED[text] = _blank_out(text)
+    return blanked
+
+
+def _blank_out(text):
     out = list(text)
     i, n = 0, len(text)
     while i < n:
