@@ -149,8 +149,9 @@
     root.setProperty("--font", pick("fontFamily", "font-family"));
   }
 
-  function playsNow(slide) {
-    var date = new Date();
+  // Whether the slide plays at the moment `at` (ms; none: now).
+  function playsNow(slide, at) {
+    var date = new Date(typeof at === "number" ? at : now());
     var day = date.getDay() === 0 ? 7 : date.getDay();
     if (slide.weekdays && slide.weekdays.length && slide.weekdays.indexOf(day) < 0) return false;
     var minute = date.getHours() * 60 + date.getMinutes();
@@ -866,8 +867,8 @@
     });
   }
 
-  function playable() {
-    return (bundle && bundle.slides || []).filter(playsNow);
+  function playable(at) {
+    return (bundle && bundle.slides || []).filter(function (slide) { return playsNow(slide, at); });
   }
 
   // The next slide that can be shown, trying each slide of the board at most once; it comes at showAt
@@ -883,10 +884,13 @@
       if (wait > 0) later(function () { if (mine === generation) fn(); }, wait);
       else fn();
     };
-    var slides = playable();
+    // The slides that play when the next one comes.
+    var slides = playable(early ? showAt : undefined);
     if (!slides.length) {
-      if (!stage.querySelector(".notice") || stage.textContent !== EMPTY_TEXT) showNotice(EMPTY_TEXT);
-      later(next, EMPTY_RETRY_MS);
+      when(function () {
+        if (!stage.querySelector(".notice") || stage.textContent !== EMPTY_TEXT) showNotice(EMPTY_TEXT);
+        later(next, EMPTY_RETRY_MS);
+      });
       return;
     }
     var tried = 0;
