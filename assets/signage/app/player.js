@@ -875,17 +875,17 @@
   // (a moment in ms) when that is still to come, else at once.
   function next(showAt) {
     var early = typeof showAt === "number" && showAt > now();
+    var at = early ? showAt : now(); // when the next slide comes
     // Early, the slide on screen plays on: its page turns stay.
     if (!early) clearTimers();
     var mine = ++generation;
     // A bundle that comes meanwhile reaches the slide when it is shown (show, refreshCurrent).
     var when = function (fn) {
-      var wait = early ? showAt - now() : 0;
+      var wait = at - now();
       if (wait > 0) later(function () { if (mine === generation) fn(); }, wait);
       else fn();
     };
-    // The slides that play when the next one comes.
-    var slides = playable(early ? showAt : undefined);
+    var slides = playable(at);
     if (!slides.length) {
       when(function () {
         if (!stage.querySelector(".notice") || stage.textContent !== EMPTY_TEXT) showNotice(EMPTY_TEXT);
@@ -899,7 +899,7 @@
       if (tried >= slides.length) {
         // Nothing could be shown this round: keep what is on screen, or say so; try again soon.
         if (current) {
-          current.endsAt = Math.max(now(), typeof showAt === "number" ? showAt : 0) + 5000;
+          current.endsAt = Math.max(now(), at) + 5000;
           schedule(current, current.endsAt - now());
         }
         else {
