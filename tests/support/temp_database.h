@@ -7,6 +7,7 @@
 #include <future>
 #include <memory>
 #include <type_traits>
+#include <utility>
 
 namespace venquil::testing {
 
@@ -23,7 +24,7 @@ public:
 
     // Runs a job on the worker and waits for it; the job's exception is rethrown here.
     template <typename Job> auto run(Job job) {
-        using R = std::invoke_result_t<Job&, AppDatabase&>;
+        using R = decltype(job(std::declval<AppDatabase&>()));
         auto future = _database->run(std::move(job));
         if constexpr (std::is_void_v<R>)
             future.waitForFinished();

@@ -63,16 +63,36 @@ void Database::stopWorker() {
         _thread.join();
 }
 
-void Database::post(std::function<void()> task, bool first) {
+void Database::post(std::function<void()> task) {
+    // A job of the worker's own (close, drain): runs its function, and publishes nothing after it.
+    class FunctionJob final : public QueuedJob {
+    public:
+        explicit FunctionJob(std::function<void()> task) : _task(std::move(task)) {
+            publishesChanges = false;
+        }
+        void run(Database&) override { _task(); }
+
+    private:
+        std::function<void()> _task;
+    };
+    enqueue(new FunctionJob(std::move(task)), false);
+}
+
+void Database::enqueue(QueuedJob* taken, bool first) {
+    std::unique_ptr<QueuedJob> job(taken);
+    if (isWorkerThread()) {
+        job->run(*this);
+        return;
+    }
     bool notify = false;
     {
         std::lock_guard lock(_queueMutex);
-        (first ? _firstQueue : _queue).push_back(std::move(task));
+        (first ? _firstQueue : _queue).push_back(std::move(job));
         _workPending.store(true, std::memory_order_relaxed);
         notify = _workerBlocked;
     }
     // Outside the lock, so the woken worker does not block on it at once. A worker that is not blocked
-    // finds the task itself: it checks the queue under the lock before it blocks.
+    // finds the job itself: it checks the queue under the lock before it blocks.
     if (notify)
         _queueCondition.notify_one();
 }
@@ -92,7 +112,7 @@ void Database::spinForWork() {
 void Database::workerLoop() {
     const bool spin = database_worker_detail::mayUseSeveralCores();
     for (;;) {
-        std::function<void()> task;
+        std::unique_ptr<QueuedJob> job;
         {
             std::unique_lock lock(_queueMutex);
             const auto idle = [this] { return _queue.empty() && _firstQueue.empty(); };
@@ -108,13 +128,15 @@ void Database::workerLoop() {
             }
             if (idle())
                 break; // stopping, and every submitted job has run
-            std::deque<std::function<void()>>& from = _firstQueue.empty() ? _queue : _firstQueue;
-            task = std::move(from.front());
+            std::deque<std::unique_ptr<QueuedJob>>& from = _firstQueue.empty() ? _queue : _firstQueue;
+            job = std::move(from.front());
             from.pop_front();
             if (idle() && !_stopping)
                 _workPending.store(false, std::memory_order_relaxed);
         }
-        task();
+        job->run(*this);
+        if (job->publishesChanges)
+            publishChanges();
     }
     _connection.reset();
 }
@@ -144,10 +166,7 @@ QFuture<void> Database::close() {
         _connection.reset();
         promise->finish();
     };
-    if (isWorkerThread())
-        task();
-    else
-        post(task);
+    post(task);
     return future;
 }
 
@@ -156,10 +175,7 @@ QFuture<void> Database::drain() {
     QFuture<void> future = promise->future();
     promise->start();
     auto task = [promise] { promise->finish(); };
-    if (isWorkerThread())
-        task();
-    else
-        post(task);
+    post(task);
     return future;
 }
 

@@ -53,14 +53,10 @@ public:
 protected:
     // Runs `job()` on the worker after the file is open. Called from the worker itself (a job that
     // submits another), the job runs at once, inline: a job never waits on its own worker.
-    template <typename Job> auto submit(Job job) -> QFuture<std::invoke_result_t<Job&>> {
-        return submitJob(std::move(job), false);
-    }
+    template <typename Job> auto submit(Job job) { return submitJob(std::move(job), false); }
     // As submit, ahead of every job waiting (after earlier first jobs): for the register's own work on a
     // worker whose queue the LAN's requests fill too (the hub's), so that the sale does not wait behind them.
-    template <typename Job> auto submitFirst(Job job) -> QFuture<std::invoke_result_t<Job&>> {
-        return submitJob(std::move(job), true);
-    }
+    template <typename Job> auto submitFirst(Job job) { return submitJob(std::move(job), true); }
 
     // Sets up a freshly opened connection (pragmas, schema hooks). Throwing fails the opening.
     virtual void onOpen(sql::Connection& connection) = 0;
@@ -69,37 +65,62 @@ protected:
     void stopWorker();
 
 private:
-    template <typename Job> auto submitJob(Job job, bool first) -> QFuture<std::invoke_result_t<Job&>> {
-        using R = std::invoke_result_t<Job&>;
-        auto promise = std::make_shared<QPromise<R>>();
-        QFuture<R> future = promise->future();
-        promise->start();
-        auto task = [this, promise, job = std::move(job)]() mutable {
+    // A job in the worker's queue. The queue and the worker know only this base; what depends on a job's
+    // type is its call alone (JobOf), and the promise and its error handling depend only on the result type:
+    // a build with hundreds of jobs compiles far less for them than with a std::function per job.
+    class QueuedJob {
+    public:
+        virtual ~QueuedJob() = default;
+        virtual void run(Database& database) = 0;
+        // After a job taken from the queue: hand its committed writes to the listeners.
+        bool publishesChanges = true;
+    };
+
+    template <typename R> class PromisedJob : public QueuedJob {
+    public:
+        PromisedJob() { _promise.start(); }
+        QFuture<R> future() { return _promise.future(); }
+        void run(Database& database) final {
             try {
-                ensureOpen();
+                database.ensureOpen();
                 if constexpr (std::is_void_v<R>) {
-                    job();
+                    call();
                 } else {
-                    promise->addResult(job());
+                    _promise.addResult(call());
                 }
             } catch (...) {
-                promise->setException(std::current_exception());
+                _promise.setException(std::current_exception());
             }
-            promise->finish();
-        };
-        if (isWorkerThread())
-            task();
-        else
-            post(
-                [this, task = std::move(task)]() mutable {
-                    task();
-                    publishChanges();
-                },
-                first);
+            _promise.finish();
+        }
+
+    private:
+        virtual R call() = 0;
+        QPromise<R> _promise;
+    };
+
+    template <typename R, typename Job> class JobOf final : public PromisedJob<R> {
+    public:
+        explicit JobOf(Job&& job) : _job(std::move(job)) {}
+
+    private:
+        R call() override { return _job(); }
+        Job _job;
+    };
+
+    template <typename Job> auto submitJob(Job job, bool first) {
+        using R = decltype(job());
+        auto* queued = new JobOf<R, Job>(std::move(job));
+        QFuture<R> future = queued->future();
+        enqueue(queued, first);
         return future;
     }
 
-    void post(std::function<void()> task, bool first = false);
+    // Takes the job over. On the worker itself it runs at once; else it waits in its queue. (A raw pointer
+    // here keeps the smart pointer's templates out of every job's submission.)
+    void enqueue(QueuedJob* job, bool first);
+    // A job of this class itself (close, drain), which publishes what it must on its own.
+    void post(std::function<void()> task);
     void workerLoop();
     void spinForWork();
     void ensureOpen();
@@ -111,9 +132,9 @@ private:
 
     std::mutex _queueMutex;
     std::condition_variable _queueCondition;
-    std::deque<std::function<void()>> _queue;
+    std::deque<std::unique_ptr<QueuedJob>> _queue;
     // Jobs submitted first (submitFirst): taken before `_queue`.
-    std::deque<std::function<void()>> _firstQueue;
+    std::deque<std::unique_ptr<QueuedJob>> _firstQueue;
     bool _stopping = false;
     // Guarded by the queue mutex: the worker is blocked on the condition and must be notified.
     bool _workerBlocked = false;
