@@ -64,12 +64,9 @@ void Database::stopWorker() {
 }
 
 void Database::post(std::function<void()> task) {
-    // A job of the worker's own (close, drain): runs its function, and publishes nothing after it.
     class FunctionJob final : public QueuedJob {
     public:
-        explicit FunctionJob(std::function<void()> task) : _task(std::move(task)) {
-            publishesChanges = false;
-        }
+        explicit FunctionJob(std::function<void()> task) : _task(std::move(task)) {}
         void run(Database&) override { _task(); }
 
     private:
@@ -135,8 +132,8 @@ void Database::workerLoop() {
                 _workPending.store(false, std::memory_order_relaxed);
         }
         job->run(*this);
-        if (job->publishesChanges)
-            publishChanges();
+        // After close or drain there is nothing left to publish: every job before them published its own.
+        publishChanges();
     }
     _connection.reset();
 }

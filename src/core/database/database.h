@@ -72,8 +72,6 @@ private:
     public:
         virtual ~QueuedJob() = default;
         virtual void run(Database& database) = 0;
-        // After a job taken from the queue: hand its committed writes to the listeners.
-        bool publishesChanges = true;
     };
 
     template <typename R> class PromisedJob : public QueuedJob {
@@ -119,7 +117,7 @@ private:
     // Takes the job over. On the worker itself it runs at once; else it waits in its queue. (A raw pointer
     // here keeps the smart pointer's templates out of every job's submission.)
     void enqueue(QueuedJob* job, bool first);
-    // A job of this class itself (close, drain), which publishes what it must on its own.
+    // A job of this class itself (close, drain): runs without opening the file.
     void post(std::function<void()> task);
     void workerLoop();
     void spinForWork();
