@@ -54,6 +54,15 @@ constexpr auto kEventStreamExtraWait = 5000ms;
 constexpr auto kCompletedShown = 1200ms;
 constexpr auto kTicketReprintDelay = 800ms;
 
+// The payment as the screen showed it when it started: a key or another method pressed while its steps
+// wait (the table check, the rounding) does not change it.
+struct PaymentAsStarted {
+    qint64 typedCents = 0;
+    QString method;
+    QString paymentMethodId;
+    QString provider;
+};
+
 bool isStatus(const std::optional<PaymentAttemptEntry>& attempt, const char* status) {
     return attempt && attempt->status == QLatin1String(status);
 }
@@ -167,15 +176,16 @@ QCoro::Task<void> PosShellController::startCheckoutPayment() {
         co_await finalizing;
         co_return;
     }
-    auto running = _withBusy([this, orderId]() -> QCoro::Task<void> {
+    const PaymentAsStarted start{_parseCheckoutAmountCents(), _state.checkoutSelectedMethod(),
+                                 _state.checkoutSelectedPaymentMethodId(), _state.checkoutSelectedProvider()};
+    auto running = _withBusy([this, orderId, start]() -> QCoro::Task<void> {
         auto checking = _controleerTafelVoorAfrekenen(orderId);
         co_await guard(this, checking);
 
-        qint64 amount = _parseCheckoutAmountCents();
+        qint64 amount = start.typedCents;
         auto rounding = _laadAfrondingPerBetaalwijze();
         co_await guard(this, rounding);
-        const bool roundsToFiveCents =
-            _afrondingPerBetaalwijze.value(_state.checkoutSelectedPaymentMethodId(), false);
+        const bool roundsToFiveCents = _afrondingPerBetaalwijze.value(start.paymentMethodId, false);
         if (amount < 1) {
             amount = _state.checkoutRemainingCents();
             if (roundsToFiveCents)
@@ -191,7 +201,7 @@ QCoro::Task<void> PosShellController::startCheckoutPayment() {
         qint64 completedCents = 0;
         for (const PaymentSettlementLineInput& line : lines)
             completedCents += line.amountCents;
-        lines.push_back({_state.checkoutSelectedMethod(), amount, roundsToFiveCents});
+        lines.push_back({start.method, amount, roundsToFiveCents});
         if (amount + completedCents >= _state.totalCents()) {
             const PaymentExcessBucketsOutcome excess =
                 computePaymentExcessBuckets(_state.totalCents(), lines);
@@ -220,9 +230,9 @@ QCoro::Task<void> PosShellController::startCheckoutPayment() {
             co_await guard(this, remembering);
         }
 
-        const QString method = _state.checkoutSelectedMethod();
-        const QString paymentMethodId = _state.checkoutSelectedPaymentMethodId();
-        const QString provider = _state.checkoutSelectedProvider();
+        const QString method = start.method;
+        const QString paymentMethodId = start.paymentMethodId;
+        const QString provider = start.provider;
         const bool electronic = method == QLatin1String("card") && provider != QLatin1String("manual");
         if (electronic) {
             assign(_state.copyWith({.clearElectronicPayment = true})

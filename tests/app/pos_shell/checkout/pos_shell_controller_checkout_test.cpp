@@ -10,6 +10,7 @@
 #include "core/repositories/orders/open_table_state_repository.h"
 #include "core/repositories/orders/order_repository.h"
 #include "support/qstring_print.h"
+#include "support/temp_database.h"
 
 #include <QCoroTask>
 #include <QCoroTimer>
@@ -17,6 +18,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace venquil;
 
@@ -345,6 +348,32 @@ TEST_F(PosShellCheckoutTest, ATableBillIsPaidOnlyWhileThisRegisterStillHoldsIt) 
     EXPECT_EQ(error(), QString());
     ASSERT_EQ(storedAttempts(orderId).size(), 1u);
     EXPECT_EQ(storedAttempts(orderId)[0].amountCents, 400);
+}
+
+// The amount and method on the screen when the payment starts are the ones paid: a key or another method
+// pressed while the register still checks the table (a busy register, or one that asks the main register)
+// changes nothing of it.
+TEST_F(PosShellCheckoutTest, AKeyPressedWhileTheTableIsCheckedDoesNotChangeThePayment) {
+    PosShellController& c = startedWithoutWaits();
+    const QString orderId = ringUp(1000);
+    moveOntoTable(orderId);
+    storeOpenTable({orderId});
+    QCoro::waitFor(c.openCheckout());
+    c.appendCheckoutNumpad(QStringLiteral("4"));
+    c.appendCheckoutNumpad(QStringLiteral("00"));
+    std::optional<QCoro::Task<void>> paying;
+    {
+        venquil::testing::WorkerHold hold(db.database());
+        paying.emplace(c.startCheckoutPayment());
+        c.appendCheckoutNumpad(QStringLiteral("0"));
+        c.setCheckoutPaymentMethod(QStringLiteral("card"), QStringLiteral("pin"), QStringLiteral("manual"),
+                                   QStringLiteral("immediate"));
+    }
+    QCoro::waitFor(std::move(*paying));
+    EXPECT_EQ(error(), QString());
+    ASSERT_EQ(storedAttempts(orderId).size(), 1u);
+    EXPECT_EQ(storedAttempts(orderId)[0].amountCents, 400);
+    EXPECT_EQ(storedAttempts(orderId)[0].method, QStringLiteral("cash"));
 }
 
 TEST_F(PosShellCheckoutTest, KeepingTheResultOpenWithoutAResultChangesNothing) {
