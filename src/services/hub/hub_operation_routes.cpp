@@ -112,16 +112,25 @@ QCoro::Task<LanHttpResponse> kdsTicket(HubRouteContext& context, LanHttpRequest 
     // The signed caller, never a body's or a header's claim.
     const QString source = request.caller.isEmpty() ? context.identity().hubDeviceId : request.caller;
     Json relayed = *ticket;
+    // The ticket counts as delivered only when a kitchen screen for its key had it; otherwise the sending
+    // register keeps it in its buffer and tries again (a screen that got it twice shows it once).
+    const auto watch = context.hooks().kdsTicketWatch;
+    const auto reached = context.hooks().kdsTicketReached;
+    const bool watched = watch && reached;
+    if (watched)
+        watch(documentId);
     auto relaying =
         asOutcome(context.withStore([documentId, screenKey, source, relayed](HubStateStore& store) {
             return store.broadcastKdsTicket(documentId, screenKey, source, relayed);
         }));
     auto relayedId = co_await guard(context.lifetime(), relaying);
+    const std::optional<bool> had = watched ? reached(documentId) : std::nullopt;
     relayedId.rethrow();
-    // The ticket counts as delivered only when a kitchen screen for its key is listening; otherwise the
-    // sending register keeps it in its buffer and tries again.
-    const auto& listening = context.hooks().kdsScreenListening;
-    const bool delivered = listening && listening(screenKey);
+    bool delivered = had.value_or(false);
+    if (!watched) {
+        const auto& listening = context.hooks().kdsScreenListening;
+        delivered = listening && listening(screenKey);
+    }
     co_return LanHttpResponse::json(200, Json{{"ok", true}, {"delivered", delivered}});
 }
 

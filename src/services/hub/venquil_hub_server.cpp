@@ -232,6 +232,17 @@ QCoro::Task<std::optional<QString>> VenquilHubServer::start() {
     // Relayed kitchen tickets count as delivered only while a kitchen screen of their key listens here.
     if (!_context.hooks().kdsScreenListening)
         _context.hooks().kdsScreenListening = [this](const QString& key) { return kdsScreenListening(key); };
+    _context.hooks().kdsTicketWatch = [this](const QString& documentId) {
+        _kdsTicketWatches[documentId] = std::nullopt;
+    };
+    _context.hooks().kdsTicketReached = [this](const QString& documentId) -> std::optional<bool> {
+        const auto watch = _kdsTicketWatches.find(documentId);
+        if (watch == _kdsTicketWatches.end())
+            return std::nullopt;
+        const std::optional<bool> had = watch->second;
+        _kdsTicketWatches.erase(watch);
+        return had;
+    };
     _context.hooks().withholdsPinHashes = [this](const LanHttpRequest& request) {
         return withholdsPinHashes(request);
     };
@@ -352,6 +363,20 @@ void VenquilHubServer::distribute(const HubEventEnvelope& envelope) {
         if (found != envelope.payload.end() && found->is_string())
             arrived = QString::fromStdString(found->get<std::string>());
     }
+    // A relayed kitchen ticket whose relay waits for its answer: whether a screen of its key gets it now.
+    auto watchedTicket = _kdsTicketWatches.end();
+    QString ticketScreenKey;
+    if (envelope.eventType == QLatin1String("kds.ticket") && envelope.payload.is_object()) {
+        const auto text = [&](const char* key) {
+            const auto found = envelope.payload.find(key);
+            return found != envelope.payload.end() && found->is_string()
+                       ? QString::fromStdString(found->get<std::string>())
+                       : QString();
+        };
+        watchedTicket = _kdsTicketWatches.find(text("documentId"));
+        ticketScreenKey = text("screenKey");
+    }
+    bool ticketReached = false;
     // A copy: closing a stream below changes the table.
     const auto streams = _streams;
     for (const auto& [deviceId, stream] : streams) {
@@ -367,7 +392,12 @@ void VenquilHubServer::distribute(const HubEventEnvelope& envelope) {
             continue;
         }
         stream->send(frameFor(deviceId));
+        const auto screen = _streamKdsScreenKeys.find(deviceId);
+        if (screen != _streamKdsScreenKeys.end() && screen->second == ticketScreenKey)
+            ticketReached = true;
     }
+    if (watchedTicket != _kdsTicketWatches.end())
+        watchedTicket->second = ticketReached;
     if (_eventHook)
         _eventHook(envelope);
 }

@@ -168,7 +168,10 @@ private:
     QTimer _pingTimer;
     std::map<QString, QPointer<LanHttpStream>> _streams;
     std::map<QString, QString> _streamKdsScreenKeys; // device id to kitchen screen key
-    std::set<QString> _streamsWithoutPinHashes;      // device ids whose stream asked for no PIN hashes
+    // Relayed kitchen tickets by document id, between their broadcast and the relay's answer: whether the
+    // streams had the ticket while a kitchen screen of its key listened (none: not handed out yet).
+    std::map<QString, std::optional<bool>> _kdsTicketWatches;
+    std::set<QString> _streamsWithoutPinHashes; // device ids whose stream asked for no PIN hashes
     std::map<QString, int> _kassanummers;
     // Touched inside hub database jobs only.
     std::shared_ptr<HubNonceCache> _nonces;

@@ -16,6 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
 
 using namespace venquil;
 
@@ -294,6 +297,25 @@ TEST_F(HubOperationRoutesTest, KitchenTicketIsDeliveredOnlyWhenAScreenForItsKeyL
     EXPECT_TRUE(relayed[0].eventId.startsWith("hub-evt-"));
     EXPECT_EQ(relayed[0].payload.dump(),
               R"({"screenKey":"k1","documentId":"fwd-7","ticket":{"venquil_kds":1,"kind":"order_ticket"}})");
+}
+
+// Where the server watches the relay, delivered means a screen of the key had the ticket when it went to the
+// streams: a screen that listens by the time of the answer but came up after that did not get it.
+TEST_F(HubOperationRoutesTest, AWatchedKitchenTicketIsDeliveredOnlyWhenTheStreamsHadItForAScreen) {
+    context.hooks().kdsScreenListening = [](QString) { return true; };
+    std::vector<QString> watched;
+    std::optional<bool> had;
+    context.hooks().kdsTicketWatch = [&](QString documentId) { watched.push_back(documentId); };
+    context.hooks().kdsTicketReached = [&](QString) { return had; };
+    const QByteArray ticket = R"({"screenKey":"k1","documentId":"fwd-8","ticket":{"venquil_kds":1}})";
+    for (const auto& [streamsHadIt, delivered] :
+         {std::pair(std::optional<bool>(true), true), std::pair(std::optional<bool>(false), false),
+          std::pair(std::optional<bool>(), false)}) {
+        had = streamsHadIt;
+        EXPECT_EQ(call("POST", "/hub/v1/kds/ticket", ticket).body,
+                  (Json{{"ok", true}, {"delivered", delivered}}));
+    }
+    EXPECT_EQ(watched, (std::vector<QString>{"fwd-8", "fwd-8", "fwd-8"}));
 }
 
 TEST_F(HubOperationRoutesTest, PrintRelayHandsDecodedBytesToTheHookAndReportsItsFailure) {
