@@ -114,20 +114,22 @@ QCoro::Task<LanHttpResponse> kdsTicket(HubRouteContext& context, LanHttpRequest 
     Json relayed = *ticket;
     // The ticket counts as delivered only when a kitchen screen for its key had it; otherwise the sending
     // register keeps it in its buffer and tries again (a screen that got it twice shows it once).
-    const auto watch = context.hooks().kdsTicketWatch;
-    const auto reached = context.hooks().kdsTicketReached;
-    const bool watched = watch && reached;
-    if (watched)
-        watch(documentId);
+    const auto& watch = context.hooks().kdsTicketWatch;
+    std::optional<QFuture<bool>> handedOut;
+    if (watch)
+        handedOut = watch(documentId);
     auto relaying =
         asOutcome(context.withStore([documentId, screenKey, source, relayed](HubStateStore& store) {
             return store.broadcastKdsTicket(documentId, screenKey, source, relayed);
         }));
     auto relayedId = co_await guard(context.lifetime(), relaying);
-    const std::optional<bool> had = watched ? reached(documentId) : std::nullopt;
     relayedId.rethrow();
-    bool delivered = had.value_or(false);
-    if (!watched) {
+    bool delivered = false;
+    if (handedOut) {
+        auto handing = asOutcome(*handedOut);
+        const TaskOutcome<bool> had = co_await guard(context.lifetime(), handing);
+        delivered = had && had.value();
+    } else {
         const auto& listening = context.hooks().kdsScreenListening;
         delivered = listening && listening(screenKey);
     }

@@ -55,12 +55,11 @@ struct HubServerHooks {
     // Relays and operations: whether a kitchen screen with this screen key has an open event stream (the
     // stream registry answers it); unset: no screen is listening.
     std::function<bool(QString screenKey)> kdsScreenListening;
-    // Whether a relayed kitchen ticket reached a kitchen screen of its key at the moment the hub handed it to
-    // the open streams (set by the server): `kdsTicketWatch` before the broadcast, `kdsTicketReached` after
-    // it, which ends the watch (none: the streams have not had it). A screen that came up between the two
-    // moments did not get the ticket; asked afterwards, `kdsScreenListening` would count it as delivered.
-    std::function<void(QString documentId)> kdsTicketWatch;
-    std::function<std::optional<bool>(QString documentId)> kdsTicketReached;
+    // Watches a relayed kitchen ticket from before its broadcast (set by the server): the future gets whether
+    // a kitchen screen of its key had the ticket when the hub handed it to the open streams (false when the
+    // server stops first). A screen that came up after the hand-out did not get it; asked afterwards,
+    // `kdsScreenListening` would count it as delivered.
+    std::function<QFuture<bool>(QString documentId)> kdsTicketWatch;
     // Whether the calling device gets no PIN hashes with the master data (the server answers it).
     std::function<bool(const LanHttpRequest& request)> withholdsPinHashes;
     // The users' shared PIN verifiers, derived ahead by the server: finished once no derivation is under

@@ -16,6 +16,7 @@
 #include <QCoroSignal>
 #include <QFuture>
 #include <QPointer>
+#include <QPromise>
 #include <QUuid>
 
 #include <nlohmann/json.hpp>
@@ -23,6 +24,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace venquil {
@@ -44,6 +46,12 @@ qsizetype hubRouteBodyCap(const QString& method, const QString& pattern) {
         QStringLiteral("POST /hub/v1/closeout/z/result")};
     return records.contains(method + QLatin1Char(' ') + pattern) ? VenquilHubServer::kMaxBodyBytes
                                                                  : VenquilHubServer::kCommandBodyBytes;
+}
+
+// Ends a relayed kitchen ticket's watch with whether a kitchen screen of its key had the ticket.
+void finishWatch(QPromise<bool>& watch, bool had) {
+    watch.addResult(had);
+    watch.finish();
 }
 
 } // namespace venquil_hub_server_detail
@@ -233,15 +241,15 @@ QCoro::Task<std::optional<QString>> VenquilHubServer::start() {
     if (!_context.hooks().kdsScreenListening)
         _context.hooks().kdsScreenListening = [this](const QString& key) { return kdsScreenListening(key); };
     _context.hooks().kdsTicketWatch = [this](const QString& documentId) {
-        _kdsTicketWatches[documentId] = std::nullopt;
-    };
-    _context.hooks().kdsTicketReached = [this](const QString& documentId) -> std::optional<bool> {
-        const auto watch = _kdsTicketWatches.find(documentId);
-        if (watch == _kdsTicketWatches.end())
-            return std::nullopt;
-        const std::optional<bool> had = watch->second;
-        _kdsTicketWatches.erase(watch);
-        return had;
+        auto promise = std::make_shared<QPromise<bool>>();
+        promise->start();
+        std::shared_ptr<QPromise<bool>>& watch = _kdsTicketWatches[documentId];
+        // The same ticket relayed again before the first hand-out: the earlier relay counts it as not
+        // delivered, so the register sends it once more.
+        if (watch)
+            finishWatch(*watch, false);
+        watch = promise;
+        return promise->future();
     };
     _context.hooks().withholdsPinHashes = [this](const LanHttpRequest& request) {
         return withholdsPinHashes(request);
@@ -309,6 +317,10 @@ void VenquilHubServer::stop() {
     _streams.clear();
     _streamKdsScreenKeys.clear();
     _streamsWithoutPinHashes.clear();
+    // Relays still waiting for their hand-out hear that no screen had the ticket.
+    const auto watches = std::exchange(_kdsTicketWatches, {});
+    for (const auto& [documentId, watch] : watches)
+        finishWatch(*watch, false);
 }
 
 QCoro::Task<void> VenquilHubServer::stopAndSettle(std::chrono::milliseconds within) {
@@ -396,8 +408,11 @@ void VenquilHubServer::distribute(const HubEventEnvelope& envelope) {
         if (screen != _streamKdsScreenKeys.end() && screen->second == ticketScreenKey)
             ticketReached = true;
     }
-    if (watchedTicket != _kdsTicketWatches.end())
-        watchedTicket->second = ticketReached;
+    if (watchedTicket != _kdsTicketWatches.end()) {
+        const std::shared_ptr<QPromise<bool>> watch = watchedTicket->second;
+        _kdsTicketWatches.erase(watchedTicket);
+        finishWatch(*watch, ticketReached);
+    }
     if (_eventHook)
         _eventHook(envelope);
 }

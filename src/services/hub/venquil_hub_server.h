@@ -13,6 +13,7 @@
 #include <QHostAddress>
 #include <QObject>
 #include <QPointer>
+#include <QPromise>
 #include <QTimer>
 
 #include <chrono>
@@ -168,9 +169,9 @@ private:
     QTimer _pingTimer;
     std::map<QString, QPointer<LanHttpStream>> _streams;
     std::map<QString, QString> _streamKdsScreenKeys; // device id to kitchen screen key
-    // Relayed kitchen tickets by document id, between their broadcast and the relay's answer: whether the
-    // streams had the ticket while a kitchen screen of its key listened (none: not handed out yet).
-    std::map<QString, std::optional<bool>> _kdsTicketWatches;
+    // Relayed kitchen tickets by document id, from before their broadcast until the hand-out to the streams,
+    // which tells whether a kitchen screen of the ticket's key had it.
+    std::map<QString, std::shared_ptr<QPromise<bool>>> _kdsTicketWatches;
     std::set<QString> _streamsWithoutPinHashes; // device ids whose stream asked for no PIN hashes
     std::map<QString, int> _kassanummers;
     // Touched inside hub database jobs only.

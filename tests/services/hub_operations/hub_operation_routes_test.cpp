@@ -9,6 +9,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPromise>
 #include <QTest>
 
 #include <nlohmann/json.hpp>
@@ -304,18 +305,22 @@ TEST_F(HubOperationRoutesTest, KitchenTicketIsDeliveredOnlyWhenAScreenForItsKeyL
 TEST_F(HubOperationRoutesTest, AWatchedKitchenTicketIsDeliveredOnlyWhenTheStreamsHadItForAScreen) {
     context.hooks().kdsScreenListening = [](QString) { return true; };
     std::vector<QString> watched;
-    std::optional<bool> had;
-    context.hooks().kdsTicketWatch = [&](QString documentId) { watched.push_back(documentId); };
-    context.hooks().kdsTicketReached = [&](QString) { return had; };
+    bool had = false;
+    context.hooks().kdsTicketWatch = [&](QString documentId) {
+        watched.push_back(documentId);
+        QPromise<bool> handOut;
+        handOut.start();
+        handOut.addResult(had);
+        handOut.finish();
+        return handOut.future();
+    };
     const QByteArray ticket = R"({"screenKey":"k1","documentId":"fwd-8","ticket":{"venquil_kds":1}})";
-    for (const auto& [streamsHadIt, delivered] :
-         {std::pair(std::optional<bool>(true), true), std::pair(std::optional<bool>(false), false),
-          std::pair(std::optional<bool>(), false)}) {
+    for (const bool streamsHadIt : {true, false}) {
         had = streamsHadIt;
         EXPECT_EQ(call("POST", "/hub/v1/kds/ticket", ticket).body,
-                  (Json{{"ok", true}, {"delivered", delivered}}));
+                  (Json{{"ok", true}, {"delivered", streamsHadIt}}));
     }
-    EXPECT_EQ(watched, (std::vector<QString>{"fwd-8", "fwd-8", "fwd-8"}));
+    EXPECT_EQ(watched, (std::vector<QString>{"fwd-8", "fwd-8"}));
 }
 
 TEST_F(HubOperationRoutesTest, PrintRelayHandsDecodedBytesToTheHookAndReportsItsFailure) {
