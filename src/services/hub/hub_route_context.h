@@ -52,13 +52,12 @@ struct HubServerHooks {
     std::function<QCoro::Task<void>(QString rolKey, QString documentType, QByteArray bytes)>
         printRelayHandler;
     std::function<QCoro::Task<std::optional<int>>(QString deviceId, QString label)> kassanummerToewijzer;
-    // Relays and operations: whether a kitchen screen with this screen key has an open event stream (the
-    // stream registry answers it); unset: no screen is listening.
+    // Relays and operations: whether a kitchen screen with this screen key listens, asked only where no
+    // watch is set (a route context without the server); unset: no screen is listening.
     std::function<bool(QString screenKey)> kdsScreenListening;
     // Watches a relayed kitchen ticket from before its broadcast (set by the server): the future gets whether
     // a kitchen screen of its key had the ticket when the hub handed it to the open streams (false when the
-    // server stops first). A screen that came up after the hand-out did not get it; asked afterwards,
-    // `kdsScreenListening` would count it as delivered.
+    // server stops first). A screen that came up after the hand-out did not get it.
     std::function<QFuture<bool>(QString documentId)> kdsTicketWatch;
     // Whether the calling device gets no PIN hashes with the master data (the server answers it).
     std::function<bool(const LanHttpRequest& request)> withholdsPinHashes;

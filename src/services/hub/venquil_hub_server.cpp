@@ -48,6 +48,16 @@ qsizetype hubRouteBodyCap(const QString& method, const QString& pattern) {
                                                                  : VenquilHubServer::kCommandBodyBytes;
 }
 
+// A text field of an event's payload; empty when the payload has none.
+QString payloadText(const HubEventEnvelope& envelope, const char* key) {
+    if (!envelope.payload.is_object())
+        return QString();
+    const auto found = envelope.payload.find(key);
+    return found != envelope.payload.end() && found->is_string()
+               ? QString::fromStdString(found->get<std::string>())
+               : QString();
+}
+
 // Ends a relayed kitchen ticket's watch with whether a kitchen screen of its key had the ticket.
 void finishWatch(QPromise<bool>& watch, bool had) {
     watch.addResult(had);
@@ -237,9 +247,7 @@ QCoro::Task<std::optional<QString>> VenquilHubServer::start() {
         co_return error;
     }
     _http = std::move(http);
-    // Relayed kitchen tickets count as delivered only while a kitchen screen of their key listens here.
-    if (!_context.hooks().kdsScreenListening)
-        _context.hooks().kdsScreenListening = [this](const QString& key) { return kdsScreenListening(key); };
+    // Relayed kitchen tickets count as delivered only when a kitchen screen of their key had them here.
     _context.hooks().kdsTicketWatch = [this](const QString& documentId) {
         auto promise = std::make_shared<QPromise<bool>>();
         promise->start();
@@ -369,25 +377,13 @@ void VenquilHubServer::distribute(const HubEventEnvelope& envelope) {
     };
     // A device never hears its own arrival, also when its stream was attached before the announcement
     // reached the streams.
-    QString arrived;
-    if (envelope.eventType == QLatin1String("device.online") && envelope.payload.is_object()) {
-        const auto found = envelope.payload.find("deviceId");
-        if (found != envelope.payload.end() && found->is_string())
-            arrived = QString::fromStdString(found->get<std::string>());
-    }
+    const QString arrived =
+        envelope.eventType == QLatin1String("device.online") ? payloadText(envelope, "deviceId") : QString();
     // A relayed kitchen ticket whose relay waits for its answer: whether a screen of its key gets it now.
-    auto watchedTicket = _kdsTicketWatches.end();
-    QString ticketScreenKey;
-    if (envelope.eventType == QLatin1String("kds.ticket") && envelope.payload.is_object()) {
-        const auto text = [&](const char* key) {
-            const auto found = envelope.payload.find(key);
-            return found != envelope.payload.end() && found->is_string()
-                       ? QString::fromStdString(found->get<std::string>())
-                       : QString();
-        };
-        watchedTicket = _kdsTicketWatches.find(text("documentId"));
-        ticketScreenKey = text("screenKey");
-    }
+    const bool ticket = envelope.eventType == QLatin1String("kds.ticket");
+    const auto watchedTicket =
+        ticket ? _kdsTicketWatches.find(payloadText(envelope, "documentId")) : _kdsTicketWatches.end();
+    const QString ticketScreenKey = ticket ? payloadText(envelope, "screenKey") : QString();
     bool ticketReached = false;
     // A copy: closing a stream below changes the table.
     const auto streams = _streams;
@@ -425,17 +421,6 @@ void VenquilHubServer::attachStream(const QString& deviceId, LanHttpStream* stre
         _streamKdsScreenKeys[deviceId] = kdsScreenKey;
     if (withoutPinHashes)
         _streamsWithoutPinHashes.insert(deviceId);
-}
-
-bool VenquilHubServer::kdsScreenListening(const QString& screenKey) const {
-    for (const auto& [deviceId, key] : _streamKdsScreenKeys) {
-        if (key != screenKey)
-            continue;
-        const auto stream = _streams.find(deviceId);
-        if (stream != _streams.end() && stream->second && !stream->second->isClosed())
-            return true;
-    }
-    return false;
 }
 
 void VenquilHubServer::closeStreamOf(const QString& deviceId) {

@@ -146,8 +146,6 @@ private:
     // `kdsScreenKey`: the kitchen screen key the stream listens for, when it belongs to a kitchen screen.
     void attachStream(const QString& deviceId, LanHttpStream* stream, const QString& kdsScreenKey,
                       bool withoutPinHashes);
-    // Whether an open stream listens for the kitchen screen key.
-    bool kdsScreenListening(const QString& screenKey) const;
     // Whether the device signs no operators in, so it gets no PIN hashes: it asked so ("pinHashes=0" on the
     // request or on its event stream), or its event stream is a kitchen screen's.
     bool withholdsPinHashes(const LanHttpRequest& request) const;
