@@ -167,9 +167,12 @@ TEST_F(KlantendisplayScreenTest, WideShowsTheStartPictureThenTheReceiptWithTheHi
     EXPECT_FALSE(screen.isShown(QStringLiteral("klantendisplay-reclame")));
     screen.saveScreenshot(QStringLiteral("klantendisplay-start-1280"));
 
+    // The photo loads asynchronously and the list lays out its rows over the next frames: wait for both.
     state.ontvang(saleMetArtikel());
-    ASSERT_TRUE(
-        screen.waitFor([&] { return screen.isShown(QStringLiteral("klantendisplay-uitgelicht-foto")); }));
+    ASSERT_TRUE(screen.waitFor([&] {
+        return screen.isShown(QStringLiteral("klantendisplay-uitgelicht-foto")) &&
+               !tekst(screen, "klantendisplay-regel-label-2").isEmpty();
+    }));
     EXPECT_EQ(state.inhoud(), QStringLiteral("bonMetUitgelicht"));
     EXPECT_EQ(tekst(screen, "klantendisplay-bedrijfsnaam"), QStringLiteral("Café De Hoek"));
     EXPECT_EQ(tekst(screen, "klantendisplay-regel-aantal-0"), QStringLiteral("2 x"));
