@@ -35,6 +35,10 @@ private:
     quint16 _port = 0;
 };
 
+// Whether a socket of this process listens on the TCP port (any address). Unlike a probe that binds the
+// port, another process that happens to be given the same port meanwhile does not change the answer.
+bool listensInThisProcess(quint16 port);
+
 // Runs the event loop until the future is finished (at most 10 s) and returns it.
 template <typename T> QFuture<T> settled(QFuture<T> future) {
     if (!future.isFinished()) {

@@ -6,7 +6,6 @@
 #include "support/loopback_wait.h"
 
 #include <QElapsedTimer>
-#include <QTcpServer>
 #include <QTcpSocket>
 
 #include <gtest/gtest.h>
@@ -18,12 +17,13 @@ using namespace venquil;
 namespace opi_client_test {
 
 using namespace std::chrono_literals;
-using venquil::testing::closedLoopbackPort;
 using venquil::testing::FakeOpiDeviceRequest;
 using venquil::testing::FakeOpiReceipt;
 using venquil::testing::FakeOpiReceivedRequest;
 using venquil::testing::FakeOpiScript;
 using venquil::testing::FakeOpiTerminal;
+using venquil::testing::listensInThisProcess;
+using venquil::testing::RefusingLoopbackPort;
 
 namespace {
 
@@ -34,6 +34,7 @@ struct Exchange {
     std::optional<CcvItsConnectionException> error;
     std::vector<OpiDeviceRequest> deviceRequests;
     quint16 listenPort = 0;
+    bool listenedWhenOpened = false;
     qint64 elapsedMs = 0;
 };
 
@@ -70,6 +71,7 @@ protected:
         auto result = std::make_unique<CcvItsOpiClient>(settings, options);
         QObject::connect(result.get(), &CcvItsOpiClient::listenerOpened, &terminal, [this](quint16 port) {
             listenPort = port;
+            listenedWhenOpened = listensInThisProcess(port);
             terminal.setRegisterPort(port);
         });
         return result;
@@ -92,11 +94,13 @@ protected:
         QCoro::waitFor(run());
         exchange.elapsedMs = clock.elapsed();
         exchange.listenPort = listenPort;
+        exchange.listenedWhenOpened = listenedWhenOpened;
         return exchange;
     }
 
     FakeOpiTerminal terminal;
     quint16 listenPort = 0;
+    bool listenedWhenOpened = false;
 };
 
 FakeOpiReceipt sampleReceipt() {
@@ -137,11 +141,6 @@ QByteArray entityFlood(const QByteArray& root, const QByteArray& rootAttributes,
     return "<!DOCTYPE " + root + " [<!ENTITY e \"" + QByteArray(4000, 'x') + "\">]><" + root + " " +
            rootAttributes + "><" + element + ">" + QByteArray("&e;").repeated(20000) + "</" + element +
            "></" + root + ">";
-}
-
-bool portIsFree(quint16 port) {
-    QTcpServer probe;
-    return probe.listen(QHostAddress::LocalHost, port);
 }
 
 } // namespace
@@ -253,12 +252,14 @@ TEST_F(OpiClientTest, PaymentOutcomes) {
         EXPECT_TRUE(
             FakeOpiTerminal::waitUntil([&] { return terminal.closedByRegister() == closedBefore + 1; }));
         EXPECT_NE(exchange.listenPort, 0);
-        EXPECT_TRUE(portIsFree(exchange.listenPort));
+        EXPECT_TRUE(exchange.listenedWhenOpened);
+        EXPECT_FALSE(listensInThisProcess(exchange.listenPort));
     }
 }
 
 TEST_F(OpiClientTest, UnreachableTerminalFailsWithItsAddressAndClosesTheListener) {
-    const quint16 unused = closedLoopbackPort();
+    const RefusingLoopbackPort refusing;
+    const quint16 unused = refusing.port();
     auto opi = client(fastTimings(), unused);
     const Exchange exchange = pay(*opi);
     ASSERT_TRUE(exchange.error.has_value());
@@ -266,7 +267,7 @@ TEST_F(OpiClientTest, UnreachableTerminalFailsWithItsAddressAndClosesTheListener
               QStringLiteral("Kan terminal niet bereiken op 127.0.0.1:%1").arg(unused));
     EXPECT_TRUE(exchange.error->cause().has_value());
     EXPECT_TRUE(exchange.error->toString().endsWith(")"));
-    EXPECT_TRUE(portIsFree(exchange.listenPort));
+    EXPECT_FALSE(listensInThisProcess(exchange.listenPort));
 }
 
 TEST_F(OpiClientTest, DeviceRequestsAreSeenAndAnsweredWithTheirOwnRequestId) {
@@ -437,7 +438,8 @@ TEST_F(OpiClientTest, AbortAndRepeatUseTheirOwnConnection) {
     EXPECT_EQ(repeated->overallResult, OpiOverallResult::failure);
 
     // Unreachable: no response rather than an error.
-    auto unreachable = client(fastTimings(), closedLoopbackPort());
+    const RefusingLoopbackPort refusing;
+    auto unreachable = client(fastTimings(), refusing.port());
     auto again = [&]() -> QCoro::Task<> { repeated = co_await unreachable->repeatLastMessage(); };
     QCoro::waitFor(again());
     EXPECT_FALSE(repeated.has_value());

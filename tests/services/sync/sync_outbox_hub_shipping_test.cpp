@@ -15,6 +15,7 @@
 #include "services/sync/sync_event_outbox_processor.h"
 #include "support/fake_customer_api.h"
 #include "support/hub_test_server.h"
+#include "support/loopback_wait.h"
 #include "support/temp_database.h"
 
 #include <QCoreApplication>
@@ -23,7 +24,6 @@
 #include <QDeadlineTimer>
 #include <QNetworkAccessManager>
 #include <QPromise>
-#include <QTcpServer>
 
 #include <nlohmann/json.hpp>
 
@@ -36,6 +36,7 @@ namespace sync_outbox_hub_shipping_test {
 using venquil::testing::FakeCustomerApi;
 using venquil::testing::HubTestDevice;
 using venquil::testing::HubTestServer;
+using venquil::testing::RefusingLoopbackPort;
 using venquil::testing::TempAppDatabase;
 
 namespace {
@@ -202,14 +203,9 @@ TEST(SyncOutboxHubShipping, TheHubsRefusalsAndAbsenceLeaveTheRowPendingForALater
             hub.server().context().hooks().satelliteSyncReceiver = [&receiver](Json event) {
                 return receiver.ontvang(std::move(event));
             };
-        quint16 port = hub.port();
-        if (c.hubStopped) {
-            // A port on which nothing listens any more.
-            QTcpServer probe;
-            ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-            port = probe.serverPort();
-            probe.close();
-        }
+        // A stopped hub: a port that refuses connections, which no other test can take meanwhile.
+        const RefusingLoopbackPort refusing;
+        const quint16 port = c.hubStopped ? refusing.port() : hub.port();
         SatelliteSide satellite(port, c.withSecret ? std::optional<QString>(paired.secret) : std::nullopt);
         satellite.insert(saleRow(QStringLiteral("s1"), c.location, c.eventType));
         satellite.run();
