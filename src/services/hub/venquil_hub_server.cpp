@@ -383,7 +383,8 @@ void VenquilHubServer::distribute(const HubEventEnvelope& envelope) {
     const bool ticket = envelope.eventType == QLatin1String("kds.ticket");
     const auto watchedTicket =
         ticket ? _kdsTicketWatches.find(payloadText(envelope, "documentId")) : _kdsTicketWatches.end();
-    const QString ticketScreenKey = ticket ? payloadText(envelope, "screenKey") : QString();
+    const bool watched = watchedTicket != _kdsTicketWatches.end();
+    const QString ticketScreenKey = watched ? payloadText(envelope, "screenKey") : QString();
     bool ticketReached = false;
     // A copy: closing a stream below changes the table.
     const auto streams = _streams;
@@ -400,11 +401,12 @@ void VenquilHubServer::distribute(const HubEventEnvelope& envelope) {
             continue;
         }
         stream->send(frameFor(deviceId));
-        const auto screen = _streamKdsScreenKeys.find(deviceId);
-        if (screen != _streamKdsScreenKeys.end() && screen->second == ticketScreenKey)
-            ticketReached = true;
+        if (watched && !ticketReached) {
+            const auto screen = _streamKdsScreenKeys.find(deviceId);
+            ticketReached = screen != _streamKdsScreenKeys.end() && screen->second == ticketScreenKey;
+        }
     }
-    if (watchedTicket != _kdsTicketWatches.end()) {
+    if (watched) {
         const std::shared_ptr<QPromise<bool>> watch = watchedTicket->second;
         _kdsTicketWatches.erase(watchedTicket);
         finishWatch(*watch, ticketReached);
