@@ -4,11 +4,14 @@
 #include "core/hub/hub_state_store.h"
 #include "core/json/qt_json.h"
 #include "core/runtime/clock.h"
+#include "core/runtime/once_reply.h"
 #include "core/runtime/task_outcome.h"
 #include "services/hub/hub_route_context.h"
 
 #include <QFuture>
+#include <QPromise>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -24,8 +27,7 @@ QDateTime HubRequestVerifier::now() const {
     return (_signatureClock ? *_signatureClock : SystemClock::instance()).nowUtc();
 }
 
-QFuture<HubRequestVerifier::Check> HubRequestVerifier::check(const LanHttpRequest& request,
-                                                             bool withBody) const {
+void HubRequestVerifier::check(const LanHttpRequest& request, bool withBody, OnceReply<Check> reply) const {
     Check check;
     const std::optional<HubSignedHead> head = readHubSignedHead(
         request.header(QLatin1String(kHubDeviceIdHeader)), request.header(QLatin1String(kHubTimestampHeader)),
@@ -34,65 +36,97 @@ QFuture<HubRequestVerifier::Check> HubRequestVerifier::check(const LanHttpReques
     if (!head) {
         check.fault = request.hasHeader(QLatin1String(kHubSignatureHeader)) ? HubSignatureFault::malformed
                                                                             : HubSignatureFault::missing;
-        return QtFuture::makeReadyFuture(check);
+        reply(check);
+        return;
     }
     // The devices' clocks, not the hub's business clock, decide whether a request is fresh.
     const qint64 nowMs = now().toMSecsSinceEpoch();
     if (!HubNonceCache::isFresh(head->timestampMs, nowMs)) {
         check.fault = HubSignatureFault::stale;
-        return QtFuture::makeReadyFuture(check);
+        reply(check);
+        return;
     }
     // The hub's own id is never taken from the network.
     if (head->deviceId == _hubDeviceId) {
         check.unknownDevice = true;
-        return QtFuture::makeReadyFuture(check);
+        reply(check);
+        return;
     }
     // The body's hash from the server's parse; a small body is hashed in the job.
     const QByteArray bodyHash = withBody ? request.bodySha256 : QByteArray();
     const QByteArray body = withBody && bodyHash.isEmpty() ? request.body : QByteArray();
     const QByteArray input = hubSignatureInput(request.method.toLatin1(), request.target.toUtf8(),
                                                head->timestamp, head->nonce, head->bodyHash);
-    return _hubDatabase.run([store = &_store, nonces = _nonces, signedHead = *head, bodyHash, body, input,
-                             withBody, nowMs](HubDatabase&) {
-        Check verdict;
-        const QString& deviceId = signedHead.deviceId;
-        const std::optional<QByteArray> key = store->deviceSigningKey(deviceId);
-        if (!key) {
-            verdict.unknownDevice = true;
-            return verdict;
-        }
-        if (withBody &&
-            !hubSignaturesEqual(bodyHash.isEmpty() ? hubBodyHash(body) : bodyHash, signedHead.bodyHash)) {
-            verdict.fault = HubSignatureFault::bodyMismatch;
-            return verdict;
-        }
-        if (!hubSignaturesEqual(hubSignature(*key, input), signedHead.signature)) {
-            verdict.fault = HubSignatureFault::invalid;
-            return verdict;
-        }
-        if (!withBody) {
-            verdict.fault = nonces->seen(deviceId, signedHead.nonce) ? HubSignatureFault::replayed
-                                                                     : HubSignatureFault::none;
-        } else {
-            std::vector<HubNonceKey> dropped;
-            verdict.fault = nonces->take(deviceId, signedHead.nonce, signedHead.timestampMs, nowMs, &dropped);
-            if (verdict.fault == HubSignatureFault::none) {
-                // The rows hold what the cache holds.
-                const qint64 forgetAtMs = HubNonceCache::forgetAt(signedHead.timestampMs, nowMs);
-                const TaskOutcome<void> remembered = outcomeOf([&] {
-                    store->rememberSeenNonce(deviceId, signedHead.nonce, forgetAtMs, nowMs, dropped);
-                });
-                if (!remembered) {
-                    verdict.fault = HubSignatureFault::busy;
-                    verdict.storeError = QStringLiteral("[hub] nonce van %1 niet opgeslagen: %2")
-                                             .arg(deviceId, remembered.errorMessage());
-                }
+    // The job tells its verdict itself, on the hub worker: nothing is attached to its future.
+    _hubDatabase.run([store = &_store, nonces = _nonces, signedHead = *head, bodyHash, body, input, withBody,
+                      nowMs, reply](HubDatabase&) {
+        const TaskOutcome<Check> checked = outcomeOf([&] {
+            return checkedOnWorker(*store, *nonces, signedHead, bodyHash, body, input, withBody, nowMs);
+        });
+        if (checked)
+            reply(checked.value());
+        else
+            reply.fail(checked.error());
+    });
+}
+
+QFuture<HubRequestVerifier::Check> HubRequestVerifier::check(const LanHttpRequest& request,
+                                                             bool withBody) const {
+    auto promise = std::make_shared<QPromise<Check>>();
+    promise->start();
+    QFuture<Check> future = promise->future();
+    check(request, withBody, OnceReply<Check>([promise](TaskOutcome<Check> checked) {
+              if (checked)
+                  promise->addResult(checked.value());
+              else if (!checked.holds<OnceReplyDropped>())
+                  promise->setException(checked.error());
+              promise->finish();
+          }));
+    return future;
+}
+
+HubRequestVerifier::Check HubRequestVerifier::checkedOnWorker(HubStateStore& store, HubNonceCache& nonces,
+                                                              const HubSignedHead& signedHead,
+                                                              const QByteArray& bodyHash,
+                                                              const QByteArray& body, const QByteArray& input,
+                                                              bool withBody, qint64 nowMs) {
+    Check verdict;
+    const QString& deviceId = signedHead.deviceId;
+    const std::optional<QByteArray> key = store.deviceSigningKey(deviceId);
+    if (!key) {
+        verdict.unknownDevice = true;
+        return verdict;
+    }
+    if (withBody &&
+        !hubSignaturesEqual(bodyHash.isEmpty() ? hubBodyHash(body) : bodyHash, signedHead.bodyHash)) {
+        verdict.fault = HubSignatureFault::bodyMismatch;
+        return verdict;
+    }
+    if (!hubSignaturesEqual(hubSignature(*key, input), signedHead.signature)) {
+        verdict.fault = HubSignatureFault::invalid;
+        return verdict;
+    }
+    if (!withBody) {
+        verdict.fault =
+            nonces.seen(deviceId, signedHead.nonce) ? HubSignatureFault::replayed : HubSignatureFault::none;
+    } else {
+        std::vector<HubNonceKey> dropped;
+        verdict.fault = nonces.take(deviceId, signedHead.nonce, signedHead.timestampMs, nowMs, &dropped);
+        if (verdict.fault == HubSignatureFault::none) {
+            // The rows hold what the cache holds.
+            const qint64 forgetAtMs = HubNonceCache::forgetAt(signedHead.timestampMs, nowMs);
+            const TaskOutcome<void> remembered = outcomeOf(
+                [&] { store.rememberSeenNonce(deviceId, signedHead.nonce, forgetAtMs, nowMs, dropped); });
+            if (!remembered) {
+                verdict.fault = HubSignatureFault::busy;
+                verdict.storeError = QStringLiteral("[hub] nonce van %1 niet opgeslagen: %2")
+                                         .arg(deviceId, remembered.errorMessage());
             }
         }
-        if (verdict.fault == HubSignatureFault::none)
-            verdict.device = deviceId;
-        return verdict;
-    });
+    }
+    if (verdict.fault == HubSignatureFault::none)
+        verdict.device = deviceId;
+    return verdict;
 }
 
 LanHttpServer::IoVerdict HubRequestVerifier::verdictFor(const LanHttpRequest& request, LanHttpAccess access,
@@ -142,12 +176,22 @@ LanHttpServer::IoVerdict HubRequestVerifier::verdictFor(const LanHttpRequest& re
 }
 
 LanHttpServer::IoGuard HubRequestVerifier::ioGuard(std::shared_ptr<const HubRequestVerifier> verifier) {
-    return [verifier](const LanHttpRequest& request, LanHttpAccess access) {
-        // The continuation keeps what it reads: the request's head and body are values.
-        return verifier->check(request, true)
-            .then(QtFuture::Launch::Sync, [verifier, request, access](const Check& check) {
-                return verifier->verdictFor(request, access, check);
-            });
+    return [verifier](const LanHttpRequest& request, LanHttpAccess access, LanHttpServer::IoReply reply) {
+        // The verdict is made where the check ends (the hub worker, or here when the head decides) and handed
+        // to the server's reply; the request's head and body are values.
+        verifier->check(
+            request, true, OnceReply<Check>([verifier, request, access, reply](TaskOutcome<Check> checked) {
+                if (!checked) {
+                    reply.fail(checked.error());
+                    return;
+                }
+                TaskOutcome<LanHttpServer::IoVerdict> verdict =
+                    outcomeOf([&] { return verifier->verdictFor(request, access, checked.value()); });
+                if (verdict)
+                    reply(std::move(verdict).value());
+                else
+                    reply.fail(verdict.error());
+            }));
     };
 }
 

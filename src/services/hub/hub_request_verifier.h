@@ -7,6 +7,7 @@
 // and a refused one never reaches it.
 
 #include "core/hub/hub_request_signature.h"
+#include "core/runtime/once_reply.h"
 #include "services/network/http/lan_http_server.h"
 
 #include <QByteArray>
@@ -44,7 +45,11 @@ public:
                        const Clock* signatureClock, std::shared_ptr<HubNonceCache> nonces, Log log);
 
     // From any thread. `withBody`: the body's hash is checked and the nonce taken; without, only whether
-    // the nonce was seen (the head of a large body). Finishes at once when the head decides.
+    // the nonce was seen (the head of a large body). The verdict goes to `reply` on the thread that ends the
+    // check: the hub worker, or the calling thread at once when the head decides.
+    void check(const LanHttpRequest& request, bool withBody, OnceReply<Check> reply) const;
+    // The same as a future, for a coroutine's `co_await` (whose watcher is safe); finished without a value
+    // when the hub worker dropped the check.
     QFuture<Check> check(const LanHttpRequest& request, bool withBody) const;
     // What the LAN trust guard does with a checked request on a route of `access`: the caller, or the
     // refusal of a guarded route (a body naming another device is refused too); logs the refusal.
@@ -56,6 +61,11 @@ public:
     QDateTime now() const;
 
 private:
+    // The check's part on the hub worker: the device's key, the signature and the nonce.
+    static Check checkedOnWorker(HubStateStore& store, HubNonceCache& nonces, const HubSignedHead& signedHead,
+                                 const QByteArray& bodyHash, const QByteArray& body, const QByteArray& input,
+                                 bool withBody, qint64 nowMs);
+
     HubDatabase& _hubDatabase;
     HubStateStore& _store;
     const QString _hubDeviceId;

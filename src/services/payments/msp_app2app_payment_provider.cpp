@@ -7,6 +7,8 @@
 #include "services/runtime/task_outcome.h"
 
 #include <QCoroFuture>
+#include <QCoroTask>
+#include <QFuture>
 
 #include <cmath>
 #include <limits>
@@ -77,12 +79,28 @@ MspApp2AppAnswer MspApp2AppChannel::readAnswer(const Json& answer) {
     return result;
 }
 
+namespace {
+
+// The native side's answer read where it arrives: awaited by a watcher on this thread, not a continuation
+// attached to a future the native side may be finishing. Its failure passes on to the task, and a call the
+// native side dropped without an answer fails it too.
+QCoro::Task<MspApp2AppAnswer> mspAnswerOf(QFuture<Json> callingArgument) {
+    const QFuture<Json> calling = callingArgument;
+    const QFuture<void> ending(calling);
+    co_await ending; // rethrows the call's failure
+    if (calling.resultCount() == 0)
+        throw std::runtime_error("msp_app2app.no_answer: de betaalapp gaf geen antwoord.");
+    co_return MspApp2AppChannel::readAnswer(calling.result());
+}
+
+} // namespace
+
 QFuture<MspApp2AppAnswer> MspApp2AppChannel::startPayment(qint64 amountCents, const QString& description,
                                                           const QString& orderId,
                                                           const QString& packageName) {
-    return invokeMethod(QString::fromLatin1(kStartPaymentMethod),
-                        startPaymentArguments(amountCents, description, orderId, packageName))
-        .then([](const Json& answer) { return readAnswer(answer); });
+    return futureFromTask(
+        mspAnswerOf(invokeMethod(QString::fromLatin1(kStartPaymentMethod),
+                                 startPaymentArguments(amountCents, description, orderId, packageName))));
 }
 
 QFuture<Json> DesktopMspApp2AppChannel::invokeMethod(const QString&, const Json&) {

@@ -559,45 +559,40 @@ private:
         serveByOwner(std::move(request), route);
     }
 
-    // The guard of this thread checks the request; it goes on when the connection is still there.
+    // The guard of this thread checks the request; its verdict comes back to this thread by a queued call
+    // (at once when the guard decides here) and goes on while the connection is still there.
     void checkHere(const LanHttpServer::IoGuard& ioGuard, LanHttpRequest request,
                    const LanHttpRouter::Route* route) {
+        // The check counts as under way until its verdict was handed over.
         auto counted = std::make_shared<LanHttpActivity::Elsewhere>(_io.activity());
-        TaskOutcome<QFuture<LanHttpServer::IoVerdict>> started =
-            outcomeOf([&] { return ioGuard(request, route->access); });
-        if (!started) {
-            _io.writeLog(QStringLiteral("[LanHttp] controle van %1 %2 mislukt: %3")
-                             .arg(request.method, request.path, started.errorMessage()));
-            answerHere(request, LanHttpResponse::plain(500, "Internal Server Error"));
-            return;
-        }
-        // The verdict may come on any thread; it is read here while the connection lives (the check's count
-        // ends with the continuation).
-        started.value().then(QtFuture::Launch::Sync, [self = _self, counted, request = std::move(request),
-                                                      route](QFuture<LanHttpServer::IoVerdict> done) mutable {
-            self([counted, request = std::move(request), route, done](LanHttpConnection& connection) mutable {
-                connection.afterCheck(std::move(request), route, done);
+        const LanHttpAccess access = route->access;
+        const LanHttpServer::IoReply reply(
+            [self = _self, counted, request, route](TaskOutcome<LanHttpServer::IoVerdict> verdict) mutable {
+                self([counted, request = std::move(request), route,
+                      verdict = std::move(verdict)](LanHttpConnection& connection) mutable {
+                    connection.afterCheck(std::move(request), route, std::move(verdict));
+                });
             });
-        });
+        // A guard that throws fails through the reply, which answers once whatever the guard did before.
+        const TaskOutcome<void> started = outcomeOf([&] { ioGuard(request, access, reply); });
+        if (!started)
+            reply.fail(started.error());
     }
 
     void afterCheck(LanHttpRequest request, const LanHttpRouter::Route* route,
-                    QFuture<LanHttpServer::IoVerdict> done) {
-        // The future holds the verdict, the check's error, or neither when its job was dropped (its worker
-        // closed): then the request cannot be served.
-        const TaskOutcome<void> ended = outcomeOf([&] { done.waitForFinished(); });
-        if (!ended) {
-            _io.writeLog(QStringLiteral("[LanHttp] controle van %1 %2 mislukt: %3")
-                             .arg(request.method, request.path, ended.errorMessage()));
-            answerHere(request, LanHttpResponse::plain(500, "Internal Server Error"));
-            return;
-        }
-        if (done.resultCount() == 0) {
+                    TaskOutcome<LanHttpServer::IoVerdict> verdict) {
+        if (verdict.holds<OnceReplyDropped>()) {
+            // The check's work went without a verdict (its worker closed): the request cannot be served.
             answerHere(request, LanHttpResponse::plain(503, "Service Unavailable"));
             return;
         }
-        LanHttpServer::IoVerdict verdict = done.result();
-        checked(std::move(request), route, std::move(verdict));
+        if (!verdict) {
+            _io.writeLog(QStringLiteral("[LanHttp] controle van %1 %2 mislukt: %3")
+                             .arg(request.method, request.path, verdict.errorMessage()));
+            answerHere(request, LanHttpResponse::plain(500, "Internal Server Error"));
+            return;
+        }
+        checked(std::move(request), route, std::move(verdict).value());
     }
 
     void checked(LanHttpRequest request, const LanHttpRouter::Route* route,

@@ -17,6 +17,7 @@
 // the guard identifies moves it. Bodies have a cap per route and a total for all bodies being read or
 // handled at once.
 
+#include "core/runtime/once_reply.h"
 #include "core/runtime/owner_guard.h"
 #include "services/network/http/lan_http_router.h"
 
@@ -141,11 +142,14 @@ public:
         QString caller;
         std::optional<LanHttpResponse> refusal;
     };
+    // The verdict of an `IoGuard`, told once on whatever thread ends the check (a worker's, or the server's
+    // at once). A failed check is answered 500; one whose work went without telling (its worker closed) 503.
+    using IoReply = OnceReply<IoVerdict>;
     // A guard run on the server's own thread, in place of `Guard`: a request is checked without the
     // owner's thread, and a refused one never reaches it. It may use only what any thread may (values, a
-    // database worker's queue); its future may finish on any thread. A check under way counts in the
-    // activity, so the owner keeps what the check's job reaches until it ended.
-    using IoGuard = std::function<QFuture<IoVerdict>(const LanHttpRequest& request, LanHttpAccess access)>;
+    // database worker's queue) and tells its verdict to `reply`. A check under way counts in the activity,
+    // so the owner keeps what the check's job reaches until it ended.
+    using IoGuard = std::function<void(const LanHttpRequest& request, LanHttpAccess access, IoReply reply)>;
     // Whether the caller of a request head (no body yet) may send a body over `openBodyBytes`; unset: all.
     using BodyAdmission = std::function<QCoro::Task<bool>(LanHttpRequest head)>;
 
