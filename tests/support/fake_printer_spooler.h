@@ -2,7 +2,8 @@
 
 // A stand-in for the machine's printer spooler: lists the names it was given and keeps what is sent. Tests
 // that start a sales session use it so no real spooler is asked (one may browse the network for printers).
-// A test may make it hold the jobs it accepts (a paused queue) or refuse them with the spooler's reason.
+// A test may make it hold the jobs it accepts (a paused queue), refuse them with the spooler's reason, or
+// hang on them (a daemon that does not answer).
 
 #include "platform/raw_printer_spooler.h"
 
@@ -10,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -23,7 +26,16 @@ public:
 
     // Called on a print lane.
     platform::RawSpoolerJob sendRawBytes(const QByteArray& bytes, const QString& printerName) override {
-        const std::lock_guard lock(_mutex);
+        std::unique_lock lock(_mutex);
+        if (_hangs) {
+            // A daemon that does not answer: the call returns only once released (at most 30 s) and fails.
+            ++_hanging;
+            _changed.notify_all();
+            _changed.wait_for(lock, std::chrono::seconds(30), [this] { return !_hangs; });
+            --_hanging;
+            _changed.notify_all();
+            throw platform::RawPrinterSpoolerError(QStringLiteral("print.spooler_failed: geen antwoord."));
+        }
         if (_refusal)
             throw platform::RawPrinterSpoolerError(*_refusal);
         sent.emplace_back(printerName, bytes);
@@ -41,6 +53,17 @@ public:
         const std::lock_guard lock(_mutex);
         _refusal = std::move(reason);
     }
+    // From now on every job hangs inside the spooler (true) until this is called with false.
+    void hangJobs(bool hangs) {
+        const std::lock_guard lock(_mutex);
+        _hangs = hangs;
+        _changed.notify_all();
+    }
+    // How many jobs hang inside the spooler now.
+    int hangingCount() {
+        const std::lock_guard lock(_mutex);
+        return _hanging;
+    }
     std::size_t sentCount() {
         const std::lock_guard lock(_mutex);
         return sent.size();
@@ -51,7 +74,10 @@ public:
 private:
     std::mutex _mutex;
     QStringList _printers;
+    std::condition_variable _changed;
     bool _holds = false;
+    bool _hangs = false;
+    int _hanging = 0;
     std::optional<QString> _refusal;
 };
 

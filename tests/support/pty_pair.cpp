@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <atomic>
+
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -23,6 +25,12 @@ namespace {
 // The modem lines of every live pair's slave, by device number.
 std::mutex modemMutex;
 std::map<dev_t, int> modemLines;
+// The far end of every live pair's slave, by the slave's device number: its master and whether it reads.
+struct FarEnd {
+    int master = -1;
+    const std::atomic<bool>* paused = nullptr;
+};
+std::map<dev_t, FarEnd> farEndOfSlave;
 
 std::optional<dev_t> deviceOf(int fd) {
     struct stat info {};
@@ -66,6 +74,33 @@ IoctlFunction systemIoctl() {
     return function;
 }
 
+// The output queue of a pair's slave, as a serial port's would be: the bytes its far end (the master) has
+// not read yet. A pseudo-terminal itself always reports 0. False for every other descriptor.
+bool emulateOutputQueue(int fd, unsigned long request, int* count) {
+    if (request != TIOCOUTQ || !count)
+        return false;
+    const auto device = deviceOf(fd);
+    if (!device)
+        return false;
+    FarEnd end;
+    {
+        std::lock_guard lock(modemMutex);
+        const auto found = farEndOfSlave.find(*device);
+        if (found == farEndOfSlave.end())
+            return false;
+        end = found->second;
+    }
+    // Bytes just written reach the master a moment later (the terminal layer hands them on by itself): a
+    // far end that does not read gets that moment before its queue counts as empty.
+    for (int attempt = 0;; ++attempt) {
+        if (systemIoctl()(end.master, FIONREAD, count) != 0)
+            return false;
+        if (*count > 0 || !end.paused->load() || attempt == 200)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 } // namespace
 
 // Takes the place of the C library's ioctl in the test binary; see the header for why.
@@ -74,7 +109,8 @@ extern "C" int ioctl(int fd, unsigned long request, ...) noexcept {
     va_start(arguments, request);
     void* argument = va_arg(arguments, void*);
     va_end(arguments);
-    if (emulateModemLines(fd, request, static_cast<int*>(argument)))
+    if (emulateModemLines(fd, request, static_cast<int*>(argument)) ||
+        emulateOutputQueue(fd, request, static_cast<int*>(argument)))
         return 0;
     return systemIoctl()(fd, request, argument);
 }
@@ -117,7 +153,15 @@ struct PtyPair::Reader {
         pollfd fds[2] = {{_master, POLLIN, 0}, {_stop[0], POLLIN, 0}};
         char chunk[4096];
         for (;;) {
-            if (::poll(fds, 2, -1) < 0) {
+            if (paused) {
+                // A far end that takes nothing: only the stop is watched.
+                pauseSeen = true;
+                if (::poll(&fds[1], 1, 5) > 0)
+                    return;
+                continue;
+            }
+            pauseSeen = false;
+            if (::poll(fds, 2, 5) < 0) {
                 if (errno == EINTR)
                     continue;
                 return;
@@ -144,6 +188,9 @@ struct PtyPair::Reader {
     std::mutex mutex;
     std::condition_variable arrived;
     QByteArray buffer;
+    std::atomic<bool> paused{false};
+    // The loop saw the pause: it reads nothing from here on.
+    std::atomic<bool> pauseSeen{false};
 
 private:
     int _master;
@@ -171,19 +218,21 @@ PtyPair::PtyPair() {
     ::cfmakeraw(&settings);
     ::tcsetattr(_slave, TCSANOW, &settings);
 
+    _reader = std::make_unique<Reader>(_master);
     if (const auto device = deviceOf(_slave)) {
         std::lock_guard lock(modemMutex);
         modemLines[*device] = TIOCM_DTR | TIOCM_RTS;
+        farEndOfSlave[*device] = FarEnd{_master, &_reader->paused};
     }
-    _reader = std::make_unique<Reader>(_master);
 }
 
 PtyPair::~PtyPair() {
-    _reader.reset();
     if (const auto device = deviceOf(_slave)) {
         std::lock_guard lock(modemMutex);
         modemLines.erase(*device);
+        farEndOfSlave.erase(*device);
     }
+    _reader.reset();
     ::close(_slave);
     ::close(_master);
 }
@@ -225,6 +274,14 @@ std::optional<QByteArray> PtyPair::readUntil(const QByteArray& ending, int timeo
     QByteArray taken = _reader->buffer.left(end);
     _reader->buffer.remove(0, end);
     return taken;
+}
+
+void PtyPair::setReading(bool reading) {
+    _reader->paused = !reading;
+    // Returns once the far end stopped for good: a read already under way ends first.
+    const auto until = Clock::now() + std::chrono::seconds(2);
+    while (!reading && !_reader->pauseSeen && Clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 PtyPair::LineSettings PtyPair::lineSettings() const {

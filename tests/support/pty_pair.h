@@ -10,7 +10,9 @@
 //   the slave under both /dev and /sys/class/tty;
 // - opening and configuring a port reads and sets the modem lines (TIOCMGET, TIOCMBIS, ...), which a
 //   pseudo-terminal does not support; while a PtyPair lives, those requests on its slave succeed here and
-//   keep the line state in memory (every other ioctl is passed on unchanged).
+//   keep the line state in memory (every other ioctl is passed on unchanged);
+// - a pseudo-terminal always reports an empty output queue; here its slave's queue is what the master has
+//   not read yet, so a far end that stops reading looks like a serial line that does not drain.
 
 #include <QByteArray>
 #include <QString>
@@ -54,6 +56,10 @@ public:
     std::optional<QByteArray> readUntil(const QByteArray& ending, int timeoutMs = 3000);
 
     LineSettings lineSettings() const;
+
+    // With false the far end stops taking bytes (a printer that stopped reading), with true it goes on.
+    // The slave's output queue (TIOCOUTQ) counts the bytes the far end has not taken, as a serial port's.
+    void setReading(bool reading);
 
 private:
     struct Reader;

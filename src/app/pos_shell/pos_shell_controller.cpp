@@ -186,6 +186,12 @@ void PosShellController::_setFeedback(const QString& message, bool isError) {
             .feedbackVersion = _state.feedbackVersion() + 1});
 }
 
+void PosShellController::_setWarning(const QString& message) {
+    update({.feedbackMessage = message,
+            .feedbackKind = QStringLiteral("warning"),
+            .feedbackVersion = _state.feedbackVersion() + 1});
+}
+
 QString PosShellController::_effectiveTenantId() const {
     const auto hub = _readers.hubTenantId ? _readers.hubTenantId() : std::nullopt;
     return hub && !hub->isEmpty() ? *hub : _deps.tenantId;

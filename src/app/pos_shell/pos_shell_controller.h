@@ -409,8 +409,11 @@ public:
     bool waitForSaleWork(int timeoutMs);
 
     // ---- Receipts after the sale (pos_shell_controller_receipts.cpp) ----
-    // None when there is nothing to print or the reprint command failed.
+    // None when there is nothing to print or the reprint command failed. Not a busy operation: the sales
+    // screen stays free while the print goes on ("Bon wordt afgedrukt…"), however long the printer takes.
     QCoro::Task<std::optional<ReceiptPrintOutcome>> printLastCustomerReceipt();
+    // The same for one stored customer receipt (a retry of the one that failed, whatever sold since).
+    QCoro::Task<std::optional<ReceiptPrintOutcome>> printCustomerReceipt(QString documentId);
     QCoro::Task<void> emailLastCustomerReceipt(QString emailAddress);
 
     // ---- Gift cards and invoices of a sale, the drawer button (pos_shell_controller_gift_cards.cpp) ----
@@ -570,9 +573,14 @@ private:
     CommandMetadata _metadata() const;
     CommandMetadata _metadataForUser(const QString& userId) const;
     void _setFeedback(const QString& message, bool isError);
-    // Kicks the drawer without waiting; a pulse the printer's queue held and that was withdrawn is reported
-    // in the feedback ("Lade niet geopend: …"), as the drawer did not open.
-    void _kickDrawerAndReport();
+    // A notice that something did not go as asked without being an error (kind "warning").
+    void _setWarning(const QString& message);
+    // Kicks the drawer without waiting; a kick that failed (a pulse the printer's queue held and that was
+    // withdrawn, a printer that does not answer) is reported in the feedback ("Lade niet geopend: …"), as
+    // the drawer did not open. With `holdNoticeForSale` a failure known before the sale's own notice is
+    // told after it (`_showHeldDrawerNotice`).
+    void _kickDrawerAndReport(bool holdNoticeForSale = false);
+    void _showHeldDrawerNotice();
     QString _effectiveTenantId() const;
     QString _effectiveLocationId() const;
     std::optional<QString> _actorUserId() const;
@@ -811,6 +819,10 @@ private:
     };
     SaleWork _beginSaleWork() { return SaleWork(_saleWork); }
     std::shared_ptr<int> _saleWork = std::make_shared<int>(0);
+    // The drawer kicks started, the one whose failure waits for its sale's notice (0: none) and that notice.
+    qint64 _drawerKickNumber = 0;
+    qint64 _drawerNoticeHeldForKick = 0;
+    std::optional<QString> _heldDrawerNotice;
     QCoro::Task<void> _finalizeCheckoutSteps(bool kickDrawer, QString orderId,
                                              std::optional<QString> tableId);
     QCoro::Task<bool> _autoFinalizeRecoveredOrderSteps(QString orderId);

@@ -84,7 +84,10 @@ QCoro::Task<ReceiptPrintOutcome> PosShellController::retryOrReprintDocument(QStr
             auto describing = _printedFeedbackFor(documentId);
             feedback = co_await guard(this, describing);
         }
-        _setFeedback(feedback, !printed && !underWay);
+        if (feedback == receiptHeldInQueueFeedback())
+            _setWarning(feedback);
+        else
+            _setFeedback(feedback, !printed && !underWay);
         printed = printed || underWay;
     });
     co_await guard(this, running);

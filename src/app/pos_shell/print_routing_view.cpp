@@ -6,9 +6,12 @@
 #include "core/database/app_database.h"
 #include "core/printing/network_printer_routing.h"
 #include "core/printing/order_ticket_service.h"
+#include "core/printing/print_document_types.h"
+#include "core/printing/print_targets.h"
 #include "core/printing/printer_role_keys.h"
 #include "core/printing/printer_routing_mode.h"
 #include "core/repositories/printing/print_category_repository.h"
+#include "core/repositories/printing/print_document_repository.h"
 #include "core/use_cases/printing/print_management_query.h"
 #include "core/use_cases/printing/reprint_document_command.h"
 #include "services/printing/print_event_publisher.h"
@@ -174,6 +177,27 @@ std::optional<QString> failedPrinterLabelAmong(const QList<PosPrintTargetView>& 
     return std::nullopt;
 }
 
+std::optional<QString> printerLabelOfTarget(const QList<PosPrintTargetView>& targets, const QString& targetId,
+                                            const QString& documentType) {
+    for (const PosPrintTargetView& target : targets)
+        if (target.targetId == targetId && target.documentType == documentType)
+            return printTargetLabel(target);
+    return std::nullopt;
+}
+
+std::optional<PosDocumentRoute> loadPosDocumentRoute(AppDatabase& database, const QString& documentId) {
+    const std::optional<PrintDocumentEntry> document = PrintDocumentRepository(database).findById(documentId);
+    if (!document)
+        return std::nullopt;
+    PosDocumentRoute route{PrintDocumentTypes::doelTypeVoor(document->type), std::nullopt};
+    try {
+        route.targetId = RepositoryPrintTargetResolver(database).resolveTarget(*document).targetId;
+    } catch (const PrintStateError&) {
+        // Not routable (no or several targets): no printer to name.
+    }
+    return route;
+}
+
 QCoro::Task<std::optional<QString>>
 reprintStoredDocument(PosShellDependencies& deps, CommandMetadata metadata, QString documentIdArgument) {
     PosShellDependencies& holder = deps;
@@ -201,6 +225,15 @@ reprintStoredDocument(PosShellDependencies& deps, CommandMetadata metadata, QStr
 
 QString reprintUnderWayFeedback() {
     return QStringLiteral("Bon wordt al afgedrukt.");
+}
+
+QString receiptPrintingFeedback() {
+    return QStringLiteral("Bon wordt afgedrukt\u2026");
+}
+
+QString receiptHeldInQueueFeedback() {
+    return QStringLiteral("Bon staat in de wachtrij van de printer: de printer drukt hem af zodra zijn "
+                          "wachtrij weer loopt.");
 }
 
 } // namespace venquil

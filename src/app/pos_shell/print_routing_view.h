@@ -48,6 +48,19 @@ QString printTargetLabel(const PosPrintTargetView& target);
 std::optional<QString> failedPrinterLabelAmong(const QList<PosPrintTargetView>& targets,
                                                const QString& documentType);
 
+// `printTargetLabel` of the target `targetId` serving `documentType`; none when it is not among `targets`.
+std::optional<QString> printerLabelOfTarget(const QList<PosPrintTargetView>& targets, const QString& targetId,
+                                            const QString& documentType);
+
+// The type a stored document prints as and the target it is routed to (inside a job), as the print
+// pipeline resolves it; no target when the document names none that is configured or several could serve
+// it. None when the document does not exist.
+struct PosDocumentRoute {
+    QString targetType;
+    std::optional<QString> targetId;
+};
+std::optional<PosDocumentRoute> loadPosDocumentRoute(AppDatabase& database, const QString& documentId);
+
 // Reprints a stored document (not as a journal copy) through the holder's command bus, printing it directly
 // through the print pipeline after the commit. Answers the pipeline's status ("printed", "failed",
 // "printing"), or none when the print ended with an error. A refused command (unknown document, changed
@@ -57,5 +70,9 @@ QCoro::Task<std::optional<QString>> reprintStoredDocument(PosShellDependencies& 
 
 // What the operator is told when a reprint found the same document already on its way to the printer.
 QString reprintUnderWayFeedback();
+// While a receipt is on its way to the printer: "Bon wordt afgedrukt…".
+QString receiptPrintingFeedback();
+// A receipt the printer's queue accepted but holds (a paused queue).
+QString receiptHeldInQueueFeedback();
 
 } // namespace venquil

@@ -17,6 +17,7 @@
 
 #include <QCoroFuture>
 #include <QMetaObject>
+#include <QRegularExpression>
 
 #include <exception>
 #include <optional>
@@ -181,6 +182,24 @@ QCoro::Task<void> runKickQuietly(AppDatabase& database, KickTransports transport
 }
 
 } // namespace
+
+QString drawerNotOpenedNotice(const QString& failure) {
+    const QString notOpened = QStringLiteral("drawer.not_opened: ");
+    const qsizetype at = failure.indexOf(notOpened);
+    QString text;
+    if (at >= 0) {
+        text = failure.mid(at + notOpened.size()).trimmed();
+    } else {
+        // "serial.open_failed: kan poort … niet openen." and the like: the reason without its code.
+        static const QRegularExpression code(QStringLiteral("^[A-Za-z0-9_]+(\\.[A-Za-z0-9_]+)+:\\s*"));
+        QString reason = failure.trimmed().remove(code).trimmed();
+        if (reason.endsWith(QLatin1Char('.')))
+            reason.chop(1);
+        text = QStringLiteral("Lade niet geopend: ") +
+               (reason.isEmpty() ? QStringLiteral("onbekende fout") : reason) + QLatin1Char('.');
+    }
+    return text + QStringLiteral(" Open de lade met de sleutel.");
+}
 
 CashDrawerKickService::CashDrawerKickService(AppDatabase& database,
                                              std::shared_ptr<platform::RawPrinterSpooler> spooler,

@@ -29,6 +29,10 @@ namespace platform {
 class RawPrinterSpooler;
 }
 
+// What the operator is told about a kick that failed with `failure` (as `kick` answers it): "Lade niet
+// geopend: " and the reason without its code, and that the drawer opens by key.
+QString drawerNotOpenedNotice(const QString& failure);
+
 class CashDrawerKickService : public QObject {
 public:
     // ESC p 0 50 50: drawer pin 2, 100 ms on, 100 ms off. The same bytes go over every transport.

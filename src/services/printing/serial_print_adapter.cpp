@@ -8,12 +8,16 @@
 #include <libserialport.h>
 
 #include <cerrno>
+#include <chrono>
+#include <functional>
 #include <map>
 #include <stdexcept>
+#include <thread>
 
 #ifndef _WIN32
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 #endif
@@ -26,6 +30,30 @@ class SerialPrintError : public std::runtime_error {
 public:
     explicit SerialPrintError(const QString& text) : std::runtime_error(text.toStdString()) {}
 };
+
+using SteadyClock = std::chrono::steady_clock;
+
+// Waits until the port's output queue is empty (what `pending` reports; below 0: the port cannot tell, which
+// counts as empty) or `deadline` passed. Answers what is still waiting then.
+int waitUntilSent(const std::function<int()>& pending, SteadyClock::time_point deadline) {
+    for (;;) {
+        const int waiting = pending();
+        if (waiting <= 0)
+            return 0;
+        if (SteadyClock::now() >= deadline)
+            return waiting;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// A job whose bytes were written but did not all leave the port in time: not printed.
+SerialPrintError notSentError(int waiting, qint64 total) {
+    return SerialPrintError(
+        QStringLiteral("serial.not_drained: %1 van %2 bytes niet verzonden binnen de tijd "
+                       "(de printer neemt niets meer aan).")
+            .arg(waiting)
+            .arg(total));
+}
 
 #ifndef _WIN32
 speed_t terminalSpeedOf(int baudRate) {
@@ -103,6 +131,18 @@ void sendThroughTerminal(const QString& device, const QString& portName, int bau
     if (count < bytes.size())
         throw SerialPrintError(
             QStringLiteral("serial.partial_write: %1/%2 bytes.").arg(count).arg(bytes.size()));
+    // Written is not sent: the bytes must leave the port's output queue within the same time.
+    const int waiting = waitUntilSent(
+        [fd] {
+            int queued = 0;
+            return ::ioctl(fd, TIOCOUTQ, &queued) == 0 ? queued : -1;
+        },
+        deadline);
+    if (waiting > 0) {
+        // Dropped, so the close does not wait for them and they never print late.
+        ::tcflush(fd, TCOFLUSH);
+        throw notSentError(waiting, bytes.size());
+    }
 }
 #else
 void sendThroughTerminal(const QString&, const QString& portName, int, const QByteArray&) {
@@ -142,13 +182,21 @@ public:
             sp_set_flowcontrol(port, SP_FLOWCONTROL_NONE) != SP_OK)
             throw SerialPrintError(QStringLiteral("serial.configure_failed: kan poort ") + portName +
                                    QStringLiteral(" niet instellen."));
+        const std::chrono::milliseconds timeout = serialWriteTimeout(bytes.size(), baudRate);
+        const SteadyClock::time_point deadline = SteadyClock::now() + timeout;
         const sp_return written =
-            sp_blocking_write(port, bytes.constData(), size_t(bytes.size()),
-                              unsigned(serialWriteTimeout(bytes.size(), baudRate).count()));
+            sp_blocking_write(port, bytes.constData(), size_t(bytes.size()), unsigned(timeout.count()));
         const qint64 count = written < 0 ? 0 : qint64(written);
         if (count < bytes.size())
             throw SerialPrintError(
                 QStringLiteral("serial.partial_write: %1/%2 bytes.").arg(count).arg(bytes.size()));
+        // Written is not sent: the bytes must leave the port's output queue within the same time.
+        const int waiting = waitUntilSent([port] { return int(sp_output_waiting(port)); }, deadline);
+        if (waiting > 0) {
+            // Dropped, so the close does not wait for them and they never print late.
+            sp_flush(port, SP_BUF_OUTPUT);
+            throw notSentError(waiting, bytes.size());
+        }
     }
 
     std::vector<SerialPortInfo> listPorts() override {

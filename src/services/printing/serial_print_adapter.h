@@ -26,9 +26,10 @@ class DesktopSerialPrinterService {
 public:
     virtual ~DesktopSerialPrinterService() = default;
 
-    // One blocking write of all bytes (limit: `serialWriteTimeout`), to a port name or a link to one. Throws
-    // "serial.open_failed: ..." or "serial.partial_write: ..."; the port is closed on every path. Blocks:
-    // called on a print lane, never on the event loop.
+    // One blocking write of all bytes that ends once they left the port's output queue (limit, for both:
+    // `serialWriteTimeout`), to a port name or a link to one. Throws "serial.open_failed: ...",
+    // "serial.partial_write: ..." or "serial.not_drained: ..." (the bytes still queued are dropped); the
+    // port is closed on every path. Blocks: called on a print lane, never on the event loop.
     virtual void sendRawBytes(const QString& portName, int baudRate, const QByteArray& bytes) = 0;
     // The ports the serial port library reports, by their stable names where they have one.
     virtual std::vector<SerialPortInfo> listPorts() = 0;

@@ -44,10 +44,10 @@ protected:
         PosShellRootOptions options;
         options.customerApiBaseUrl = QString();
         options.documentsFolder = db.folder();
+        options.printerSpooler = spooler;
         deps = createPosShellDependencies(db.database(), QStringLiteral("device-main"),
                                           QStringLiteral("Kassa 1"), venquil::testing::kSalesLocation,
                                           venquil::testing::kSalesTenant, publisher, options);
-        deps->windowsPrinters = std::make_shared<venquil::testing::FakePrinterSpooler>();
     }
 
     ~ExampleShopController() override {
@@ -104,6 +104,9 @@ protected:
 
     venquil::testing::TempAppDatabase db;
     PrintEventPublisher publisher;
+    // The machine's spooler as the holder prints through it (no real one is asked).
+    std::shared_ptr<venquil::testing::FakePrinterSpooler> spooler =
+        std::make_shared<venquil::testing::FakePrinterSpooler>();
     std::unique_ptr<PosShellDependencies> deps;
     std::unique_ptr<PosShellController> controller;
     std::optional<QString> actor = QStringLiteral("user-manager");

@@ -587,6 +587,37 @@ public:
     std::vector<int> withdrawn;
 };
 
+// The drawer's serial printer is gone: the kick fails and the screen says so, with the port's reason.
+TEST_F(PosGiftCardsTest, ADrawerOnASerialPrinterThatIsGoneIsSaidNotToHaveOpened) {
+    db.run([&](AppDatabase& d) {
+        NetworkPrinterSlotV1 slot;
+        slot.id = QStringLiteral("lade");
+        slot.label = QStringLiteral("Lade");
+        slot.transport = QStringLiteral("serial");
+        slot.comPort = QStringLiteral("/dev/venquil-printer-gone");
+        slot.baudRate = 9600;
+        NetworkPrinterRoutingConfigV2 routing;
+        routing.printers = {slot};
+        PrintRoutingSettingEntry settings;
+        settings.id = PrintRoutingSettingsRepository::kDefaultId();
+        settings.updatedAt = clock.nowUtc();
+        settings.extendedRoutingJson = routing.encode();
+        PrintRoutingSettingsRepository(d).upsert(settings);
+        LocalPosPresentationPrefsRepository(d).upsertCashDrawerPrinterSlotId(kSalesLocation,
+                                                                             QStringLiteral("lade"));
+    });
+    PosShellController& c = startedWith({});
+
+    QCoro::waitFor(c.openCashDrawer());
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return feedback().startsWith(QStringLiteral("Lade niet geopend")); }, 10000))
+        << feedback().toStdString();
+    EXPECT_EQ(feedback(),
+              "Lade niet geopend: kan poort /dev/venquil-printer-gone niet openen. Open de lade met "
+              "de sleutel.");
+    EXPECT_EQ(c.state().feedbackKind(), std::optional<QString>(QStringLiteral("error")));
+}
+
 TEST_F(PosGiftCardsTest, ADrawerPulseThePrintersQueueHoldsIsWithdrawnAndTheOperatorTold) {
     db.run([&](AppDatabase& d) {
         NetworkPrinterSlotV1 slot;

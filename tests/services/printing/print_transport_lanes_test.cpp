@@ -2,6 +2,7 @@
 #include "services/printing/serial_print_adapter.h"
 #include "services/printing/windows_spooler_print_adapter.h"
 #include "services/runtime/task_outcome.h"
+#include "support/pty_pair.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -25,6 +26,7 @@
 
 using namespace venquil;
 using namespace std::chrono_literals;
+using venquil::testing::PtyPair;
 
 namespace print_transport_lanes_test {
 
@@ -351,6 +353,32 @@ TEST(PrintTransportLanesTest, ASerialPrintLongerThanThreeSecondsOfLineTimeArrive
     EXPECT_EQ(sent.error, "");
     EXPECT_EQ(got, bytes);
     EXPECT_GE(sent.ticks, 20); // the 4 s wait did not hold the loop
+}
+
+// A printer that stopped reading takes no more bytes: the write fits in the line's buffers, but the bytes
+// never leave the port, so the job fails within its bound instead of counting as printed (through the
+// terminal interface, which a bare pseudo-terminal takes).
+TEST(PrintTransportLanesTest, ASerialJobWhoseBytesDoNotLeaveThePortFailsWithinItsBound) {
+    QByteArray bytes(2000, '\0');
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 13 + 1);
+    {
+        PtyPair line;
+        const QString port = line.path();
+        SerialEscPosPrintAdapter adapter(createSerialPrinterService(),
+                                         std::make_shared<PrintTransportLanes>());
+
+        // Read at once: printed, every byte there.
+        EXPECT_EQ(sendWatched(adapter, payloadOf(bytes), serialTarget(port, 115200)).error, "");
+        EXPECT_EQ(line.readAll(), bytes);
+
+        line.setReading(false);
+        const Sent sent = sendWatched(adapter, payloadOf(bytes), serialTarget(port, 115200));
+        EXPECT_TRUE(sent.error.startsWith("serial.not_drained: ")) << sent.error.toStdString();
+        EXPECT_GE(sent.ms, serialWriteTimeout(bytes.size(), 115200).count() - 50);
+        EXPECT_LT(sent.ms, SerialEscPosPrintAdapter::limitFor(bytes.size(), 115200).count());
+        EXPECT_GE(sent.ticks, 20); // the wait did not hold the loop
+    }
 }
 
 TEST(PrintTransportLanesTest, SerialPortsByTheirStableNames) {

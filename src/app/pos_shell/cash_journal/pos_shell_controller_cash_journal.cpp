@@ -16,7 +16,6 @@
 #include "core/domain/sales/bonnummer.h"
 #include "core/domain/sales/order_entries.h"
 #include "core/domain/sales/sale_entries.h"
-#include "core/printing/print_document_types.h"
 #include "core/repositories/money/sales_repository.h"
 #include "core/repositories/orders/order_line_repository.h"
 #include "core/repositories/orders/order_repository.h"
@@ -323,8 +322,10 @@ PosShellController::_reprintAsJournalCopy(PrintDocumentEntry documentArgument, Q
         auto refreshing = _refreshPrintJournalOnly();
         co_await guard(this, refreshing);
         std::optional<QString> label;
-        if (!printed)
-            label = _failedPrinterLabel(PrintDocumentTypes::doelTypeVoor(found.type));
+        if (!printed) {
+            auto labelling = _failedPrinterLabelForDocumentId(found.id);
+            label = co_await guard(this, labelling);
+        }
         answer = ReceiptPrintOutcome{printed, label};
     });
     co_await running;

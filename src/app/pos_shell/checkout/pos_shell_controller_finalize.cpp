@@ -128,8 +128,8 @@ QString documentsFolderOf(const ReceiptConfigRepository* config) {
     return QDir::cleanPath(branding.absoluteFilePath(QStringLiteral("..")));
 }
 
-// Fire-and-forget: kicks the drawer. A failure is logged; a pulse that could not go out now and was
-// withdrawn ("drawer.not_opened") is also told to the operator through `report`, as the drawer stays shut.
+// Fire-and-forget: kicks the drawer. A failure is logged and told to the operator through `report`
+// (`drawerNotOpenedNotice`), as the drawer stays shut; no drawer configured is no failure.
 QCoro::Task<void> kickDrawerQuietly(CashDrawerKickService* service, QString locationIdArgument,
                                     std::function<void(const QString&)> reportArgument) {
     const QString locationId = locationIdArgument;
@@ -138,13 +138,8 @@ QCoro::Task<void> kickDrawerQuietly(CashDrawerKickService* service, QString loca
         co_return;
     auto kicking = service->kick(locationId);
     const std::optional<QString> failure = co_await kicking;
-    if (!failure)
-        co_return;
-    const QString message = *failure;
-    const QString notOpened = QStringLiteral("drawer.not_opened: ");
-    const qsizetype at = message.indexOf(notOpened);
-    if (at >= 0 && report)
-        report(message.mid(at + notOpened.size()).trimmed());
+    if (failure && report)
+        report(drawerNotOpenedNotice(*failure));
 }
 
 // Fire-and-forget: tells the main register over its client that a possibly parked order is finalized and,
@@ -393,7 +388,9 @@ QCoro::Task<void> PosShellController::finalizeCheckout() {
         checks->end();
         return steps;
     });
-    co_await running;
+    co_await guard(this, running);
+    // Also when a step after the kick failed: the drawer's notice is not kept back for good.
+    _showHeldDrawerNotice();
 }
 
 QCoro::Task<void> PosShellController::_finalizeCheckoutSteps(bool kickDrawer, QString orderIdArgument,
@@ -494,7 +491,7 @@ QCoro::Task<void> PosShellController::_finalizeCheckoutSteps(bool kickDrawer, QS
     // The sale is final from here on: nothing below reports it as failed.
     forgetOverpaymentChoiceLater(_deps.database, orderId);
     if (kickDrawer) {
-        _kickDrawerAndReport();
+        _kickDrawerAndReport(true);
     }
     if (!tableId) {
         const std::shared_ptr<VenquilHubHttpClient> client =
@@ -527,6 +524,7 @@ QCoro::Task<void> PosShellController::_finalizeCheckoutSteps(bool kickDrawer, QS
         vlog(QStringLiteral("[PosShellController] verversen na afrekenen mislukt: ") +
              invalidated.errorMessage());
     _setFeedback(QStringLiteral("Afrekenen afgerond."), false);
+    _showHeldDrawerNotice();
 }
 
 QCoro::Task<void> PosShellController::_afterFinalizedSale(QString saleIdArgument, SaleWork* work) {
@@ -591,13 +589,30 @@ QCoro::Task<void> PosShellController::finishCheckoutResult() {
     co_await resetting;
 }
 
-void PosShellController::_kickDrawerAndReport() {
+void PosShellController::_kickDrawerAndReport(bool holdNoticeForSale) {
     const QPointer<PosShellController> self(this);
+    const qint64 kick = ++_drawerKickNumber;
+    if (holdNoticeForSale)
+        _drawerNoticeHeldForKick = kick;
     [[maybe_unused]] auto kicking = pos_shell_controller_finalize_detail::kickDrawerQuietly(
-        _deps.cashDrawerKick.get(), _deps.locationId, [self](const QString& text) {
-            if (self)
+        _deps.cashDrawerKick.get(), _deps.locationId, [self, kick](const QString& text) {
+            if (!self)
+                return;
+            // Told after the sale's own notice, which would otherwise replace it unread.
+            if (self->_drawerNoticeHeldForKick == kick)
+                self->_heldDrawerNotice = text;
+            else
                 self->_setFeedback(text, true);
         });
+}
+
+void PosShellController::_showHeldDrawerNotice() {
+    _drawerNoticeHeldForKick = 0;
+    if (!_heldDrawerNotice)
+        return;
+    const QString text = *_heldDrawerNotice;
+    _heldDrawerNotice.reset();
+    _setFeedback(text, true);
 }
 
 // ---- paid sales left unfinished ----

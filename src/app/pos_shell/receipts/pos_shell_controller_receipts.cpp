@@ -4,12 +4,11 @@
 #include "app/pos_shell/pos_shell_controller.h"
 #include "core/runtime/owner_guard.h"
 
+#include "app/pos_shell/pos_shell_error_text.h"
 #include "app/pos_shell/print_routing_view.h"
 #include "app/pos_shell/receipts/queue_email_receipt.h"
 #include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "core/database/app_database.h"
-#include "core/printing/print_document_types.h"
-#include "core/repositories/printing/print_document_repository.h"
 #include "core/repositories/printing/print_journal_repository.h"
 #include "services/printing/print_adapter.h"
 #include "services/runtime/task_outcome.h"
@@ -32,33 +31,50 @@ QCoro::Task<std::optional<ReceiptPrintOutcome>> PosShellController::printLastCus
                      true);
         co_return std::nullopt;
     }
-    const QString id = *documentId;
-    std::optional<ReceiptPrintOutcome> outcome;
-    auto running = _withBusy([this, id, &outcome]() -> QCoro::Task<void> {
-        auto reprinting = reprintStoredDocument(_deps, _metadata(), id);
-        const std::optional<QString> status = co_await guard(this, reprinting);
-        const bool printed = status == PrintJournalStatuses::printed();
-        // A press while the same receipt is still on its way to the printer: that print goes on and reports
-        // its own end; this one is no failure, and offering it again would print the receipt twice.
-        const bool underWay = status == PrintJournalStatuses::printing();
-        QString feedback =
-            underWay ? reprintUnderWayFeedback() : QStringLiteral("Bon kon niet worden afgedrukt.");
-        if (printed) {
-            auto describing = _printedFeedbackFor(id);
-            feedback = co_await guard(this, describing);
-        }
-        _setFeedback(feedback, !printed && !underWay);
-        auto refreshing = _refreshPrintJournalOnly();
-        co_await guard(this, refreshing);
-        ReceiptPrintOutcome result{printed || underWay, std::nullopt};
-        if (!result.printed) {
-            auto labelling = _failedPrinterLabelForDocumentId(id);
-            result.failedPrinterLabel = co_await guard(this, labelling);
-        }
-        outcome = result;
-    });
-    co_await running;
+    auto printing = printCustomerReceipt(*documentId);
+    const std::optional<ReceiptPrintOutcome> outcome = co_await guard(this, printing);
     co_return outcome;
+}
+
+QCoro::Task<std::optional<ReceiptPrintOutcome>>
+PosShellController::printCustomerReceipt(QString documentIdArgument) {
+    const QString id = documentIdArgument;
+    // No busy mark: a spooler may take its whole bound, and the operator sells on meanwhile.
+    update({.clearError = true});
+    _setFeedback(receiptPrintingFeedback(), false);
+    auto reprinting = asOutcome(reprintStoredDocument(_deps, _metadata(), id));
+    const TaskOutcome<std::optional<QString>> reprinted = co_await guard(this, reprinting);
+    if (!reprinted) {
+        const QString text = posShellFriendlyErrorMessage(reprinted.errorMessage());
+        update({.errorMessage = text});
+        _setFeedback(text, true);
+        co_return std::nullopt;
+    }
+    const std::optional<QString> status = reprinted.value();
+    const bool printed = status == PrintJournalStatuses::printed();
+    // A press while the same receipt is still on its way to the printer: that print goes on and reports
+    // its own end; this one is no failure, and offering it again would print the receipt twice.
+    const bool underWay = status == PrintJournalStatuses::printing();
+    QString feedback =
+        underWay ? reprintUnderWayFeedback() : QStringLiteral("Bon kon niet worden afgedrukt.");
+    bool held = false;
+    if (printed) {
+        auto describing = _printedFeedbackFor(id);
+        feedback = co_await guard(this, describing);
+        held = feedback == receiptHeldInQueueFeedback();
+    }
+    if (held)
+        _setWarning(feedback);
+    else
+        _setFeedback(feedback, !printed && !underWay);
+    auto refreshing = _refreshPrintJournalOnly();
+    co_await guard(this, refreshing);
+    ReceiptPrintOutcome result{printed || underWay, std::nullopt};
+    if (!result.printed) {
+        auto labelling = _failedPrinterLabelForDocumentId(id);
+        result.failedPrinterLabel = co_await guard(this, labelling);
+    }
+    co_return result;
 }
 
 QCoro::Task<void> PosShellController::emailLastCustomerReceipt(QString emailAddressArgument) {
@@ -87,22 +103,23 @@ QCoro::Task<QString> PosShellController::_printedFeedbackFor(QString documentIdA
     const TaskOutcome<std::optional<PrintJournalEntry>> row = co_await guard(this, reading);
     const bool held = row && row.value() && row.value()->lastError &&
                       row.value()->lastError->startsWith(QLatin1String(kQueuedInSpoolerCode));
-    const QString text =
-        held ? QStringLiteral("Bon staat in de wachtrij van de printer: de printer drukt hem af "
-                              "zodra zijn wachtrij weer loopt.")
-             : QStringLiteral("Bon afgedrukt.");
+    const QString text = held ? receiptHeldInQueueFeedback() : QStringLiteral("Bon afgedrukt.");
     co_return text;
 }
 
 QCoro::Task<std::optional<QString>>
 PosShellController::_failedPrinterLabelForDocumentId(QString documentIdArgument) {
     const QString documentId = documentIdArgument;
-    auto reading = _deps.database.run(
-        [documentId](AppDatabase& d) { return PrintDocumentRepository(d).findById(documentId); });
-    const std::optional<PrintDocumentEntry> document = co_await guard(this, reading);
-    if (!document)
+    auto reading =
+        _deps.database.run([documentId](AppDatabase& d) { return loadPosDocumentRoute(d, documentId); });
+    const std::optional<PosDocumentRoute> route = co_await guard(this, reading);
+    if (!route)
         co_return std::nullopt;
-    co_return _failedPrinterLabel(PrintDocumentTypes::doelTypeVoor(document->type));
+    // The printer the document was routed to: the first printer of its type may be another, working one.
+    // Only a document the pipeline could not route is given the first printer of its type.
+    if (!route->targetId)
+        co_return _failedPrinterLabel(route->targetType);
+    co_return printerLabelOfTarget(_state.printTargets(), *route->targetId, route->targetType);
 }
 
 std::optional<QString> PosShellController::_failedPrinterLabel(const QString& documentType) const {

@@ -26,10 +26,15 @@ namespace venquil {
 
 namespace pos_shell_page_checkout_detail {
 
-QCoro::Task<std::optional<ReceiptPrintOutcome>> printReceiptAgain(QPointer<PosShellPageState> page) {
+// Prints the stored receipt `documentId`, or, without one, the last sale's (which says that there is none).
+QCoro::Task<std::optional<ReceiptPrintOutcome>> printReceiptAgain(QPointer<PosShellPageState> page,
+                                                                  std::optional<QString> documentIdArgument) {
+    const std::optional<QString> documentId = documentIdArgument;
     if (!page || !page->isAlive())
         co_return std::nullopt;
-    auto printing = asOutcome(page->controller().printLastCustomerReceipt());
+    PosShellController& controller = page->controller();
+    auto printing = asOutcome(documentId ? controller.printCustomerReceipt(*documentId)
+                                         : controller.printLastCustomerReceipt());
     const TaskOutcome<std::optional<ReceiptPrintOutcome>> printed = co_await printing;
     if (!printed)
         co_return std::nullopt;
@@ -257,12 +262,15 @@ QCoro::Task<void> PosShellPageState::_promptEmailLastReceiptFlow() {
 
 QCoro::Task<void> PosShellPageState::_printReceiptAndHandleFailure() {
     const QPointer<PosShellPageState> self(this);
-    auto printing = pos_shell_page_checkout_detail::printReceiptAgain(self);
+    // The receipt of the press: a retry prints that one, also when another sale ended meanwhile.
+    const std::optional<QString> documentId = shellState().lastReceiptPrintDocumentId();
+    auto printing = pos_shell_page_checkout_detail::printReceiptAgain(self, documentId);
     const std::optional<ReceiptPrintOutcome> outcome = co_await guard(this, printing);
     if (!self || !isAlive())
         co_return;
-    auto handling = _showPrinterErrorDialogIfNeeded(
-        outcome, [self] { return pos_shell_page_checkout_detail::printReceiptAgain(self); });
+    auto handling = _showPrinterErrorDialogIfNeeded(outcome, [self, documentId] {
+        return pos_shell_page_checkout_detail::printReceiptAgain(self, documentId);
+    });
     co_await handling;
 }
 

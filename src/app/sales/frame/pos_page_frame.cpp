@@ -19,6 +19,8 @@
 
 #include <QTimer>
 
+#include <algorithm>
+
 namespace venquil {
 
 namespace pos_page_frame_detail {
@@ -59,6 +61,21 @@ PosNoticeColors posNoticeColors(const QString& kind, bool dark) {
     if (kind == QLatin1String("warning"))
         return PosNoticeColors{0xFFEF6C00, 0xFFFFFFFF};
     return PosNoticeColors{VenquilBrandColors::snackbarBackground(theme.colorScheme), 0xFFE2E8F0};
+}
+
+int posFeedbackNoticeDurationMs(const QString& text, const QString& kind) {
+    if (kind != QLatin1String("error") && kind != QLatin1String("warning"))
+        return 1400;
+    constexpr int kMinimum = 4000;
+    constexpr int kMaximum = 15000;
+    const qsizetype wanted = 2000 + 60 * text.trimmed().size();
+    return int(std::clamp<qsizetype>(wanted, kMinimum, kMaximum));
+}
+
+QString posFeedbackNoticeKind(const QString& feedbackKind) {
+    if (feedbackKind == QLatin1String("error") || feedbackKind == QLatin1String("warning"))
+        return feedbackKind;
+    return QStringLiteral("default");
 }
 
 PosPageFrame::PosPageFrame(QObject* parent) : QObject(parent) {

@@ -61,6 +61,12 @@ struct PosNoticeColors {
 };
 PosNoticeColors posNoticeColors(const QString& kind, bool dark);
 
+// How long the session's feedback shows: 1400 ms, but an error or a warning stays long enough to be read
+// (4 s at least, 2 s plus 60 ms a character, at most 15 s), unless a tap closes it before.
+int posFeedbackNoticeDurationMs(const QString& text, const QString& kind);
+// The notice kind of a feedback kind: "error" and "warning" stay, every other kind is "default".
+QString posFeedbackNoticeKind(const QString& feedbackKind);
+
 class PosPageFrame : public QObject {
     Q_OBJECT
     QML_ELEMENT

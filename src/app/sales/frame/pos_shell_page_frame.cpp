@@ -8,6 +8,7 @@
 #include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "app/pos_shell/session/pos_shell_session.h"
 #include "app/pos_shell/session/support_owner_admin_service.h"
+#include "app/sales/frame/pos_page_frame.h"
 #include "services/runtime/task_outcome.h"
 
 #include <QPointer>
@@ -54,12 +55,12 @@ void PosShellPageState::_showFeedbackIfNeeded(const PosShellState& state) {
     // Counts as shown at once, also when the page is gone before the notice is due.
     _lastShownFeedbackVersion = state.feedbackVersion();
     const QString text = *message;
-    const bool error = state.feedbackKind() == QStringLiteral("error");
-    QTimer::singleShot(0, this, [this, text, error] {
+    const QString kind = posFeedbackNoticeKind(state.feedbackKind().value_or(QString()));
+    QTimer::singleShot(0, this, [this, text, kind] {
         if (!isAlive())
             return;
-        _toonMelding(PosPageNotice{text, 1400, error ? QStringLiteral("error") : QStringLiteral("default"),
-                                   112, QString(), false});
+        _toonMelding(
+            PosPageNotice{text, posFeedbackNoticeDurationMs(text, kind), kind, 112, QString(), false});
     });
 }
 

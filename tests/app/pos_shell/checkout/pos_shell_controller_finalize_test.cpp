@@ -20,8 +20,10 @@
 #include "services/network/hub_client/venquil_hub_http_client.h"
 #include "services/printing/cash_drawer_kick_service.h"
 #include "support/cash_drawer_fixture.h"
+
 #include "support/fake_customer_api.h"
 #include "support/hub_test_server.h"
+#include <QTest>
 
 using namespace venquil;
 
@@ -308,6 +310,28 @@ TEST_F(PosShellFinalizeTest, DrawerIsKickedAfterACashSale) {
     ASSERT_EQ(error(), QString());
     ASSERT_TRUE(drawer.waitForJobs(1));
     EXPECT_EQ(drawer.jobs()[0], CashDrawerKickService::kDrawerPulse());
+}
+
+// A kick that fails (the drawer's printer refuses the connection) is told after the sale's own notice, so
+// the cashier reads that the drawer stayed shut and opens it by key.
+TEST_F(PosShellFinalizeTest, ADrawerThatDidNotOpenAfterACashSaleIsSaidAfterTheSale) {
+    venquil::testing::FakeEscPosPrinter drawer;
+    drawer.setMode(venquil::testing::FakeEscPosPrinter::Mode::refuse);
+    db.run([&drawer](AppDatabase& d) { venquil::testing::kickDrawerOnCashAt(d, kLocation, drawer); });
+    PosShellController& c = startedWith();
+    tap("prod-water");
+    payCompleted(activeOrder(), state().totalCents());
+    settleCheckout();
+    QCoro::waitFor(c.finalizeCheckout());
+    ASSERT_EQ(error(), QString());
+    EXPECT_TRUE(state().checkoutResultVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return feedback().startsWith("Lade niet geopend: "); }, 5000))
+        << feedback().toStdString();
+    EXPECT_TRUE(feedback().endsWith(" Open de lade met de sleutel.")) << feedback().toStdString();
+    EXPECT_EQ(state().feedbackKind(), QStringLiteral("error"));
+    // Nothing of the sale replaces it afterwards.
+    QTest::qWait(100);
+    EXPECT_TRUE(feedback().startsWith("Lade niet geopend: "));
 }
 
 TEST_F(PosShellFinalizeTest, RoundedCashPaymentCoversTheDue) {

@@ -8,16 +8,25 @@
 #include "support/qstring_print.h"
 
 #include <QNetworkAccessManager>
+#include <QTest>
 
 using namespace venquil;
 
 namespace pos_shell_controller_receipts_test {
 
 using venquil::pos_shell_controller_print_fixture::PrintShopController;
+using venquil::pos_shell_controller_print_fixture::printTime;
 using Access = venquil::PosShellReceiptsTestAccess;
 using Mode = venquil::testing::FakeEscPosPrinter::Mode;
 
 const QString kReceiptEmailTenant = QStringLiteral("7d1f2c3a-1b2c-4d5e-8f90-0a1b2c3d4e5f");
+
+// Prints the last receipt and keeps the answer in `outcome` once it is there.
+QCoro::Task<void> printInto(PosShellController* controller,
+                            std::optional<std::optional<ReceiptPrintOutcome>>* outcome) {
+    auto running = controller->printLastCustomerReceipt();
+    *outcome = co_await running;
+}
 
 class ReceiptsTest : public PrintShopController {
 protected:
@@ -131,6 +140,59 @@ TEST_F(ReceiptsTest, FailedPrintReportsTheFirstReceiptTargetAsItsPrinter) {
         EXPECT_EQ(journalOf(id)->status, "failed");
         db.run([](AppDatabase& d) { PrintTargetRepository(d).deleteById(QStringLiteral("bon")); });
     }
+}
+
+// Two printers with a receipt target each; the receipt is routed to the second in target order, which
+// fails: the outcome names that printer, not the first one, which works.
+TEST_F(ReceiptsTest, FailedPrintNamesThePrinterTheReceiptWasRoutedTo) {
+    venquil::testing::FakeEscPosPrinter failing;
+    failing.setMode(Mode::refuse);
+    addTarget("a-bar", "receipt");
+    const QString host = failing.host();
+    const qint64 port = failing.port();
+    db.run([=](AppDatabase& d) {
+        PrintTargetRepository(d).upsert({"b-bon", "receipt", host, port, std::nullopt, printTime(0)});
+    });
+    addDocument("doc-routed", "receipt", QStringLiteral("pending"), R"({"targetId":"b-bon","lines":[]})");
+    PosShellController& c = make();
+    QCoro::waitFor(c.refreshPrintManagement());
+    Access::rememberLastReceipt(c, QStringLiteral("sale-1"), QStringLiteral("doc-routed"));
+
+    const std::optional<ReceiptPrintOutcome> outcome = QCoro::waitFor(c.printLastCustomerReceipt());
+    EXPECT_EQ(outcome, (ReceiptPrintOutcome{false, QStringLiteral("b-bon (127.0.0.1)")}));
+    EXPECT_EQ(printer.connectionCount(), 0);
+}
+
+// A receipt print whose spooler hangs: the screen is not busy meanwhile and says the receipt is being
+// printed, a product tapped during the print is on the bill at once, and the failure comes when the spooler
+// gives up, naming the printer.
+TEST_F(ReceiptsTest, APrintOnAHangingSpoolerLeavesTheRegisterFreeAndFailsLater) {
+    db.run([](AppDatabase& d) {
+        PrintTargetRepository(d).upsert(
+            {"bon", "receipt", QString(), 0, QStringLiteral("Bonprinter"), printTime(0)});
+    });
+    addDocument("doc-hang", "receipt", QStringLiteral("pending"));
+    PosShellController& c = make();
+    QCoro::waitFor(c.refreshPrintManagement());
+    Access::rememberLastReceipt(c, QStringLiteral("sale-1"), QStringLiteral("doc-hang"));
+    spooler->hangJobs(true);
+
+    std::optional<std::optional<ReceiptPrintOutcome>> outcome;
+    auto printing = printInto(&c, &outcome);
+    EXPECT_FALSE(state().isBusy());
+    EXPECT_EQ(feedback(), "Bon wordt afgedrukt\u2026");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return spooler->hangingCount() == 1; }, 5000));
+
+    tap("prod-cola");
+    EXPECT_EQ(state().receiptLines().size(), 1);
+    EXPECT_FALSE(outcome);
+
+    spooler->hangJobs(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 10000));
+    EXPECT_EQ(*outcome, (ReceiptPrintOutcome{false, QStringLiteral("bon (Bonprinter)")}));
+    EXPECT_EQ(feedback(), "Bon kon niet worden afgedrukt.");
+    EXPECT_EQ(journalOf("doc-hang")->status, "failed");
+    EXPECT_EQ(state().receiptLines().size(), 1);
 }
 
 TEST_F(ReceiptsTest, ReprintOfAMissingDocumentIsACommandFailureWithoutOutcome) {

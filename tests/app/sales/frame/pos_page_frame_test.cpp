@@ -108,6 +108,37 @@ TEST(PosPageFrameTest, FeedbackShowsOncePerVersion) {
                                                .feedbackVersion = 3}));
     ASSERT_TRUE(reg.waitUntil([&] { return notices.count() == 2; }));
     EXPECT_EQ(page.lastNotice()->kind, QStringLiteral("error"));
+    EXPECT_EQ(page.lastNotice()->durationMs, 4000);
+
+    // The held-in-queue warning (96 characters) stays long enough to be read.
+    const QString held =
+        QStringLiteral("Bon staat in de wachtrij van de printer: de printer drukt hem af zodra "
+                       "zijn wachtrij weer loopt.");
+    page._showFeedbackIfNeeded(first.copyWith(
+        {.feedbackMessage = held, .feedbackKind = QStringLiteral("warning"), .feedbackVersion = 4}));
+    ASSERT_TRUE(reg.waitUntil([&] { return notices.count() == 3; }));
+    EXPECT_EQ(*page.lastNotice(),
+              (PosPageNotice{held, 7760, QStringLiteral("warning"), 112, QString(), false}));
+}
+
+// Plain feedback shows 1400 ms; an error or warning stays by its length, at least 4 s and at most 15 s.
+TEST(PosPageFrameTest, ErrorsAndWarningsStayByTheirLength) {
+    const struct {
+        int length;
+        const char* kind;
+        int ms;
+    } cases[] = {
+        {90, "success", 1400}, {90, "default", 1400}, {10, "error", 4000},   {20, "warning", 4000},
+        {90, "warning", 7400}, {150, "error", 11000}, {400, "error", 15000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " " + std::to_string(c.length));
+        EXPECT_EQ(
+            posFeedbackNoticeDurationMs(QString(c.length, QLatin1Char('x')), QString::fromLatin1(c.kind)),
+            c.ms);
+    }
+    EXPECT_EQ(posFeedbackNoticeKind(QStringLiteral("success")), QStringLiteral("default"));
+    EXPECT_EQ(posFeedbackNoticeKind(QStringLiteral("warning")), QStringLiteral("warning"));
 }
 
 TEST(PosPageFrameTest, FeedbackOfAPageThatWentAwayIsDropped) {
