@@ -7,6 +7,7 @@
 #include "app/pos_shell/pos_shell_error_text.h"
 #include "app/pos_shell/print_routing_view.h"
 #include "app/pos_shell/receipts/queue_email_receipt.h"
+#include "core/printing/print_document_types.h"
 #include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "core/database/app_database.h"
 #include "core/repositories/printing/print_journal_repository.h"

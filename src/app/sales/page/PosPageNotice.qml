@@ -4,7 +4,7 @@ import Venquil.Theme
 import Venquil.Sales
 
 // The floating notice above the bottom edge: the page's last notice for its duration (or until its action
-// closes it when it is persistent); a tap on it closes it once read.
+// closes it when it is persistent). Taps pass through it to what lies beneath.
 Item {
     id: root
     required property PosShellPageState page
@@ -47,11 +47,6 @@ Item {
         height: Math.max(48, row.implicitHeight + 24)
         radius: 12
         color: root.frame.noticeBackground
-
-        MouseArea {
-            anchors.fill: parent
-            onClicked: root.showing = false
-        }
 
         Row {
             id: row
