@@ -330,8 +330,8 @@ std::optional<QString> HubStateStore::resolveDeviceBySecret(const QString& secre
 }
 
 void HubStateStore::rememberSeenNonce(const QString& deviceId, const QByteArray& nonce, qint64 forgetAtMs,
-                                      qint64 nowMs, const std::vector<HubNonceKey>& dropped) {
-    _persistence.storeSeenNonce(deviceId, nonce, forgetAtMs, nowMs, dropped);
+                                      qint64 nowMs) {
+    _persistence.storeSeenNonce(deviceId, nonce, forgetAtMs, nowMs);
 }
 
 std::vector<schema::HubSeenNonceRow> HubStateStore::seenNonces(qint64 nowMs, std::size_t maxRows) {

@@ -323,10 +323,10 @@ public:
     bool noteProvenAddress(const QString& deviceId, const QString& address);
     // The nonces of signed requests, in the hub database until their timestamps leave the window, so a
     // restart does not forget them (the server's nonce cache is filled from them when it starts); the
-    // rows hold what the cache holds: the nonces it dropped to stay within its bound go with the new one,
-    // and at most `maxRows` are read (the last to expire). All throw database errors.
-    void rememberSeenNonce(const QString& deviceId, const QByteArray& nonce, qint64 forgetAtMs, qint64 nowMs,
-                           const std::vector<HubNonceKey>& dropped = {});
+    // rows hold what the cache holds (it refuses a nonce it has no room for, so none is written), at most
+    // `maxRows` are read (the last to expire), and those the cache does not take again are forgotten.
+    // All throw database errors.
+    void rememberSeenNonce(const QString& deviceId, const QByteArray& nonce, qint64 forgetAtMs, qint64 nowMs);
     std::vector<schema::HubSeenNonceRow> seenNonces(qint64 nowMs, std::size_t maxRows);
     void forgetSeenNonces(const std::vector<HubNonceKey>& dropped);
     // Drops the device's last-seen time and ends its event stream.
