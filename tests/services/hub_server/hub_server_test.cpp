@@ -497,6 +497,11 @@ TEST(HubServerPairingTest, AutoPairingOnlyWhileTheWindowIsOpen) {
     const Json body{{"sourceDeviceId", "tablet-3"}};
     EXPECT_EQ(hub.post(QStringLiteral("/hub/v1/pairing/auto"), body).json()["granted"], false);
     hub.hub([](HubStateStore& store) { store.openPairingWindow(std::chrono::seconds(60)); });
+    EXPECT_EQ(hub.post(QStringLiteral("/hub/v1/pairing/auto"), body).json()["failureCode"],
+              "pairing_awaiting_approval");
+    EXPECT_TRUE(hub.hub([](HubStateStore& store) {
+        return store.answerPairingApproval(QStringLiteral("127.0.0.1"), QStringLiteral("tablet-3"), true);
+    }));
     const Json granted = hub.post(QStringLiteral("/hub/v1/pairing/auto"), body).json();
     EXPECT_EQ(granted["granted"], true);
     EXPECT_EQ(granted["deviceSecret"].get<std::string>().size(), 64u);
