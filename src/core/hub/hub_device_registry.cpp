@@ -10,6 +10,7 @@
 #include "core/runtime/id_source.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace venquil {
 
@@ -86,24 +87,49 @@ HubPairingValidationResult HubStateStore::validatePairingCode(const QString& cod
 }
 
 bool HubStateStore::takeApproval(const QString& address, const QString& deviceId, const QString& displayName,
-                                 const QDateTime& at) {
-    const auto it = std::find_if(_pairingApprovals.begin(), _pairingApprovals.end(),
-                                 [&](const HubPairingApproval& asked) {
-                                     return asked.address == address && asked.deviceId == deviceId;
-                                 });
+                                 const QDateTime& at, bool withoutCode) {
+    const auto it = std::find_if(
+        _pairingApprovals.begin(), _pairingApprovals.end(), [&](const HubPairingApproval& asked) {
+            return asked.address == address && asked.deviceId == deviceId && asked.withoutCode == withoutCode;
+        });
     if (it != _pairingApprovals.end())
         return it->allowed;
-    if (static_cast<int>(_pairingApprovals.size()) >= kMaxApprovals) {
+    const auto waiting =
+        std::count_if(_pairingApprovals.begin(), _pairingApprovals.end(),
+                      [&](const HubPairingApproval& asked) { return asked.withoutCode == withoutCode; });
+    if (waiting >= kMaxApprovals) {
         vlog(QStringLiteral("[hub] koppelverzoek van %1 niet bewaard: al %2 verzoeken wachten")
                  .arg(address)
                  .arg(kMaxApprovals));
         return false;
     }
-    _pairingApprovals.push_back(HubPairingApproval{address, deviceId, displayName, at, false});
-    vlog(QStringLiteral("[hub] juiste koppelcode van %1 na onjuiste codes: wacht op toestemming op de "
-                        "hoofdkassa")
-             .arg(address.isEmpty() ? QStringLiteral("onbekend adres") : address));
+    _pairingApprovals.push_back(HubPairingApproval{address, deviceId, displayName, at, false, withoutCode});
+    const QString shown = address.isEmpty() ? QStringLiteral("onbekend adres") : address;
+    vlog(withoutCode ? QStringLiteral("[hub] koppelen zonder code van %1: wacht op toestemming op de "
+                                      "hoofdkassa")
+                           .arg(shown)
+                     : QStringLiteral("[hub] juiste koppelcode van %1 na onjuiste codes: wacht op "
+                                      "toestemming op de hoofdkassa")
+                           .arg(shown));
     return false;
+}
+
+void HubStateStore::forgetApprovals(bool withoutCode) {
+    std::erase_if(_pairingApprovals, [withoutCode](const HubPairingApproval& asked) {
+        return asked.withoutCode == withoutCode;
+    });
+    if (withoutCode)
+        _windowRefusedAddresses.clear();
+}
+
+std::vector<HubPairingApproval> HubStateStore::pairingApprovals() const {
+    // The window's requests only while it is open: it ran out by time, not by a call.
+    const bool windowOpen = isPairingWindowOpen(now());
+    std::vector<HubPairingApproval> waiting;
+    for (const HubPairingApproval& asked : _pairingApprovals)
+        if (!asked.withoutCode || windowOpen)
+            waiting.push_back(asked);
+    return waiting;
 }
 
 bool HubStateStore::answerPairingApproval(const QString& address, const QString& deviceId, bool allow) {
@@ -115,10 +141,18 @@ bool HubStateStore::answerPairingApproval(const QString& address, const QString&
         return false;
     vlog(QStringLiteral("[hub] koppelverzoek van %1 %2 op de hoofdkassa")
              .arg(address, allow ? QStringLiteral("toegestaan") : QStringLiteral("geweigerd")));
-    if (allow)
+    if (allow) {
         it->allowed = true;
-    else
+    } else if (it->withoutCode) {
+        // Refused through the window: the address asks no more until the window is opened again, so a
+        // poller cannot come back as a new device.
+        _windowRefusedAddresses.insert(address);
+        std::erase_if(_pairingApprovals, [&](const HubPairingApproval& asked) {
+            return asked.withoutCode && asked.address == address;
+        });
+    } else {
         _pairingApprovals.erase(it);
+    }
     return true;
 }
 
@@ -177,7 +211,7 @@ void HubStateStore::storeWrongCodeOf(const QString& address, const QDateTime& at
 
 void HubStateStore::endPairingOfferAfterGrant() {
     _pairingOffer.reset();
-    _pairingApprovals.clear();
+    forgetApprovals(false);
     _offerWrongCodesFrom.clear();
     vlog(QStringLiteral("[hub] koppelcode gebruikt; de volgende code verschijnt op de hoofdkassa"));
     try {
@@ -220,15 +254,24 @@ HubPairingValidationResult HubStateStore::registerDeviceWithoutCode(const QStrin
     }
     if (auto refused = refuseDeviceId(deviceId, provenByDevice))
         return *refused;
+    // The window pairs only what the manager allowed on the main register's screen: a blind poller that
+    // was there first waits beside the register the manager meant.
+    if (_windowRefusedAddresses.count(address))
+        return hub_pairing_refusals::refusedByManager();
+    if (!takeApproval(address, deviceId, displayName, at, true))
+        return hub_pairing_refusals::awaitingWindowApproval();
     HubPairingValidationResult granted = admitDevice(displayName, remoteIp, deviceId, true);
     if (!granted.granted)
         return granted;
+    std::erase_if(_pairingApprovals, [&](const HubPairingApproval& asked) {
+        return asked.withoutCode && asked.address == address && asked.deviceId == deviceId;
+    });
     _windowThrottle.recordRightCode(address);
     _pairedInWindow.push_back(HubWindowPairing{deviceId, displayName, address, at});
     if (static_cast<int>(_pairedInWindow.size()) >= kMaxDevicesPerWindow) {
         vlog(QStringLiteral("[hub] koppelvenster gesloten na %1 gekoppelde apparaten")
                  .arg(kMaxDevicesPerWindow));
-        _pairingWindowUntil.reset();
+        closePairingWindow();
     }
     return granted;
 }
@@ -292,11 +335,13 @@ void HubStateStore::openPairingWindow(std::chrono::seconds duration) {
     }
     _pairingWindowUntil = now().addSecs(duration.count());
     _pairedInWindow.clear();
+    forgetApprovals(true);
     vlog(QStringLiteral("[hub] koppelvenster open tot %1").arg(jsonUtcTime(*_pairingWindowUntil)));
 }
 
 void HubStateStore::closePairingWindow() {
     _pairingWindowUntil.reset();
+    forgetApprovals(true);
 }
 
 bool HubStateStore::isPairingWindowOpen(const QDateTime& at) const {
@@ -330,8 +375,8 @@ std::optional<QString> HubStateStore::resolveDeviceBySecret(const QString& secre
 }
 
 void HubStateStore::rememberSeenNonce(const QString& deviceId, const QByteArray& nonce, qint64 forgetAtMs,
-                                      qint64 nowMs, const std::vector<HubNonceKey>& dropped) {
-    _persistence.storeSeenNonce(deviceId, nonce, forgetAtMs, nowMs, dropped);
+                                      qint64 nowMs) {
+    _persistence.storeSeenNonce(deviceId, nonce, forgetAtMs, nowMs);
 }
 
 std::vector<schema::HubSeenNonceRow> HubStateStore::seenNonces(qint64 nowMs, std::size_t maxRows) {

@@ -55,6 +55,20 @@ HubPairingValidationResult awaitingApproval() {
                        "\"Toestaan\" kiezen en koppel daarna opnieuw met dezelfde code."));
 }
 
+HubPairingValidationResult awaitingWindowApproval() {
+    return HubPairingValidationResult::refused(
+        QLatin1String(kAwaitingApproval),
+        QStringLiteral(
+            "Wacht op toestemming: laat de manager op de hoofdkassa \"Toestaan\" kiezen. Deze kassa "
+            "koppelt daarna vanzelf."));
+}
+
+HubPairingValidationResult refusedByManager() {
+    return HubPairingValidationResult::refused(
+        QLatin1String(kRefusedByManager),
+        QStringLiteral("De hoofdkassa heeft het koppelen van deze kassa geweigerd."));
+}
+
 HubPairingValidationResult windowClosed() {
     return HubPairingValidationResult::refused(
         QLatin1String(kWindowClosed),

@@ -37,6 +37,7 @@ inline constexpr const char* kWindowClosed = "pairing_window_closed";
 inline constexpr const char* kHubDevice = "pairing_hub_device";
 inline constexpr const char* kAlreadyPaired = "device_already_paired";
 inline constexpr const char* kAwaitingApproval = "pairing_awaiting_approval";
+inline constexpr const char* kRefusedByManager = "pairing_refused";
 
 HubPairingValidationResult notActive();
 HubPairingValidationResult expired();
@@ -49,6 +50,10 @@ HubPairingValidationResult hubDevice();
 HubPairingValidationResult alreadyPaired();
 // The right code after wrong ones: it pairs once the manager allowed it on the main register's screen.
 HubPairingValidationResult awaitingApproval();
+// Through the pairing window: it pairs at its next try once the manager allowed it.
+HubPairingValidationResult awaitingWindowApproval();
+// The manager refused the request through the window.
+HubPairingValidationResult refusedByManager();
 } // namespace hub_pairing_refusals
 
 // Wrong pairing codes per caller address: after 5 wrong codes in a row every further attempt waits, 30 s

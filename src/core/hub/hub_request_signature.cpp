@@ -6,6 +6,7 @@
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 
@@ -101,6 +102,8 @@ const char* hubSignatureFaultCode(HubSignatureFault fault) {
         return "nonce_replayed";
     case HubSignatureFault::bodyMismatch:
         return "body_hash_mismatch";
+    case HubSignatureFault::storeFull:
+        return "nonce_store_full";
     case HubSignatureFault::busy:
         break;
     }
@@ -127,6 +130,10 @@ std::optional<HubSignedHead> readHubSignedHead(const QString& deviceId, const QS
     return head;
 }
 
+HubNonceCache::HubNonceCache(std::size_t maxEntries, std::size_t maxPerDevice)
+    : _max(std::max<std::size_t>(maxEntries, 1)), _maxPerDevice(std::max<std::size_t>(maxPerDevice, 1)),
+      _reserve(_max / 5), _smallShare(std::max<std::size_t>(_maxPerDevice / 20, 1)) {}
+
 bool HubNonceCache::isFresh(qint64 timestampMs, qint64 nowMs) {
     return std::llabs(timestampMs - nowMs) <= kHubSignatureWindowMs;
 }
@@ -135,13 +142,23 @@ bool HubNonceCache::seen(const QString& deviceId, const QByteArray& nonce) const
     return _forgetAt.count({deviceId, nonce}) > 0;
 }
 
+std::size_t HubNonceCache::sizeOf(const QString& deviceId) const {
+    const auto own = _byDevice.find(deviceId);
+    return own == _byDevice.end() ? 0 : own->second.size();
+}
+
 HubSignatureFault HubNonceCache::take(const QString& deviceId, const QByteArray& nonce, qint64 timestampMs,
-                                      qint64 nowMs, std::vector<HubNonceKey>* dropped) {
+                                      qint64 nowMs, qint64* retryAtMs) {
     expire(nowMs);
     HubNonceKey key{deviceId, nonce};
     if (_forgetAt.count(key))
         return HubSignatureFault::replayed;
-    insert(key, forgetAt(timestampMs, nowMs), dropped);
+    if (const std::optional<qint64> until = fullUntil(deviceId, true)) {
+        if (retryAtMs)
+            *retryAtMs = *until;
+        return HubSignatureFault::storeFull;
+    }
+    insert(key, forgetAt(timestampMs, nowMs));
     return HubSignatureFault::none;
 }
 
@@ -151,27 +168,33 @@ qint64 HubNonceCache::forgetAt(qint64 timestampMs, qint64 nowMs) {
 }
 
 void HubNonceCache::restore(const QString& deviceId, const QByteArray& nonce, qint64 forgetAtMs, qint64 nowMs,
-                            std::vector<HubNonceKey>* dropped) {
+                            std::vector<HubNonceKey>* skipped) {
     expire(nowMs);
     HubNonceKey key{deviceId, nonce};
     if (forgetAtMs < nowMs || _forgetAt.count(key))
         return;
+    // What was taken fits again, reserve or not; only lowered bounds leave rows out.
+    if (fullUntil(deviceId, false)) {
+        if (skipped)
+            skipped->push_back(key);
+        return;
+    }
     // Never kept longer than a fresh take would keep it.
-    insert(key, std::min(forgetAtMs, nowMs + 2 * kHubSignatureWindowMs), dropped);
+    insert(key, std::min(forgetAtMs, nowMs + 2 * kHubSignatureWindowMs));
 }
 
-void HubNonceCache::insert(const HubNonceKey& key, qint64 forgetAtMs, std::vector<HubNonceKey>* dropped) {
-    const auto dropOne = [&](const HubNonceKey& gone) {
-        if (dropped)
-            dropped->push_back(gone);
-        drop(gone);
-    };
-    // Found again after each drop: a device's index goes when its last nonce does.
-    for (auto own = _byDevice.find(key.first); own != _byDevice.end() && own->second.size() >= _maxPerDevice;
-         own = _byDevice.find(key.first))
-        dropOne({key.first, own->second.begin()->second});
-    while (_forgetAt.size() >= _max)
-        dropOne(_byAge.begin()->second);
+std::optional<qint64> HubNonceCache::fullUntil(const QString& deviceId, bool withReserve) const {
+    const auto own = _byDevice.find(deviceId);
+    const std::size_t held = own == _byDevice.end() ? 0 : own->second.size();
+    if (held >= _maxPerDevice)
+        return own->second.begin()->first.first;
+    const bool overReserve = withReserve && held >= _smallShare && _forgetAt.size() >= _max - _reserve;
+    if (_forgetAt.size() >= _max || overReserve)
+        return _byAge.begin()->first.first; // the first nonce of anyone to expire
+    return std::nullopt;
+}
+
+void HubNonceCache::insert(const HubNonceKey& key, qint64 forgetAtMs) {
     const Age age{forgetAtMs, _arrivals++};
     _forgetAt.emplace(key, age);
     _byAge.emplace(age, key);

@@ -12,7 +12,6 @@
 #include <QPair>
 #include <QString>
 
-#include <algorithm>
 #include <cstddef>
 #include <map>
 #include <optional>
@@ -65,9 +64,19 @@ struct HubSignedHead {
     qint64 timestampMs = 0;
 };
 
-// Why a request's signature does not prove its device.
-enum class HubSignatureFault { none, missing, malformed, stale, invalid, replayed, bodyMismatch, busy };
-// "signature_missing", "signature_invalid", "signature_stale", "nonce_replayed", … for logs and answers.
+// Why a request's signature does not prove its device. `storeFull`: the device's share of the kept
+// nonces (or the whole store) is full for the window; it may send again once some of them expired.
+enum class HubSignatureFault {
+    none,
+    missing,
+    malformed,
+    stale,
+    invalid,
+    replayed,
+    bodyMismatch,
+    busy,
+    storeFull
+};
 const char* hubSignatureFaultCode(HubSignatureFault fault);
 
 // The signing headers when every one is present and well formed (device id, a decimal timestamp, a nonce
@@ -80,39 +89,45 @@ std::optional<HubSignedHead> readHubSignedHead(const QString& deviceId, const QS
 using HubNonceKey = std::pair<QString, QByteArray>;
 
 // Nonces the main register has seen per device, each kept until its timestamp has left the window, so a
-// captured request is refused when sent again. Bounded: past `maxPerDevice` nonces of one device (some
-// 150 requests a second for two minutes) that device's first to expire is dropped, and past `maxEntries` in
-// all the first to expire of any device, so that what one device sends costs the others nothing until the
-// whole cache is full. A dropped nonce is no longer refused (the README's "Known limitations").
+// captured request is refused when sent again; a nonce is never forgotten earlier. Bounded instead by
+// refusing: a device that holds `maxPerDevice` nonces (some 150 requests a second for two minutes) gets
+// `storeFull` until its first ones expire. The whole store holds at most `maxEntries`; its last fifth is
+// kept for devices that hold fewer than a twentieth of a share (a register's ordinary use), so a few
+// devices filling their shares leave the others room. What one device sends never removes another's.
 class HubNonceCache {
 public:
-    explicit HubNonceCache(std::size_t maxEntries = 200'000, std::size_t maxPerDevice = 20'000)
-        : _max(std::max<std::size_t>(maxEntries, 1)), _maxPerDevice(std::max<std::size_t>(maxPerDevice, 1)) {}
+    explicit HubNonceCache(std::size_t maxEntries = 200'000, std::size_t maxPerDevice = 20'000);
 
     // Whether the timestamp lies within the window around `nowMs`.
     static bool isFresh(qint64 timestampMs, qint64 nowMs);
     // Whether the device used the nonce already (within the window).
     bool seen(const QString& deviceId, const QByteArray& nonce) const;
-    // Records the nonce; `replayed` when it was seen, else `none`. The nonces dropped to make room are
-    // added to `dropped`.
+    // Records the nonce: `none`; `replayed` when it was seen; `storeFull` when there is no room for it
+    // (nothing recorded; `retryAtMs`, when given, gets the moment room frees up).
     HubSignatureFault take(const QString& deviceId, const QByteArray& nonce, qint64 timestampMs, qint64 nowMs,
-                           std::vector<HubNonceKey>* dropped = nullptr);
+                           qint64* retryAtMs = nullptr);
     std::size_t size() const { return _forgetAt.size(); }
+    std::size_t sizeOf(const QString& deviceId) const;
     // Until when a nonce taken at `nowMs` for a request of `timestampMs` is kept.
     static qint64 forgetAt(qint64 timestampMs, qint64 nowMs);
-    // A nonce kept from before a restart, until `forgetAtMs` (within the same bounds as take).
+    // A nonce kept from before a restart, until `forgetAtMs`. One over the bounds (only when they were
+    // lowered) is not kept and is added to `skipped`, so its row can go too.
     void restore(const QString& deviceId, const QByteArray& nonce, qint64 forgetAtMs, qint64 nowMs,
-                 std::vector<HubNonceKey>* dropped = nullptr);
+                 std::vector<HubNonceKey>* skipped = nullptr);
 
 private:
     // (forget-at, arrival): the first to expire first, and of those the first that came.
     using Age = std::pair<qint64, quint64>;
     void expire(qint64 nowMs);
-    void insert(const HubNonceKey& key, qint64 forgetAtMs, std::vector<HubNonceKey>* dropped);
+    // None when there is room for one more nonce of the device, else when room frees up.
+    std::optional<qint64> fullUntil(const QString& deviceId, bool withReserve) const;
+    void insert(const HubNonceKey& key, qint64 forgetAtMs);
     void drop(HubNonceKey key);
 
     std::size_t _max;
     std::size_t _maxPerDevice;
+    std::size_t _reserve; // the last part of `_max`, for devices under `_smallShare`
+    std::size_t _smallShare;
     quint64 _arrivals = 0;
     std::map<HubNonceKey, Age> _forgetAt;
     std::map<Age, HubNonceKey> _byAge;

@@ -422,13 +422,10 @@ void HubStatePersistence::clearPairingWrongCodes(const QString& address) {
 }
 
 void HubStatePersistence::storeSeenNonce(const QString& deviceId, const QByteArray& nonce, qint64 forgetAtMs,
-                                         qint64 nowMs, const std::vector<HubNonceKey>& dropped) {
+                                         qint64 nowMs) {
     sql::Connection& c = connection();
     c.transaction([&] {
         schema::hubSeenNonceRowsTable().deleteWhere(c, "\"forget_at_ms\" < ?", nowMs);
-        for (const auto& [droppedDevice, droppedNonce] : dropped)
-            schema::hubSeenNonceRowsTable().deleteWhere(c, "\"device_id\" = ? AND \"nonce\" = ?",
-                                                        droppedDevice, QString::fromLatin1(droppedNonce));
         schema::hubSeenNonceRowsTable().upsert(
             c, schema::HubSeenNonceRow{deviceId, QString::fromLatin1(nonce), forgetAtMs});
     });

@@ -140,10 +140,9 @@ public:
     void storePairingOffer(const std::optional<HubPairingOffer>& offer);
 
     // A nonce a request was signed with, kept until `forgetAtMs`; rows whose time passed before `nowMs`
-    // and the `dropped` nonces are deleted in the same transaction, so the table holds only the last
-    // minute's nonces, and no more than the nonce cache keeps.
-    void storeSeenNonce(const QString& deviceId, const QByteArray& nonce, qint64 forgetAtMs, qint64 nowMs,
-                        const std::vector<HubNonceKey>& dropped = {});
+    // are deleted in the same transaction, so the table holds what the nonce cache holds: the nonces whose
+    // timestamps are still within the window.
+    void storeSeenNonce(const QString& deviceId, const QByteArray& nonce, qint64 forgetAtMs, qint64 nowMs);
     // The nonces still to be kept at `nowMs`, at most `maxRows` of them (the last to expire); the rows
     // that expired or lie beyond that bound are deleted.
     std::vector<schema::HubSeenNonceRow> loadSeenNonces(qint64 nowMs, std::size_t maxRows);

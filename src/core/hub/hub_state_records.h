@@ -125,14 +125,16 @@ struct HubPairingOffer {
     Json toJson() const;
 };
 
-// A device that asked to pair with the right code after wrong ones were given, from `address`: it waits
-// for the manager's "Toestaan" on the main register's screen.
+// A device that asked to pair with the right code after wrong ones were given, or through the pairing
+// window (`withoutCode`), from `address`: it waits for the manager's "Toestaan" on the main register's
+// screen.
 struct HubPairingApproval {
     QString address;
     QString deviceId;
     QString displayName;
     QDateTime askedAt;
     bool allowed = false;
+    bool withoutCode = false;
     bool operator==(const HubPairingApproval&) const = default;
 };
 

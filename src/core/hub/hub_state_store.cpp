@@ -136,7 +136,7 @@ HubPairingOffer HubStateStore::refreshPairingCode(const QString& deviceId, std::
     offer.locationLabel = locationLabel;
     _pairingOffer = offer;
     // Approvals and the wrong codes' addresses were for the code shown before.
-    _pairingApprovals.clear();
+    forgetApprovals(false);
     _offerWrongCodesFrom.clear();
     return offer;
 }

@@ -286,8 +286,10 @@ public:
     HubPairingValidationResult validatePairingCode(const QString& code, const QString& displayName,
                                                    const std::optional<QString>& remoteIp,
                                                    const QString& deviceId, bool provenByDevice = false);
-    // Pairs without a code; only while the pairing window opened on the hub is open. Refuses like the
-    // pairing with a code.
+    // Pairs without a code; only while the pairing window opened on the hub is open, and only a device
+    // the manager allowed on the main register's screen: each asks once (listed with its name and
+    // address) and pairs at its next try after "Toestaan"; after "Weigeren" its address asks no more in
+    // this window. Refuses like the pairing with a code.
     HubPairingValidationResult registerDeviceWithoutCode(const QString& displayName,
                                                          const std::optional<QString>& remoteIp,
                                                          const QString& deviceId,
@@ -303,11 +305,13 @@ public:
     std::optional<QDateTime> pairingWindowUntil() const { return _pairingWindowUntil; }
     // The devices paired in the window opened last, in order.
     const std::vector<HubWindowPairing>& pairedInWindow() const { return _pairedInWindow; }
-    // The right code after wrong ones, waiting for the manager (at most `kMaxApprovals`, the code's own).
+    // The right code after wrong ones, and the devices asking through the open window, waiting for the
+    // manager (at most `kMaxApprovals` of each; more wait until one is answered).
     static constexpr int kMaxApprovals = 4;
-    const std::vector<HubPairingApproval>& pairingApprovals() const { return _pairingApprovals; }
-    // The manager's answer on the main register's screen: allowed, the device pairs at its next try with
-    // the code; refused, the request goes. False when no such request waits.
+    std::vector<HubPairingApproval> pairingApprovals() const;
+    // The manager's answer on the main register's screen: allowed, the device pairs at its next try;
+    // refused, the request goes (through the window: every request of its address, which asks no more
+    // while the window is open). False when no such request waits.
     bool answerPairingApproval(const QString& address, const QString& deviceId, bool allow);
     // The registered device whose secret this is, compared by hash in constant time; none otherwise.
     std::optional<QString> resolveDeviceBySecret(const QString& secret) const;
@@ -323,10 +327,10 @@ public:
     bool noteProvenAddress(const QString& deviceId, const QString& address);
     // The nonces of signed requests, in the hub database until their timestamps leave the window, so a
     // restart does not forget them (the server's nonce cache is filled from them when it starts); the
-    // rows hold what the cache holds: the nonces it dropped to stay within its bound go with the new one,
-    // and at most `maxRows` are read (the last to expire). All throw database errors.
-    void rememberSeenNonce(const QString& deviceId, const QByteArray& nonce, qint64 forgetAtMs, qint64 nowMs,
-                           const std::vector<HubNonceKey>& dropped = {});
+    // rows hold what the cache holds (it refuses a nonce it has no room for, so none is written), at most
+    // `maxRows` are read (the last to expire), and those the cache does not take again are forgotten.
+    // All throw database errors.
+    void rememberSeenNonce(const QString& deviceId, const QByteArray& nonce, qint64 forgetAtMs, qint64 nowMs);
     std::vector<schema::HubSeenNonceRow> seenNonces(qint64 nowMs, std::size_t maxRows);
     void forgetSeenNonces(const std::vector<HubNonceKey>& dropped);
     // Drops the device's last-seen time and ends its event stream.
@@ -465,9 +469,13 @@ private:
     // The refusal for a device id that cannot pair now (the hub's own, or registered and not proven).
     std::optional<HubPairingValidationResult> refuseDeviceId(const QString& deviceId, bool provenByDevice);
     void countWrongCode(const QString& address, const QDateTime& at);
-    // Whether the manager allowed the device at the address to pair; asks when it did not ask yet.
+    // Whether the manager allowed the device at the address to pair (with the code, or through the
+    // window: `withoutCode`); asks when it did not ask yet.
     bool takeApproval(const QString& address, const QString& deviceId, const QString& displayName,
-                      const QDateTime& at);
+                      const QDateTime& at, bool withoutCode = false);
+    // Drops the waiting requests of one kind: the code's when its offer changes, the window's when it
+    // opens or closes (with the addresses refused in it).
+    void forgetApprovals(bool withoutCode);
     // A try while no code is valid counts for the address only: otherwise trying for free until the
     // answer changes would tell a guesser the moment a new code appears.
     void countTryWithoutCode(const QString& address, const QDateTime& at);
@@ -546,6 +554,8 @@ private:
     HubPairingThrottle _windowThrottle;
     std::vector<HubWindowPairing> _pairedInWindow;
     std::vector<HubPairingApproval> _pairingApprovals;
+    // The addresses whose request through the window open now the manager refused.
+    std::set<QString> _windowRefusedAddresses;
     // Wrong codes for the offer shown, per address (in memory only).
     std::map<QString, int> _offerWrongCodesFrom;
     HubPairingLocationBudget _pairingBudget;

@@ -11,9 +11,9 @@
 #include <QFuture>
 #include <QPromise>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
-#include <vector>
 
 namespace venquil {
 
@@ -110,13 +110,15 @@ HubRequestVerifier::Check HubRequestVerifier::checkedOnWorker(HubStateStore& sto
         verdict.fault =
             nonces.seen(deviceId, signedHead.nonce) ? HubSignatureFault::replayed : HubSignatureFault::none;
     } else {
-        std::vector<HubNonceKey> dropped;
-        verdict.fault = nonces.take(deviceId, signedHead.nonce, signedHead.timestampMs, nowMs, &dropped);
+        qint64 retryAtMs = nowMs;
+        verdict.fault = nonces.take(deviceId, signedHead.nonce, signedHead.timestampMs, nowMs, &retryAtMs);
+        if (verdict.fault == HubSignatureFault::storeFull)
+            verdict.retryAfterMs = retryAtMs - nowMs;
         if (verdict.fault == HubSignatureFault::none) {
             // The rows hold what the cache holds.
             const qint64 forgetAtMs = HubNonceCache::forgetAt(signedHead.timestampMs, nowMs);
-            const TaskOutcome<void> remembered = outcomeOf(
-                [&] { store.rememberSeenNonce(deviceId, signedHead.nonce, forgetAtMs, nowMs, dropped); });
+            const TaskOutcome<void> remembered =
+                outcomeOf([&] { store.rememberSeenNonce(deviceId, signedHead.nonce, forgetAtMs, nowMs); });
             if (!remembered) {
                 verdict.fault = HubSignatureFault::busy;
                 verdict.storeError = QStringLiteral("[hub] nonce van %1 niet opgeslagen: %2")
@@ -150,6 +152,15 @@ LanHttpServer::IoVerdict HubRequestVerifier::verdictFor(const LanHttpRequest& re
         const QString why = QStringLiteral("%1 (%2)").arg(QLatin1String(code), request.peer.toString());
         if (check.fault == HubSignatureFault::busy)
             return refuse(why, LanHttpResponse::plain(503, "Service Unavailable"));
+        // The device sent more signed requests within the window than the hub keeps nonces of: it waits
+        // until its first ones leave the window (a flood costs it, not the others).
+        if (check.fault == HubSignatureFault::storeFull) {
+            const qint64 seconds = std::max<qint64>(1, (check.retryAfterMs + 999) / 1000);
+            LanHttpResponse answer =
+                LanHttpResponse::json(429, Json{{"error", code}, {"retryAfterSeconds", seconds}});
+            answer.headers.append({QByteArrayLiteral("retry-after"), QByteArray::number(seconds)});
+            return refuse(why, std::move(answer));
+        }
         // A device whose clock is off learns the hub's time (no secret in it) and signs with that.
         if (check.fault == HubSignatureFault::stale)
             return refuse(

@@ -32,6 +32,8 @@ public:
         std::optional<QString> device;
         HubSignatureFault fault = HubSignatureFault::missing;
         bool unknownDevice = false;
+        // With `storeFull`: how long until the device's nonces leave room again.
+        qint64 retryAfterMs = 0;
         // The log line of a store failure; the fault is then `busy`.
         std::optional<QString> storeError;
     };

@@ -188,7 +188,7 @@ QCoro::Task<std::optional<QString>> VenquilHubServer::start() {
             co_return kept.errorMessage();
         }
         const std::vector<HubNonceKey> dropped = kept.value();
-        // Rows over a device's bound go as the cache dropped them.
+        // Rows the cache did not take again (over lowered bounds) go too.
         if (!dropped.empty()) {
             auto forgetting = asOutcome(
                 _context.withStore([dropped](HubStateStore& store) { store.forgetSeenNonces(dropped); }));

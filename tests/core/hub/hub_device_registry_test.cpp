@@ -288,6 +288,14 @@ TEST(HubDeviceRegistry, PairingWithoutCodeOnlyWhileTheWindowIsOpen) {
     EXPECT_FALSE(hub.store().isDeviceRegistered(QStringLiteral("sat-1")));
 
     hub.hub.hub([&] { hub.store().openPairingWindow(std::chrono::seconds(120)); });
+    const auto asking = autoPair(QStringLiteral("sat-1"));
+    EXPECT_EQ(asking.failureCode, QStringLiteral("pairing_awaiting_approval"));
+    EXPECT_EQ(asking.failureMessage,
+              QStringLiteral("Wacht op toestemming: laat de manager op de hoofdkassa "
+                             "\"Toestaan\" kiezen. Deze kassa koppelt daarna vanzelf."));
+    EXPECT_TRUE(hub.hub.hub([&] {
+        return hub.store().answerPairingApproval(QStringLiteral("192.0.2.7"), QStringLiteral("sat-1"), true);
+    }));
     const auto granted = autoPair(QStringLiteral("sat-1"));
     ASSERT_TRUE(granted.granted);
     EXPECT_TRUE(granted.deviceSecret.has_value());

@@ -78,47 +78,61 @@ TEST(HubRequestSignature, ANonceCountsOnceWhileItsTimestampIsInTheWindow) {
     EXPECT_EQ(cache.size(), 2u);
 }
 
-// At its bounds the cache drops the nonce that would expire first: per device that device's own, in all
-// anyone's. Every nonce it keeps is still refused, and it says which ones it dropped.
-TEST(HubRequestSignature, TheNonceCacheDropsTheFirstToExpireAtItsBounds) {
+// The cache never forgets a nonce before its timestamp left the window: a device whose share is full is
+// refused (with the moment its first nonce expires) until then, and when the store is nearly full only the
+// devices that hold few nonces get the last fifth, so nobody's flood removes or blocks the others.
+TEST(HubRequestSignature, TheNonceCacheRefusesWhatItHasNoRoomForAndForgetsNothingEarly) {
     const qint64 now = 1'000'000;
-    HubNonceCache cache(4, 3);
-    std::vector<HubNonceKey> dropped;
-    for (const char* nonce : {"a1", "a2", "a3"})
-        EXPECT_EQ(cache.take("a", nonce, now, now, &dropped), HubSignatureFault::none);
-    EXPECT_TRUE(dropped.empty());
-    // A fourth of device a: its own first goes, device b is not touched.
-    EXPECT_EQ(cache.take("b", "b1", now, now, &dropped), HubSignatureFault::none);
-    EXPECT_EQ(cache.take("a", "a4", now, now + 1, &dropped), HubSignatureFault::none);
-    EXPECT_EQ(dropped, (std::vector<HubNonceKey>{{"a", "a1"}}));
-    // Full in all: the first to expire of anyone goes (a2, taken before b1 at the same time).
-    dropped.clear();
-    EXPECT_EQ(cache.take("b", "b2", now, now + 2, &dropped), HubSignatureFault::none);
-    EXPECT_EQ(dropped, (std::vector<HubNonceKey>{{"a", "a2"}}));
-    EXPECT_EQ(cache.size(), 4u);
-    for (const auto& [device, nonce] :
-         std::vector<HubNonceKey>{{"a", "a3"}, {"a", "a4"}, {"b", "b1"}, {"b", "b2"}})
-        EXPECT_EQ(cache.take(device, nonce, now, now + 3), HubSignatureFault::replayed)
-            << nonce.toStdString();
-    EXPECT_FALSE(cache.seen("a", "a1"));
-    EXPECT_FALSE(cache.seen("a", "a2"));
-    // One nonce per device: the device's index goes and comes back with each take.
-    HubNonceCache single(4, 1);
-    dropped.clear();
-    for (const char* nonce : {"s1", "s2", "s3"})
-        EXPECT_EQ(single.take("s", nonce, now, now, &dropped), HubSignatureFault::none);
-    EXPECT_EQ(dropped, (std::vector<HubNonceKey>{{"s", "s1"}, {"s", "s2"}}));
-    EXPECT_EQ(single.size(), 1u);
-    EXPECT_TRUE(single.seen("s", "s3"));
-    // A nonce restored from before a restart counts against the same bounds.
-    HubNonceCache restored(2, 2);
-    dropped.clear();
-    restored.restore("a", "r1", now + 5, now, &dropped);
-    restored.restore("a", "r2", now + 9, now, &dropped);
-    restored.restore("a", "r3", now + 7, now, &dropped);
-    EXPECT_EQ(dropped, (std::vector<HubNonceKey>{{"a", "r1"}}));
+    const qint64 expiry = now + kHubSignatureWindowMs;
+    HubNonceCache cache(100, 40); // the last 20 for devices holding fewer than 2
+    const auto fill = [&](const QString& device, int count, qint64 at) {
+        for (int i = 0; i < count; ++i)
+            ASSERT_EQ(cache.take(device, QByteArray::number(i), at, at), HubSignatureFault::none) << i;
+    };
+    fill("a", 40, now);
+    qint64 retryAt = 0;
+    EXPECT_EQ(cache.take("a", "more", now + 5, now + 5, &retryAt), HubSignatureFault::storeFull);
+    EXPECT_EQ(retryAt, expiry) << "when its first nonce leaves the window";
+    EXPECT_EQ(cache.take("a", "0", now + 5, now + 5), HubSignatureFault::replayed) << "its first is kept";
+    EXPECT_FALSE(cache.seen("a", "more"));
+
+    // Two full shares reach the reserve: a small device still gets in, a big one does not.
+    fill("b", 40, now + 10);
+    struct Case {
+        const char* device;
+        HubSignatureFault expected;
+    };
+    for (const Case& step : std::vector<Case>{{"c", HubSignatureFault::none},
+                                              {"c", HubSignatureFault::none},
+                                              {"c", HubSignatureFault::storeFull},
+                                              {"b", HubSignatureFault::storeFull},
+                                              {"d", HubSignatureFault::none}}) {
+        const QByteArray nonce = QByteArray("x") + QByteArray::number(cache.size());
+        EXPECT_EQ(cache.take(step.device, nonce, now + 20, now + 20), step.expected) << step.device;
+    }
+    // The reserve used up by small devices: the store is full for everyone, nothing is dropped.
+    for (int i = 0; cache.size() < 100; ++i)
+        ASSERT_EQ(cache.take(QStringLiteral("klein-%1").arg(i), "n", now + 30, now + 30),
+                  HubSignatureFault::none);
+    EXPECT_EQ(cache.take("e", "first", now + 40, now + 40, &retryAt), HubSignatureFault::storeFull);
+    EXPECT_EQ(retryAt, expiry);
+    EXPECT_EQ(cache.take("a", "39", now + 40, now + 40), HubSignatureFault::replayed);
+    EXPECT_EQ(cache.take("b", "0", now + 40, now + 40), HubSignatureFault::replayed);
+
+    // Once device a's nonces left the window it and the others have room again.
+    EXPECT_EQ(cache.take("e", "first", now + 40, expiry + 1), HubSignatureFault::none);
+    EXPECT_EQ(cache.take("a", "more", expiry + 1, expiry + 1), HubSignatureFault::none);
+    EXPECT_EQ(cache.sizeOf("a"), 1u);
+
+    // Nonces restored from before a restart fit the same bounds; over lowered ones they are skipped.
+    HubNonceCache restored(10, 2);
+    std::vector<HubNonceKey> skipped;
+    restored.restore("a", "r1", now + 5, now, &skipped);
+    restored.restore("a", "r2", now + 9, now, &skipped);
+    restored.restore("a", "r3", now + 7, now, &skipped);
+    EXPECT_EQ(skipped, (std::vector<HubNonceKey>{{"a", "r3"}}));
+    EXPECT_TRUE(restored.seen("a", "r1"));
     EXPECT_TRUE(restored.seen("a", "r2"));
-    EXPECT_TRUE(restored.seen("a", "r3"));
 }
 
 } // namespace hub_request_signature_test

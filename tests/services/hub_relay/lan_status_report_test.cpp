@@ -121,6 +121,9 @@ TEST(LanStatusReportCounts, CountsRegisteredDevicesAndThoseOnline) {
     hub.hub([&] {
         hub.store().configureHubPresentation("hub-1", "instance-1", "Centrum", "http://127.0.0.1:1");
         hub.store().openPairingWindow(std::chrono::seconds(60));
+        // Asks, is allowed on the main register's screen, and pairs.
+        hub.store().registerDeviceWithoutCode("Kassa 2", std::nullopt, "kassa-2");
+        hub.store().answerPairingApproval(QString(), "kassa-2", true);
         hub.store().registerDeviceWithoutCode("Kassa 2", std::nullopt, "kassa-2");
     });
     hub.clock.advanceSeconds(150);

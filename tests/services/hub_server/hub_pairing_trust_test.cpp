@@ -332,7 +332,7 @@ TEST(HubPairingTrust, ACodeRenewedOnTheMainRegistersScreenGetsAFreshBudgetThatSu
 }
 
 // Pairing without a code: blind polls while the window is closed meet a growing wait per address, and an
-// open window pairs a few devices, each listed for the manager, then closes.
+// open window pairs a few devices the manager allowed, each listed for the manager, then closes.
 TEST(HubPairingTrust, PairingWithoutACodeIsThrottledPerAddressAndAWindowPairsAFewDevices) {
     HubTestServer hub;
     const auto autoFrom = [&](int last, const QString& deviceId) {
@@ -349,8 +349,12 @@ TEST(HubPairingTrust, PairingWithoutACodeIsThrottledPerAddressAndAWindowPairsAFe
 
     hub.hub([](HubStateStore& store) { store.openPairingWindow(std::chrono::minutes(5)); });
     EXPECT_EQ(autoFrom(2, "blind-9")["failureCode"], "pairing_throttled") << "the wait stays";
-    for (int i = 0; i < HubStateStore::kMaxDevicesPerWindow; ++i)
-        EXPECT_EQ(autoFrom(4, QStringLiteral("nieuw-%1").arg(i))["granted"], true) << i;
+    for (int i = 0; i < HubStateStore::kMaxDevicesPerWindow; ++i) {
+        const QString id = QStringLiteral("nieuw-%1").arg(i);
+        EXPECT_EQ(autoFrom(4, id)["failureCode"], "pairing_awaiting_approval") << i;
+        EXPECT_TRUE(allow(hub, 4, id)) << i;
+        EXPECT_EQ(autoFrom(4, id)["granted"], true) << i;
+    }
     EXPECT_EQ(autoFrom(4, "nieuw-9")["failureCode"], "pairing_window_closed");
     EXPECT_FALSE(hub.hub([](HubStateStore& store) { return store.pairingWindowUntil().has_value(); }))
         << "the window closed after the last device it pairs";
@@ -359,6 +363,66 @@ TEST(HubPairingTrust, PairingWithoutACodeIsThrottledPerAddressAndAWindowPairsAFe
     EXPECT_EQ(paired[0].deviceId, "nieuw-0");
     EXPECT_EQ(paired[0].address, "127.0.0.4");
     EXPECT_FALSE(hub.hub([](HubStateStore& store) { return store.isDeviceRegistered("nieuw-9"); }));
+}
+
+// A stranger polling the window's route blind from three addresses before the manager opens it: once its
+// waits ran out it is only listed on the main register's screen, as the register the manager means is;
+// the window pairs only what the manager allowed, and a refused address asks no more in that window.
+TEST(HubPairingTrust, ABlindPollerAheadOfTheWindowWaitsForTheManagersAllow) {
+    HubTestServer hub;
+    const auto autoFrom = [&](int last, const QString& deviceId,
+                              const QString& name = QStringLiteral("Laptop")) {
+        const Json body{{"sourceDeviceId", deviceId}, {"deviceDisplayName", name}};
+        return hub
+            .request("POST", QStringLiteral("/hub/v1/pairing/auto"), QByteArray::fromStdString(body.dump()),
+                     nullptr, {}, loopback(last))
+            .json();
+    };
+    const std::vector<int> stranger{2, 3, 5};
+    for (int poll = 0; poll < 8; ++poll) {
+        for (const int last : stranger)
+            autoFrom(last, QStringLiteral("blind-%1").arg(last));
+        hub.clock.advanceSeconds(2);
+    }
+    hub.hub([](HubStateStore& store) { store.openPairingWindow(std::chrono::minutes(5)); });
+    // The register the manager means asks first; the stranger's waits run out a little later.
+    EXPECT_EQ(autoFrom(7, "kassa-2", "Terras")["failureCode"], "pairing_awaiting_approval");
+    hub.clock.advanceSeconds(HubPairingThrottle::kFirstWait.count() * 4);
+    for (int poll = 0; poll < 3; ++poll)
+        for (const int last : stranger) {
+            const Json answer = autoFrom(last, QStringLiteral("blind-%1").arg(last));
+            EXPECT_EQ(answer["granted"], false) << last;
+            EXPECT_EQ(answer["failureCode"], "pairing_awaiting_approval") << last;
+            EXPECT_FALSE(answer.contains("deviceSecret"));
+        }
+    const auto asked = hub.hub([](HubStateStore& store) { return store.pairingApprovals(); });
+    ASSERT_EQ(asked.size(), 4u);
+    EXPECT_EQ(asked[0].address, "127.0.0.7");
+    EXPECT_EQ(asked[0].displayName, "Terras");
+    EXPECT_EQ(asked[1].address, "127.0.0.2");
+    EXPECT_EQ(asked[1].displayName, "Laptop");
+
+    // "Toestaan" for the register: it pairs at its next try, the window still open for the others.
+    EXPECT_TRUE(allow(hub, 7, "kassa-2"));
+    EXPECT_EQ(autoFrom(7, "kassa-2", "Terras")["granted"], true);
+    const QDateTime at = hub.clock.nowUtc();
+    EXPECT_TRUE(hub.hub([at](HubStateStore& store) { return store.isPairingWindowOpen(at); }));
+    // "Weigeren" for a stranger's address: it asks no more in this window, under any device id.
+    EXPECT_TRUE(hub.hub([](HubStateStore& store) {
+        return store.answerPairingApproval(QStringLiteral("127.0.0.2"), QStringLiteral("blind-2"), false);
+    }));
+    EXPECT_EQ(autoFrom(2, "blind-2")["failureCode"], "pairing_refused");
+    EXPECT_EQ(autoFrom(2, "blind-9")["failureCode"], "pairing_refused");
+    for (const int last : stranger)
+        EXPECT_FALSE(hub.hub([&](HubStateStore& store) {
+            return store.isDeviceRegistered(QStringLiteral("blind-%1").arg(last));
+        }));
+    const auto paired = hub.hub([](HubStateStore& store) { return store.pairedInWindow(); });
+    ASSERT_EQ(paired.size(), 1u);
+    EXPECT_EQ(paired[0].deviceId, "kassa-2");
+    // When the window ran out, its requests are no longer listed.
+    hub.clock.advanceSeconds(5 * 60);
+    EXPECT_TRUE(hub.hub([](HubStateStore& store) { return store.pairingApprovals(); }).empty());
 }
 
 TEST(HubPairingTrust, ACodePairsOneDeviceAndIsStoredOnlyAsAHash) {

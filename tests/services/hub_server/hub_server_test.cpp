@@ -3,6 +3,7 @@
 #include "core/hub/hub_tables.h"
 #include "core/masterdata/masterdata_hub_follow.h"
 #include "core/repositories/journals/masterdata_changelog_repository.h"
+#include "services/hub/hub_request_verifier.h"
 #include "support/hub_test_server.h"
 #include "support/lan_load.h"
 
@@ -13,6 +14,8 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFuture>
+#include <QHostAddress>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
@@ -333,10 +336,11 @@ TEST(HubServerTrustTest, ARequestCapturedBeforeARestartIsRefusedAfterIt) {
         EXPECT_NE(row.nonce, QStringLiteral("old-nonce-0123456789"));
 }
 
-// The kept nonces are bounded, in memory and in the hub database alike: past a device's bound its first
-// to expire goes, past the bound in all anyone's. Every nonce kept is refused, also after a restart; a
-// dropped one is accepted once more (what the README says of the bound).
-TEST(HubServerTrustTest, TheKeptNoncesStayWithinTheirBoundsOldestDroppedFirst) {
+// The kept nonces are bounded by refusing, never by forgetting: a device whose share is full gets 429
+// "nonce_store_full" with the seconds until its first nonce leaves the window, and a full store refuses
+// everyone. Every nonce kept stays refused as a replay, in memory and in the hub database alike, also
+// after a restart.
+TEST(HubServerTrustTest, AFullNonceStoreRefusesTheDeviceAndForgetsNothing) {
     using venquil::testing::hubDeviceHeaders;
     QTemporaryDir folder;
     HubTestServer::Config config;
@@ -355,46 +359,94 @@ TEST(HubServerTrustTest, TheKeptNoncesStayWithinTheirBoundsOldestDroppedFirst) {
             return schema::hubSeenNonceRowsTable().select(hub->hubDatabase().connection());
         });
     };
-    // Four requests of device a: its first nonce is dropped for the fourth.
-    std::vector<QList<QPair<QByteArray, QByteArray>>> ofA;
-    for (int i = 0; i < 4; ++i) {
-        ofA.push_back(hubDeviceHeaders(a, "GET", path));
-        ASSERT_EQ(send(ofA.back()).status, 200) << i;
-    }
-    EXPECT_EQ(keptRows().size(), 3u);
-    for (int i = 3; i >= 1; --i) {
-        const HubTestReply replayed = send(ofA[static_cast<std::size_t>(i)]);
-        EXPECT_EQ(replayed.status, 403) << i;
-        EXPECT_EQ(errorOf(replayed), "nonce_replayed") << i;
-    }
-    // Two of device b: the cache is full, so a's first to expire after that (its second) goes.
-    const auto firstOfB = hubDeviceHeaders(b, "GET", path);
-    ASSERT_EQ(send(firstOfB).status, 200);
-    ASSERT_EQ(send(hubDeviceHeaders(b, "GET", path)).status, 200);
-    const std::vector<schema::HubSeenNonceRow> rows = keptRows();
-    ASSERT_EQ(rows.size(), 4u);
-    const auto nonceOf = [](const QList<QPair<QByteArray, QByteArray>>& headers) {
-        for (const auto& [name, value] : headers)
-            if (name == kHubNonceHeader)
-                return value;
-        return QByteArray();
+    const auto expectFull = [](const HubTestReply& reply) {
+        EXPECT_EQ(reply.status, 429);
+        EXPECT_EQ(errorOf(reply), "nonce_store_full");
+        const int seconds = reply.json().value("retryAfterSeconds", 0);
+        EXPECT_GE(seconds, 55);
+        EXPECT_LE(seconds, 61);
+        EXPECT_EQ(reply.headers.value("retry-after"), QByteArray::number(seconds));
     };
-    for (const schema::HubSeenNonceRow& row : rows) {
-        EXPECT_NE(row.nonce.toLatin1(), nonceOf(ofA[0]));
-        EXPECT_NE(row.nonce.toLatin1(), nonceOf(ofA[1]));
+    std::vector<QList<QPair<QByteArray, QByteArray>>> kept;
+    for (int i = 0; i < 3; ++i) {
+        kept.push_back(hubDeviceHeaders(a, "GET", path));
+        ASSERT_EQ(send(kept.back()).status, 200) << i;
     }
-
-    // The hub starts again from its rows: what it kept is still refused.
-    hub.reset();
-    hub = std::make_unique<HubTestServer>(config);
-    for (const auto& headers : {ofA[2], ofA[3], firstOfB}) {
+    // Device a's share is full: refused, its nonces all kept.
+    expectFull(send(hubDeviceHeaders(a, "GET", path)));
+    kept.push_back(hubDeviceHeaders(b, "GET", path));
+    ASSERT_EQ(send(kept.back()).status, 200);
+    // The store is full: b is refused too, a's nonces stay.
+    expectFull(send(hubDeviceHeaders(b, "GET", path)));
+    EXPECT_EQ(keptRows().size(), 4u);
+    for (const auto& headers : kept) {
         const HubTestReply replayed = send(headers);
         EXPECT_EQ(replayed.status, 403);
         EXPECT_EQ(errorOf(replayed), "nonce_replayed");
     }
-    // A dropped nonce counts as new.
-    EXPECT_EQ(send(ofA[0]).status, 200);
+
+    // The hub starts again from its rows: what it kept is still refused, and the store is still full.
+    hub.reset();
+    hub = std::make_unique<HubTestServer>(config);
+    for (const auto& headers : kept)
+        EXPECT_EQ(errorOf(send(headers)), "nonce_replayed");
+    expectFull(send(hubDeviceHeaders(b, "GET", path)));
     EXPECT_EQ(keptRows().size(), 4u);
+}
+
+// A paired device that captured one of its own signed requests and then sends 20 000 more within the
+// window cannot replay it: the hub's check (signature, nonce and its row, one hub worker job each) refuses
+// the device once its share is full instead of forgetting the captured nonce.
+TEST(HubServerTrustTest, ARequestCapturedBeforeAFloodOfTheDeviceStaysRefused) {
+    using venquil::testing::hubDeviceHeaders;
+    HubTestServer hub;
+    const HubTestDevice r = hub.pairDevice(QStringLiteral("kassa-r"));
+    auto verifier =
+        std::make_shared<HubRequestVerifier>(hub.hubDatabase(), hub.store(), hub.config().hubDeviceId,
+                                             nullptr, std::make_shared<HubNonceCache>(), nullptr);
+    const QString path = QStringLiteral("/hub/v1/tables/states");
+    const auto signedRequest = [&] {
+        LanHttpRequest request;
+        request.method = QStringLiteral("GET");
+        request.target = path;
+        request.path = path;
+        request.peer = QHostAddress::LocalHost;
+        for (const auto& [name, value] : hubDeviceHeaders(r, "GET", path))
+            request.headers.insert(QString::fromLatin1(name).toLower(), QString::fromLatin1(value));
+        return request;
+    };
+    const LanHttpRequest captured = signedRequest();
+    std::vector<LanHttpRequest> flood{captured};
+    for (int i = 0; i < 20'000; ++i)
+        flood.push_back(signedRequest());
+    // In order on the hub worker, as the LAN server hands them over.
+    std::vector<QFuture<HubRequestVerifier::Check>> checks;
+    checks.reserve(flood.size());
+    for (const LanHttpRequest& request : flood)
+        checks.push_back(verifier->check(request, true));
+    int accepted = 0;
+    for (QFuture<HubRequestVerifier::Check>& check : checks)
+        accepted += check.result().fault == HubSignatureFault::none ? 1 : 0;
+    EXPECT_EQ(accepted, 20'000);
+    const HubRequestVerifier::Check last = checks.back().result();
+    ASSERT_EQ(last.fault, HubSignatureFault::storeFull);
+    const LanHttpServer::IoVerdict throttled =
+        verifier->verdictFor(flood.back(), LanHttpAccess::guarded, last);
+    ASSERT_TRUE(throttled.refusal.has_value());
+    EXPECT_EQ(throttled.refusal->status, 429);
+    EXPECT_NE(throttled.refusal->body.indexOf("nonce_store_full"), -1);
+
+    const HubRequestVerifier::Check replayed = verifier->check(captured, true).result();
+    EXPECT_EQ(replayed.fault, HubSignatureFault::replayed);
+    const LanHttpServer::IoVerdict refused = verifier->verdictFor(captured, LanHttpAccess::guarded, replayed);
+    ASSERT_TRUE(refused.refusal.has_value());
+    EXPECT_EQ(refused.refusal->status, 403);
+    EXPECT_NE(refused.refusal->body.indexOf("nonce_replayed"), -1);
+    // The rows hold what the cache holds.
+    EXPECT_EQ(hub.hub([&](HubStateStore&) {
+        return schema::hubSeenNonceRowsTable().select(hub.hubDatabase().connection()).size();
+    }),
+              20'000u);
 }
 
 TEST(HubServerPairingTest, WrongCodesAreThrottledPerAddress) {
@@ -445,6 +497,11 @@ TEST(HubServerPairingTest, AutoPairingOnlyWhileTheWindowIsOpen) {
     const Json body{{"sourceDeviceId", "tablet-3"}};
     EXPECT_EQ(hub.post(QStringLiteral("/hub/v1/pairing/auto"), body).json()["granted"], false);
     hub.hub([](HubStateStore& store) { store.openPairingWindow(std::chrono::seconds(60)); });
+    EXPECT_EQ(hub.post(QStringLiteral("/hub/v1/pairing/auto"), body).json()["failureCode"],
+              "pairing_awaiting_approval");
+    EXPECT_TRUE(hub.hub([](HubStateStore& store) {
+        return store.answerPairingApproval(QStringLiteral("127.0.0.1"), QStringLiteral("tablet-3"), true);
+    }));
     const Json granted = hub.post(QStringLiteral("/hub/v1/pairing/auto"), body).json();
     EXPECT_EQ(granted["granted"], true);
     EXPECT_EQ(granted["deviceSecret"].get<std::string>().size(), 64u);

@@ -392,6 +392,16 @@ TEST(NetworkSetupPairing, WithoutACodeOnlyWhileThePairingWindowIsOpen) {
     EXPECT_FALSE(isRegisteredAtHub(hub, QStringLiteral("kassa-self-0a1b")));
 
     hub.hub([](HubStateStore& store) { store.openPairingWindow(std::chrono::seconds(120)); });
+    // The window pairs the register once the manager allowed it on the main register's screen.
+    const auto asking = runToEnd(self.service->connectSatelliteAuto(found));
+    ASSERT_TRUE(asking.ok());
+    EXPECT_EQ(asking->refusalCode, QStringLiteral("pairing_awaiting_approval"));
+    EXPECT_FALSE(asking->settings);
+    const auto asked = hub.hub([](HubStateStore& store) { return store.pairingApprovals(); });
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(hub.hub([&](HubStateStore& store) {
+        return store.answerPairingApproval(asked[0].address, asked[0].deviceId, true);
+    }));
     const auto open = runToEnd(self.service->connectSatelliteAuto(found));
     ASSERT_TRUE(open.ok());
     ASSERT_FALSE(open->error) << open->error->toStdString();

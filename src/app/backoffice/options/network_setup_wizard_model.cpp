@@ -70,10 +70,14 @@ QString NetworkSetupWizardModel::stepName() const {
 }
 
 QString NetworkSetupWizardModel::busyText() const {
+    if (_waitingForManager)
+        return QStringLiteral("Koppelen aan de hoofdkassa…");
     return QStringLiteral("Zoeken naar hoofdkassa op het netwerk…");
 }
 
 QString NetworkSetupWizardModel::busySubText() const {
+    if (_waitingForManager)
+        return *_waitingForManager;
     return _step == Step::discoverHub ? QStringLiteral("Dit duurt enkele seconden.")
                                       : QStringLiteral("Bezig…");
 }
@@ -154,6 +158,7 @@ void NetworkSetupWizardModel::open(bool autoDiscover) {
     _error.reset();
     _found.clear();
     _awaitingCode.reset();
+    _waitingForManager.reset();
     _restartNeeded = false;
     _doneMessage = QStringLiteral("Verbonden met hoofdkassa.");
     _step = autoDiscover ? Step::discoverHub : Step::currentStatus;
@@ -177,6 +182,7 @@ void NetworkSetupWizardModel::finish(bool result) {
     _open = false;
     _busy = false;
     _awaitingCode.reset();
+    _waitingForManager.reset();
     const std::vector<std::shared_ptr<QPromise<bool>>> waits = std::move(_waits);
     _waits.clear();
     Q_EMIT changed();
@@ -335,6 +341,20 @@ QCoro::Task<void> NetworkSetupWizardModel::connectToHubTask(HubDiscoverResult fo
     const TaskOutcome<SatellitePairResult> paired = co_await guard(this, pairing);
     if (!self || generation != _generation)
         co_return;
+    _waitingForManager.reset();
+    // The window pairs this register once the manager allowed it on the main register: it asks again
+    // shortly, so it pairs soon after "Toestaan".
+    if (paired && paired->refusalCode == QLatin1String(hub_pairing_refusals::kAwaitingApproval)) {
+        _waitingForManager = paired->error.value_or(QString());
+        Q_EMIT changed();
+        QTimer::singleShot(kApprovalRetry, this, [self, found, generation] {
+            if (!self || generation != self->_generation || !self->_open)
+                return;
+            self->_busy = false;
+            self->connectToHubTask(found);
+        });
+        co_return;
+    }
     // A closed window, or an address whose tries without a code wait (a count apart from the code's): the
     // code pairs.
     if (paired && (paired->refusalCode == QLatin1String(hub_pairing_refusals::kWindowClosed) ||

@@ -17,6 +17,7 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -59,6 +60,7 @@ class NetworkSetupWizardModel : public QObject {
 
 public:
     enum class Step { currentStatus, choosePath, discoverHub, manualIp, done };
+    static constexpr std::chrono::milliseconds kApprovalRetry{1500};
 
     explicit NetworkSetupWizardModel(QObject* parent = nullptr);
     // A wait of `show` still open ends with false.
@@ -135,6 +137,9 @@ private:
     std::vector<HubDiscoverResult> _found;
     QString _manualAddress;
     std::optional<HubDiscoverResult> _awaitingCode;
+    // The main register's answer while it asks its manager about this register (through the window);
+    // the pairing is tried again every `kApprovalRetry` until it is granted or refused.
+    std::optional<QString> _waitingForManager;
     bool _restartNeeded = false;
     std::vector<std::shared_ptr<QPromise<bool>>> _waits;
 };

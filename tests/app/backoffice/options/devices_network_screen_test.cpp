@@ -34,6 +34,8 @@
 #include <QQuickItem>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 namespace devices_network_screen_test {
 
 using namespace venquil;
@@ -363,14 +365,43 @@ TEST_F(DevicesNetworkScreenTest, PairingCodeControlsDrawANewCodeAndOpenTheWindow
         [](HubStateStore& store) { return store.isPairingWindowOpen(QDateTime::currentDateTimeUtc()); }));
     EXPECT_TRUE(screen.isShown(QStringLiteral("devices-network-koppelvenster-sluiten")));
 
-    // The window pairs a few devices, each listed here, then closes by itself.
-    main.onHub([](HubStateStore& store) {
-        for (int i = 0; i < HubStateStore::kMaxDevicesPerWindow; ++i)
-            store.registerDeviceWithoutCode(QStringLiteral("Terras %1").arg(i + 1),
-                                            QStringLiteral("192.168.1.%1").arg(60 + i),
-                                            QStringLiteral("terras-%1").arg(i + 1));
-        return true;
-    });
+    // The window pairs a few devices, each asking here first ("Toestaan"), listed, then closes by itself.
+    const auto askThroughTheWindow = [&main] {
+        return main.onHub([](HubStateStore& store) {
+            int granted = 0;
+            for (int i = 0; i < HubStateStore::kMaxDevicesPerWindow; ++i)
+                granted += store.registerDeviceWithoutCode(QStringLiteral("Terras %1").arg(i + 1),
+                                                           QStringLiteral("192.168.1.%1").arg(60 + i),
+                                                           QStringLiteral("terras-%1").arg(i + 1))
+                                   .granted
+                               ? 1
+                               : 0;
+            return granted;
+        });
+    };
+    EXPECT_EQ(askThroughTheWindow(), 0);
+    for (int i = 0; i < HubStateStore::kMaxDevicesPerWindow; ++i) {
+        const QString question =
+            QStringLiteral("Kassa wil koppelen vanaf 192.168.1.%1: toestaan?").arg(60 + i);
+        ASSERT_TRUE(screen.waitFor(
+            [&] {
+                return screen.property(QStringLiteral("devices-network-toestemming-vraag-0"), "text") ==
+                       question;
+            },
+            12000))
+            << i;
+        if (i == 0)
+            screen.saveScreenshot(QStringLiteral("devices-network-koppelvenster-toestemming-wide"));
+        ASSERT_TRUE(screen.click(QStringLiteral("devices-network-toestemming-toestaan-0")));
+    }
+    ASSERT_TRUE(screen.waitFor([&] {
+        return main.onHub([](HubStateStore& store) {
+            const auto asked = store.pairingApprovals();
+            return std::all_of(asked.begin(), asked.end(),
+                               [](const HubPairingApproval& a) { return a.allowed; });
+        });
+    }));
+    EXPECT_EQ(askThroughTheWindow(), HubStateStore::kMaxDevicesPerWindow);
     ASSERT_TRUE(screen.waitFor(
         [&] {
             return screen.property(QStringLiteral("devices-network-koppelvenster-gekoppeld"), "text")

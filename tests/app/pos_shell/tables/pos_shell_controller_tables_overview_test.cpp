@@ -52,6 +52,10 @@ TEST_F(PosTablesOverviewTest, OnTheMainRegisterOwnTablesGetTheOtherRegistersSnap
     hub.hub([&](HubStateStore& store) {
         // Register 2 paired under the name the devices panel shows.
         store.openPairingWindow(std::chrono::seconds(60));
+        // Asks, is allowed on the main register's screen, and pairs.
+        store.registerDeviceWithoutCode(QStringLiteral("Kassa 2"), QStringLiteral("127.0.0.1"),
+                                        QStringLiteral("kassa-2"));
+        store.answerPairingApproval(QStringLiteral("127.0.0.1"), QStringLiteral("kassa-2"), true);
         EXPECT_TRUE(store
                         .registerDeviceWithoutCode(QStringLiteral("Kassa 2"), QStringLiteral("127.0.0.1"),
                                                    QStringLiteral("kassa-2"))
@@ -126,6 +130,10 @@ TEST_F(PosTablesOverviewTest, OnAnExtraRegisterAHoldingRegisterIsCalledByItsName
     HubTestServer hub;
     hub.hub([](HubStateStore& store) {
         store.openPairingWindow(std::chrono::seconds(60));
+        // Asks, is allowed on the main register's screen, and pairs.
+        store.registerDeviceWithoutCode(QStringLiteral("Kassa 3"), QStringLiteral("127.0.0.1"),
+                                        QStringLiteral("kassa-3"));
+        store.answerPairingApproval(QStringLiteral("127.0.0.1"), QStringLiteral("kassa-3"), true);
         EXPECT_TRUE(store
                         .registerDeviceWithoutCode(QStringLiteral("Kassa 3"), QStringLiteral("127.0.0.1"),
                                                    QStringLiteral("kassa-3"))

@@ -1,0 +1,96 @@
+#include "app/backoffice/options/network_setup_wizard_model.h"
+
+#include "core/hub/hub_state_store.h"
+#include "core/runtime/id_source.h"
+#include "platform/secure_key_store.h"
+#include "services/network/hub_client/venquil_hub_http_client.h"
+#include "services/network/setup/network_setup_service.h"
+#include "support/hub_test_server.h"
+#include "support/temp_database.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+using namespace venquil;
+
+namespace network_setup_wizard_window_test {
+
+using venquil::testing::HubTestServer;
+using venquil::testing::TempAppDatabase;
+
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+// A register joining through the main register's open pairing window: it waits, saying so, while the
+// main register asks its manager, and pairs by itself shortly after "Toestaan".
+TEST(NetworkSetupWizardWindow, TheRegisterWaitsForTheManagerAndPairsSoonAfterToestaan) {
+    HubTestServer hub;
+    TempAppDatabase database;
+    QTemporaryDir keys;
+    platform::FileSecureKeyStore keyStore(keys.path());
+    HubDeviceSecretStore secrets(keyStore);
+    SequenceIdSource ids{QStringLiteral("audit")};
+    NetworkSetupServiceOptions options;
+    options.tenantId = QStringLiteral("tenant-1");
+    options.locationId = QStringLiteral("loc-1");
+    options.deviceId = QStringLiteral("kassa-terras");
+    options.client.deviceSecret = [&secrets] { return secrets.read(); };
+    options.client.storeDeviceSecret = [&secrets](const QString& secret) { secrets.write(secret); };
+    options.ids = &ids;
+    NetworkSetupService service(database.database(), std::move(options));
+
+    std::vector<SatellitePairResult> joined;
+    NetworkSetupWizardModel wizard;
+    wizard.setPorts(
+        NetworkSetupWizardPorts{[&service] { return &service; },
+                                [&joined](SatellitePairResult paired) -> QCoro::Task<std::optional<QString>> {
+                                    joined.push_back(paired);
+                                    co_return std::nullopt;
+                                }});
+    bool codeWanted = false;
+    QObject::connect(&wizard, &NetworkSetupWizardModel::codeWanted, [&codeWanted] { codeWanted = true; });
+    hub.hub([](HubStateStore& store) { store.openPairingWindow(std::chrono::minutes(5)); });
+
+    wizard.open(false);
+    HubDiscoverResult found;
+    found.baseUrl = QStringLiteral("http://127.0.0.1:%1").arg(hub.port());
+    found.hubDeviceId = QStringLiteral("hub-main");
+    wizard.connectToHubTask(found);
+    ASSERT_TRUE(waitUntil([&] { return !wizard.busySubText().startsWith(QStringLiteral("Bezig")); }));
+    EXPECT_TRUE(wizard.busy());
+    EXPECT_EQ(wizard.busyText(), QStringLiteral("Koppelen aan de hoofdkassa…"));
+    EXPECT_EQ(wizard.busySubText(),
+              QStringLiteral("Wacht op toestemming: laat de manager op de hoofdkassa "
+                             "\"Toestaan\" kiezen. Deze kassa koppelt daarna vanzelf."));
+    const auto asked = hub.hub([](HubStateStore& store) { return store.pairingApprovals(); });
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].deviceId, QStringLiteral("kassa-terras"));
+    EXPECT_TRUE(joined.empty());
+    EXPECT_FALSE(codeWanted);
+
+    EXPECT_TRUE(hub.hub([&](HubStateStore& store) {
+        return store.answerPairingApproval(asked[0].address, asked[0].deviceId, true);
+    }));
+    ASSERT_TRUE(waitUntil([&] { return !joined.empty(); }));
+    EXPECT_EQ(wizard.stepName(), QStringLiteral("done"));
+    EXPECT_FALSE(wizard.busy());
+    EXPECT_TRUE(hub.hub([](HubStateStore& store) { return store.isDeviceRegistered("kassa-terras"); }));
+}
+
+} // namespace network_setup_wizard_window_test
