@@ -12,6 +12,7 @@ packages=(
   nlohmann-json3-dev libsqlite3-dev
   libserialport-dev libcups2-dev cups-daemon cups-client cups pkg-config libqrencode-dev libzbar-dev libzip-dev libssl-dev libsodium-dev
   chromium
+  xvfb xauth xdotool
 )
 
 missing=()

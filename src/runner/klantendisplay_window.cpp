@@ -13,6 +13,7 @@ KlantendisplayWindow::KlantendisplayWindow(QStringList arguments, QWindow* paren
     : RunnerWindow(parent), _arguments(std::move(arguments)) {}
 
 KlantendisplayWindow::~KlantendisplayWindow() {
+    stopRendering();
     closeContent();
 }
 

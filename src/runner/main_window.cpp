@@ -13,6 +13,7 @@ MainWindow::MainWindow(QStringList arguments, QWindow* parent)
     : RunnerWindow(parent), _arguments(std::move(arguments)) {}
 
 MainWindow::~MainWindow() {
+    stopRendering();
     closeContent();
 }
 

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QThread>
 
@@ -50,6 +51,14 @@ int runVenquil(int argc, char** argv) {
     const RunnerOptions options = parseRunnerOptions(arguments);
 
     QApplication application(argc, argv);
+    // On X11 another program may destroy the window at any moment (`xdotool windowclose`). A frame that Qt
+    // Quick's render thread is drawing then meets a drawable that is gone before the program hears of it, and
+    // the program crashes at its end (the heap is found damaged when the scene graph is released, however
+    // orderly). The render loop on the GUI thread draws between the X events: it finishes its frame first and
+    // sees the window go before it draws the next. A render loop named in QSG_RENDER_LOOP still wins.
+    if (QGuiApplication::platformName() == QLatin1String("xcb") &&
+        qEnvironmentVariableIsEmpty("QSG_RENDER_LOOP"))
+        qputenv("QSG_RENDER_LOOP", "basic");
     QCoreApplication::setApplicationVersion(VenquilEnvironment::appVersion());
     // Started by the update installer from the staged new version: swap it into place, start it, end.
     if (const std::optional<int> updated = runUpdaterModeIfAsked(arguments))

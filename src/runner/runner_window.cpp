@@ -31,6 +31,7 @@ RunnerWindow::RunnerWindow(QWindow* parent) : QQuickView(parent) {
 RunnerWindow::~RunnerWindow() {
     // What the window's end destroys is no longer a reason to end the program.
     _quitWhenClosed = false;
+    stopRendering();
 }
 
 bool RunnerWindow::open(const QString& title, QPoint origin, QSize size, bool windowed) {
@@ -50,7 +51,12 @@ bool RunnerWindow::open(const QString& title, QPoint origin, QSize size, bool wi
     platform::applyTitleBarTheme(static_cast<quintptr>(winId()));
     if (!_nativeWatched) {
         _nativeWatched = true;
-        platform::watchNativeWindowDestroyed(*this, [this] { nativeWindowGone(); });
+        platform::watchNativeWindowDestroyed(*this, [this] {
+            // Destroyed by another program: nothing shows what is still drawn.
+            if (_quitWhenClosed)
+                stopRendering();
+            nativeWindowGone();
+        });
     }
 
     if (!onOpened()) {
@@ -88,6 +94,14 @@ void RunnerWindow::reveal() {
         _revealed = true;
         Q_EMIT revealed();
     }
+}
+
+void RunnerWindow::stopRendering() {
+    // Without a persistent scene graph the hide also releases the nodes and the graphics resources (on the
+    // render thread, while this one waits), as long as the content they were made from still exists.
+    setPersistentSceneGraph(false);
+    setPersistentGraphics(false);
+    hide();
 }
 
 void RunnerWindow::closeContent() {

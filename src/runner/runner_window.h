@@ -32,6 +32,11 @@ public:
     // hold the register's data for good.
     void setQuitWhenClosed(bool quit) { _quitWhenClosed = quit; }
 
+    // Stops the window's rendering before its content and the window go: the render thread may be drawing a
+    // frame (an animation runs), so this hides the window and releases its scene graph while this thread
+    // waits for the render thread. Subclasses call it first in their destructors; the window stays hidden.
+    void stopRendering();
+
     // The placement `open` last used.
     const WindowPlacement& placement() const { return _placement; }
 

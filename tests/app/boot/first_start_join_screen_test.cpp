@@ -4,6 +4,7 @@
 // joins, the register takes the main register's business and number and reaches its sign-in with the main
 // register's users, and only theirs. A register with sales of its own is not offered the choice.
 
+#include "app/boot/boot_shell_holder.h"
 #include "app/boot/device_registration.h"
 #include "app/boot/loopback_boot.h"
 #include "app/boot/onboarding_view_model.h"
@@ -21,7 +22,9 @@
 #include "core/repositories/device/local_network_settings_repository.h"
 #include "core/repositories/orders/device_receipt_sequence_repository.h"
 #include "platform/secure_key_store.h"
+#include "services/network/hub_client/hub_sse_client.h"
 #include "services/network/hub_client/venquil_hub_http_client.h"
+#include "services/network/hub_runtime/hub_health_policy.h"
 #include "services/network/hub_runtime/hub_network_runtime.h"
 #include "services/printing/print_event_publisher.h"
 #include "support/qml_screen_harness.h"
@@ -30,6 +33,7 @@
 #include "support/temp_database.h"
 
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -55,8 +59,30 @@ protected:
         ASSERT_NE(port, 0);
     }
 
-    void startBoot() {
+    // `programPace`: the LAN's timers, retries and time-outs as in the program (still only on loopback).
+    void startBoot(bool programPace = false) {
         VenquilBootstrapOptions options = loopbackBootOptions(keys, hubDir.path(), port);
+        if (programPace)
+            options.holderFactory = [loopback = options.holderFactory](
+                                        AppDatabase& d, const QString& deviceId,
+                                        const std::optional<QString>& label, const QString& locationId,
+                                        const QString& tenantId, PrintEventPublisher& events) {
+                std::unique_ptr<BootShellHolder> holder =
+                    loopback(d, deviceId, label, locationId, tenantId, events);
+                HubNetworkRuntimeNotifierOptions& lan = holder->dependencies()->hubNetworkRuntime->options();
+                lan.joinIntervals = decltype(lan.joinIntervals){};
+                lan.customizeRuntimeInputs = [tuned =
+                                                  lan.customizeRuntimeInputs](HubNetworkRuntimeInputs& in) {
+                    tuned(in);
+                    in.healthPolicy = HubHealthPolicy{};
+                    in.intervals = HubRuntimeIntervals{};
+                    const HubSseClientOptions program;
+                    in.sseOptions.backoffForAttempt = program.backoffForAttempt;
+                    in.sseOptions.minReconnectGap = program.minReconnectGap;
+                    in.sseOptions.connectTimeout = program.connectTimeout;
+                };
+                return holder;
+            };
         bootstrap = std::make_unique<VenquilBootstrap>(database.database(), printEvents, registrations,
                                                        std::move(options));
         QCoro::waitFor(bootstrap->bootstrap());
@@ -215,6 +241,36 @@ TEST_F(FirstStartJoinScreenTest, AFreshRegisterJoinsTheMainRegisterAndReachesIts
         screen.waitFor([&] { return !screen.isShown(QStringLiteral("satellite-startup-checklist")); }));
     EXPECT_TRUE(screen.isShown(QStringLiteral("pos-login-user-u-anna")));
     shootWideAndNarrow(QStringLiteral("onboarding-koppelen-aanmelden"));
+}
+
+// An extra register just joined (on its "Start kassa" screen) whose main register went (ended, its port
+// closed) still closes within seconds, with the LAN at the program's pace: as the program's window closes
+// it, the screens first, then the application.
+TEST_F(FirstStartJoinScreenTest, AnExtraRegisterWhoseMainRegisterWentClosesWithinSeconds) {
+    startBoot(true);
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("onboarding-koppelen")); }));
+    openSearchAndFind();
+    ASSERT_TRUE(screen.click(QStringLiteral("netwerk-setup-gevonden-0")));
+    typeCode(lanE2ePairingCode(main));
+    ASSERT_TRUE(
+        screen.waitFor([&] { return screen.isShown(QStringLiteral("netwerk-setup-klaar-sluiten")); }, 15000))
+        << screen.property(QStringLiteral("netwerk-setup-fout"), "text").toString().toStdString();
+    ASSERT_TRUE(screen.click(QStringLiteral("netwerk-setup-klaar-sluiten")));
+    // Joined: the main register's users are on the sign-in (under the "Start kassa" checklist, where this
+    // process has not pressed it before).
+    ASSERT_TRUE(
+        screen.waitFor([&] { return screen.isShown(QStringLiteral("pos-login-user-u-anna")); }, 15000))
+        << bootstrap->failureText().toStdString() << screen.errors().toStdString();
+
+    main.deps.reset();
+    // The extra register notices: its event stream and health checks find no main register.
+    QTest::qWait(3000);
+
+    QElapsedTimer closing;
+    closing.start();
+    screen.view().setSource(QUrl());
+    bootstrap.reset();
+    EXPECT_LT(closing.elapsed(), 5000);
 }
 
 TEST_F(FirstStartJoinScreenTest, ARegisterWithSalesOfItsOwnIsNotOfferedTheJoin) {
