@@ -412,20 +412,21 @@ TEST_F(CheckoutScreen, APressOnAReceiptActionHoldsTheResultUntilTheRelease) {
     // Twice the result's time (400 ms here) with the button held down.
     screen.waitFor([] { return false; }, 800);
     ASSERT_TRUE(screen.isShown(QStringLiteral("checkout-result")));
-    const qint64 feedbackBefore = state().feedbackVersion();
     QTest::mouseRelease(&screen.view(), Qt::LeftButton, Qt::NoModifier, centre);
-    ASSERT_TRUE(
-        screen.waitFor([&] { return state().feedbackVersion() > feedbackBefore && !state().isBusy(); }));
-    // The print path took the receipt: its journal row counts the attempt (printed, or failed visibly).
-    const std::optional<PrintJournalEntry> row =
-        reg.deps->database
+    // The print goes on behind the screen; the print path takes the receipt: its journal row counts the
+    // attempt (printed, or failed visibly).
+    const auto journalRow = [&] {
+        return reg.deps->database
             .run([documentId](AppDatabase& d) {
                 return PrintJournalRepository(d).findByDocumentId(documentId);
             })
             .result();
-    ASSERT_TRUE(row);
-    EXPECT_GE(row->attempts, 1);
-    EXPECT_NE(row->status, PrintJournalStatuses::pending());
+    };
+    EXPECT_TRUE(screen.waitFor([&] {
+        const std::optional<PrintJournalEntry> row = journalRow();
+        return row && row->attempts >= 1 && row->status != PrintJournalStatuses::pending();
+    }));
+    EXPECT_FALSE(state().isBusy());
     screen.waitFor([] { return false; }, 800);
     EXPECT_TRUE(screen.isShown(QStringLiteral("checkout-result")));
 
