@@ -527,8 +527,12 @@ TEST_F(CheckoutScreen, PrintBonAgainWhileTheReceiptIsUnderWayIsNoPrinterError) {
     // The printer takes it: the first press prints the receipt, once.
     printer.setMode(FakeEscPosPrinter::Mode::accept);
     ASSERT_TRUE(printer.waitForJobs(jobsBefore + 1, 15000));
-    ASSERT_TRUE(screen.waitFor([&] { return !state().isBusy(); }, 15000));
-    EXPECT_EQ(state().feedbackMessage(), std::optional<QString>(QStringLiteral("Bon afgedrukt.")));
+    // The print goes on behind the screen, which is not busy meanwhile: its own answer follows.
+    EXPECT_TRUE(screen.waitFor(
+        [&] { return state().feedbackMessage() == std::optional<QString>(QStringLiteral("Bon afgedrukt.")); },
+        15000))
+        << state().feedbackMessage().value_or(QString()).toStdString();
+    EXPECT_FALSE(state().isBusy());
     EXPECT_FALSE(page->printerErrorDialog().isOpen());
     screen.waitFor([] { return false; }, 300);
     EXPECT_EQ(printer.jobs().size(), jobsBefore + 1);
