@@ -160,6 +160,23 @@ protected:
         return db.run([invoiceId](AppDatabase& d) { return InvoiceRepository(d).findById(invoiceId); });
     }
 
+    // The only printer, "Lade" with the id "lade", is the drawer's.
+    void useDrawerPrinter(NetworkPrinterSlotV1 slot) {
+        slot.id = QStringLiteral("lade");
+        slot.label = QStringLiteral("Lade");
+        db.run([&](AppDatabase& d) {
+            NetworkPrinterRoutingConfigV2 routing;
+            routing.printers = {slot};
+            PrintRoutingSettingEntry settings;
+            settings.id = PrintRoutingSettingsRepository::kDefaultId();
+            settings.updatedAt = clock.nowUtc();
+            settings.extendedRoutingJson = routing.encode();
+            PrintRoutingSettingsRepository(d).upsert(settings);
+            LocalPosPresentationPrefsRepository(d).upsertCashDrawerPrinterSlotId(kSalesLocation,
+                                                                                 QStringLiteral("lade"));
+        });
+    }
+
     QStringList published;
 };
 
@@ -531,23 +548,11 @@ TEST_F(PosGiftCardsTest, ALookupChecksLocallyOrAtTheMainRegister) {
 
 TEST_F(PosGiftCardsTest, TheDrawerButtonLeavesAnAuditAndFiscalTraceBeforeTheDrawerIsKicked) {
     FakeEscPosPrinter drawer;
-    db.run([&](AppDatabase& d) {
-        NetworkPrinterSlotV1 slot;
-        slot.id = QStringLiteral("lade");
-        slot.label = QStringLiteral("Lade");
-        slot.transport = QStringLiteral("network");
-        slot.host = drawer.host();
-        slot.port = drawer.port();
-        NetworkPrinterRoutingConfigV2 routing;
-        routing.printers = {slot};
-        PrintRoutingSettingEntry settings;
-        settings.id = PrintRoutingSettingsRepository::kDefaultId();
-        settings.updatedAt = clock.nowUtc();
-        settings.extendedRoutingJson = routing.encode();
-        PrintRoutingSettingsRepository(d).upsert(settings);
-        LocalPosPresentationPrefsRepository(d).upsertCashDrawerPrinterSlotId(kSalesLocation,
-                                                                             QStringLiteral("lade"));
-    });
+    NetworkPrinterSlotV1 slot;
+    slot.transport = QStringLiteral("network");
+    slot.host = drawer.host();
+    slot.port = drawer.port();
+    useDrawerPrinter(slot);
     PosShellController& c = startedWith({});
     const auto traces = [this] {
         return std::make_pair(
@@ -589,23 +594,11 @@ public:
 
 // The drawer's serial printer is gone: the kick fails and the screen says so, with the port's reason.
 TEST_F(PosGiftCardsTest, ADrawerOnASerialPrinterThatIsGoneIsSaidNotToHaveOpened) {
-    db.run([&](AppDatabase& d) {
-        NetworkPrinterSlotV1 slot;
-        slot.id = QStringLiteral("lade");
-        slot.label = QStringLiteral("Lade");
-        slot.transport = QStringLiteral("serial");
-        slot.comPort = QStringLiteral("/dev/venquil-printer-gone");
-        slot.baudRate = 9600;
-        NetworkPrinterRoutingConfigV2 routing;
-        routing.printers = {slot};
-        PrintRoutingSettingEntry settings;
-        settings.id = PrintRoutingSettingsRepository::kDefaultId();
-        settings.updatedAt = clock.nowUtc();
-        settings.extendedRoutingJson = routing.encode();
-        PrintRoutingSettingsRepository(d).upsert(settings);
-        LocalPosPresentationPrefsRepository(d).upsertCashDrawerPrinterSlotId(kSalesLocation,
-                                                                             QStringLiteral("lade"));
-    });
+    NetworkPrinterSlotV1 slot;
+    slot.transport = QStringLiteral("serial");
+    slot.comPort = QStringLiteral("/dev/venquil-printer-gone");
+    slot.baudRate = 9600;
+    useDrawerPrinter(slot);
     PosShellController& c = startedWith({});
 
     QCoro::waitFor(c.openCashDrawer());
@@ -619,22 +612,10 @@ TEST_F(PosGiftCardsTest, ADrawerOnASerialPrinterThatIsGoneIsSaidNotToHaveOpened)
 }
 
 TEST_F(PosGiftCardsTest, ADrawerPulseThePrintersQueueHoldsIsWithdrawnAndTheOperatorTold) {
-    db.run([&](AppDatabase& d) {
-        NetworkPrinterSlotV1 slot;
-        slot.id = QStringLiteral("lade");
-        slot.label = QStringLiteral("Lade");
-        slot.transport = QStringLiteral("windows");
-        slot.windowsPrinterName = QStringLiteral("EPSON");
-        NetworkPrinterRoutingConfigV2 routing;
-        routing.printers = {slot};
-        PrintRoutingSettingEntry settings;
-        settings.id = PrintRoutingSettingsRepository::kDefaultId();
-        settings.updatedAt = clock.nowUtc();
-        settings.extendedRoutingJson = routing.encode();
-        PrintRoutingSettingsRepository(d).upsert(settings);
-        LocalPosPresentationPrefsRepository(d).upsertCashDrawerPrinterSlotId(kSalesLocation,
-                                                                             QStringLiteral("lade"));
-    });
+    NetworkPrinterSlotV1 slot;
+    slot.transport = QStringLiteral("windows");
+    slot.windowsPrinterName = QStringLiteral("EPSON");
+    useDrawerPrinter(slot);
     const auto spooler = std::make_shared<HoldingSpooler>();
     deps->cashDrawerKick =
         std::make_unique<CashDrawerKickService>(db.database(), spooler, createSerialPrinterService(),
