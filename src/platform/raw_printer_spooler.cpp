@@ -175,9 +175,18 @@ public:
         QStringList names;
         const SpoolerConnection connection(_waitLimit);
         if (!connection.get())
-            return names;
+            throw RawPrinterSpoolerError(withReason(
+                QStringLiteral("print.spooler_unreachable: Het printsysteem (CUPS) is niet bereikbaar")));
         cups_dest_t* dests = nullptr;
         const int count = cupsGetDests2(connection.get(), &dests);
+        // "Not found" is the spooler's answer when it has no printers; any other failure is no answer.
+        const ipp_status_t status = cupsLastError();
+        if (count == 0 && status >= IPP_STATUS_REDIRECTION_OTHER_SITE &&
+            status != IPP_STATUS_ERROR_NOT_FOUND) {
+            cupsFreeDests(count, dests);
+            throw RawPrinterSpoolerError(withReason(
+                QStringLiteral("print.spooler_no_answer: Het printsysteem (CUPS) gaf geen printerlijst")));
+        }
         for (int i = 0; i < count; ++i) {
             if (dests[i].name && *dests[i].name && !dests[i].instance)
                 names << QString::fromUtf8(dests[i].name);

@@ -46,7 +46,8 @@ public:
         (void)jobId;
         return false;
     }
-    // The spooler's printer names in its order; empty when there are none or the spooler cannot be asked.
+    // The spooler's printer names in its order; empty when it has none. Throws RawPrinterSpoolerError when
+    // the spooler cannot be asked or gives no answer (a stopped or hung daemon): that is no empty list.
     virtual QStringList listPrinters() = 0;
 };
 

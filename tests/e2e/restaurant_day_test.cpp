@@ -42,6 +42,7 @@
 #include "app/pos_shell/session/pos_shell_session.h"
 #include "app/sales/bill/pos_parked_orders_panel_model.h"
 #include "app/sales/checkout/pos_checkout_methods.h"
+#include "app/sales/checkout/pos_printer_error_dialog.h"
 #include "app/sales/dialogs/cash_journal/pos_cash_journal_model.h"
 #include "app/sales/dialogs/returns/pos_linked_retour_sheet_model.h"
 #include "app/sales/page/pos_page_dialogs.h"
@@ -1591,6 +1592,74 @@ protected:
             first->screen.waitFor([&] { return QDateTime::currentSecsSinceEpoch() > returnSecond; }, 5000));
     }
 
+    // ---- "Print bon" while the receipt printer fails (its own step) ----
+    // On the main register the receipt printer refuses its connection: "Print bon" goes on behind the
+    // screen, a product tap meanwhile adds its line, and the printer error dialog names the receipt printer
+    // (not the kitchen printer, which works). The printer is back and the bill empty again afterwards.
+    void printBonWhileTheReceiptPrinterFailsKeepsTheRegisterSelling() {
+        DayRegister& reg = *first;
+        reg.waitIdle();
+        PosShellPageState& page = salesPage(reg);
+        ASSERT_FALSE(reg.state().activeOrderId());
+        const std::size_t receiptJobs = receiptPrinter.jobs().size();
+        const std::size_t kitchenJobs = kitchenPrinter.jobs().size();
+        receiptPrinter.setMode(FakeEscPosPrinter::Mode::refuse);
+        // Back to printing however the step ends, so the rest of the day has its receipt printer.
+        const std::unique_ptr<FakeEscPosPrinter, void (*)(FakeEscPosPrinter*)> restore(
+            &receiptPrinter,
+            [](FakeEscPosPrinter* printer) { printer->setMode(FakeEscPosPrinter::Mode::accept); });
+        // "Print bon" under "Acties", as this register's function bar does not hold it.
+        ASSERT_TRUE(reg.screen.click(QStringLiteral("pos-actions-button")));
+        const QString button = QStringLiteral("pos-actions-print-bon");
+        // The panel slides in: the tile is pressed once it stands still inside the window.
+        std::optional<QPointF> before;
+        QElapsedTimer still;
+        ASSERT_TRUE(reg.screen.waitFor(
+            [&] {
+                const QQuickItem* tile = reg.screen.find(button);
+                if (!tile || !reg.screen.isShown(button))
+                    return false;
+                const QPointF centre = tile->mapToScene(QPointF(tile->width() / 2, tile->height() / 2));
+                if (before != centre) {
+                    before = centre;
+                    still.start();
+                }
+                return still.elapsed() >= 150 &&
+                       QRectF(QPointF(0, 0), reg.screen.view().size()).contains(centre);
+            },
+            10000));
+        ASSERT_TRUE(reg.screen.click(button));
+        ASSERT_TRUE(reg.screen.waitFor([&] { return !page.actionsPanelOpen(); }));
+        EXPECT_EQ(reg.state().feedbackMessage(),
+                  std::optional<QString>(QStringLiteral("Bon wordt afgedrukt\u2026")));
+        // The tap during the print: its line is there while the print has not ended.
+        const QString cola = QStringLiteral("add-product-") + productNamed(reg, QStringLiteral("Cola")).id;
+        ASSERT_TRUE(reg.screen.click(cola));
+        ASSERT_TRUE(reg.screen.waitFor([&] { return reg.state().lines().size() == 1; }, 5000))
+            << feedbackOf(reg);
+        EXPECT_EQ(reg.state().lines()[0].name, QStringLiteral("Cola"));
+        EXPECT_FALSE(page.printerErrorDialog().isOpen()) << "the print ended before the tap";
+        // The error follows within the connect's retry, naming the printer the receipt went to.
+        ASSERT_TRUE(reg.screen.waitFor(
+            [&] { return reg.screen.isShown(QStringLiteral("printer-error-dialog-close")); }, 10000))
+            << feedbackOf(reg);
+        const QString title =
+            reg.screen.property(QStringLiteral("printer-error-dialog-title"), "text").toString();
+        EXPECT_TRUE(title.startsWith(QStringLiteral("Printerfout \u2014 Kassabon"))) << title.toStdString();
+        EXPECT_FALSE(title.contains(QStringLiteral("Keuken"))) << title.toStdString();
+        reg.shoot(QStringLiteral("12b-bonprinter-fout"));
+        ASSERT_TRUE(reg.screen.click(QStringLiteral("printer-error-dialog-close")));
+        ASSERT_TRUE(reg.screen.waitFor([&] { return !page.printerErrorDialog().isOpen(); }));
+        EXPECT_EQ(receiptPrinter.jobs().size(), receiptJobs);
+        EXPECT_EQ(kitchenPrinter.jobs().size(), kitchenJobs);
+        // The cola was only a tap to show the register sells on: taken off, the bill is empty again.
+        reg.waitIdle();
+        QCoro::waitFor(reg.controller().removeLine(reg.state().lines()[0].id));
+        QCoro::waitFor(reg.controller().clearOrder());
+        reg.waitIdle();
+        EXPECT_TRUE(reg.state().lines().isEmpty());
+    }
+
     // ---- the places ----
 
     FakeEscPosPrinter receiptPrinter;
@@ -1872,6 +1941,9 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
     ASSERT_TRUE(second->screen.waitFor([&] { return second->state().products().size() == 4; }, 15000))
         << second->state().products().size();
     second->shoot(QStringLiteral("12-extra-kassa"));
+
+    // ---- "Print bon" while the receipt printer fails (its own step) ----
+    printBonWhileTheReceiptPrinterFailsKeepsTheRegisterSelling();
 
     // ---- parked on the main register, resumed and paid on the extra register ----
     // The sign-ins above have settled on the main register before its sale starts. A session revoke from

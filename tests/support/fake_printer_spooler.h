@@ -3,7 +3,7 @@
 // A stand-in for the machine's printer spooler: lists the names it was given and keeps what is sent. Tests
 // that start a sales session use it so no real spooler is asked (one may browse the network for printers).
 // A test may make it hold the jobs it accepts (a paused queue), refuse them with the spooler's reason, or
-// hang on them (a daemon that does not answer).
+// hang on them (a daemon that does not answer), and its printer list may give no answer.
 
 #include "platform/raw_printer_spooler.h"
 
@@ -41,7 +41,23 @@ public:
         sent.emplace_back(printerName, bytes);
         return {int(sent.size()), _holds};
     }
-    QStringList listPrinters() override { return _printers; }
+    QStringList listPrinters() override {
+        const std::lock_guard lock(_mutex);
+        if (!_listAnswers)
+            throw platform::RawPrinterSpoolerError(
+                QStringLiteral("print.spooler_unreachable: Het printsysteem (CUPS) is niet bereikbaar."));
+        return _printers;
+    }
+    // From now on the printer list names `printers`.
+    void setPrinters(QStringList printers) {
+        const std::lock_guard lock(_mutex);
+        _printers = std::move(printers);
+    }
+    // From now on the printer list is answered (true) or the spooler cannot be asked for it (false).
+    void answerList(bool answers) {
+        const std::lock_guard lock(_mutex);
+        _listAnswers = answers;
+    }
 
     // From now on the queue holds what it accepts (true) or prints it (false).
     void holdJobs(bool holds) {
@@ -77,6 +93,7 @@ private:
     std::condition_variable _changed;
     bool _holds = false;
     bool _hangs = false;
+    bool _listAnswers = true;
     int _hanging = 0;
     std::optional<QString> _refusal;
 };

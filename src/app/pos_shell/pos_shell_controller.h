@@ -169,6 +169,13 @@ struct PosShellPrintState {
     PosPrintRoutingSettingsView routingSettings;
     QList<PosPrintJournalView> journal;
     QStringList windowsPrinters;
+    // False when the spooler gave no answer: the printers are unknown, not none.
+    bool windowsPrintersAnswered = true;
+
+    // The printers to put in the state: none without an answer, so the state keeps the last ones named.
+    std::optional<QStringList> windowsPrintersKnown() const {
+        return windowsPrintersAnswered ? std::optional<QStringList>(windowsPrinters) : std::nullopt;
+    }
 
     bool operator==(const PosShellPrintState&) const = default;
 };

@@ -27,7 +27,8 @@ QCoro::Task<void> PosShellController::refreshPrintManagement() {
     const PosShellPrintState print = co_await guard(this, loading);
     update({.printTargets = print.targets,
             .printJournalEntries = print.journal,
-            .windowsPrinters = print.windowsPrinters,
+            .windowsPrinters = print.windowsPrintersKnown(),
+            .windowsPrintersAnswered = print.windowsPrintersAnswered,
             .printRoutingSettings = print.routingSettings});
 }
 

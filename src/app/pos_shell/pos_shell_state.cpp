@@ -108,6 +108,8 @@ PosShellState PosShellState::copyWith(const PosShellStateUpdate& update) const {
         next._printJournalEntries = *update.printJournalEntries;
     if (update.windowsPrinters)
         next._windowsPrinters = *update.windowsPrinters;
+    if (update.windowsPrintersAnswered)
+        next._windowsPrintersAnswered = *update.windowsPrintersAnswered;
     if (update.printRoutingSettings)
         next._printRoutingSettings = *update.printRoutingSettings;
     if (update.isCheckoutOpen)

@@ -60,6 +60,7 @@ struct PosShellStateUpdate {
     std::optional<QList<PosPrintTargetView>> printTargets;
     std::optional<QList<PosPrintJournalView>> printJournalEntries;
     std::optional<QStringList> windowsPrinters;
+    std::optional<bool> windowsPrintersAnswered;
     std::optional<PosPrintRoutingSettingsView> printRoutingSettings;
     std::optional<bool> isCheckoutOpen;
     std::optional<QString> checkoutSettlementIntent;
@@ -185,6 +186,8 @@ public:
     const QList<PosPrintJournalView>& printJournalEntries() const { return _printJournalEntries; }
     // Printers the operating system offers
     const QStringList& windowsPrinters() const { return _windowsPrinters; }
+    // False while the spooler gives no answer; the printers above are then the last ones it named.
+    bool windowsPrintersAnswered() const { return _windowsPrintersAnswered; }
     const PosPrintRoutingSettingsView& printRoutingSettings() const { return _printRoutingSettings; }
     bool isCheckoutOpen() const { return _isCheckoutOpen; }
     const QString& checkoutSettlementIntent() const { return _checkoutSettlementIntent; }
@@ -277,6 +280,7 @@ private:
     QList<PosPrintTargetView> _printTargets;
     QList<PosPrintJournalView> _printJournalEntries;
     QStringList _windowsPrinters;
+    bool _windowsPrintersAnswered = true;
     PosPrintRoutingSettingsView _printRoutingSettings;
     bool _isCheckoutOpen = false;
     QString _checkoutSettlementIntent = QStringLiteral("immediate");

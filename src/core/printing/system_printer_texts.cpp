@@ -10,6 +10,9 @@ const SystemPrinterTexts& systemPrinterTexts() {
         QStringLiteral("Geen Windows printers gevonden. Installeer een printer via Windows \"Printers en "
                        "scanners\". Een USB-printer koppel je op Windows zo (als Windows-printer)."),
         QStringLiteral(
+            "De Windows-printerwachtrij antwoordt niet; de opgeslagen printer blijft staan. Open dit "
+            "scherm opnieuw zodra de wachtrij weer werkt."),
+        QStringLiteral(
             "Printers via netwerk (raw TCP, poort 9100) of via een geïnstalleerde Windows printer. "
             "Maximaal 8 printers."),
         QStringLiteral("kies een Windows-printer."),
@@ -20,6 +23,8 @@ const SystemPrinterTexts& systemPrinterTexts() {
         QStringLiteral("Printer van het systeem (CUPS)"),
         QStringLiteral("Geen printers in het printsysteem (CUPS) gevonden. Voeg de printer daar toe als raw "
                        "wachtrij (printerinstellingen of lpadmin); een USB-printer koppel je zo ook."),
+        QStringLiteral("Het printsysteem (CUPS) antwoordt niet; de opgeslagen printer blijft staan. Open dit "
+                       "scherm opnieuw zodra CUPS weer draait."),
         QStringLiteral(
             "Printers via netwerk (raw TCP, poort 9100) of via een printer van het systeem (CUPS). "
             "Maximaal 8 printers."),

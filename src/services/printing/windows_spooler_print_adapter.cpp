@@ -91,9 +91,9 @@ QCoro::Task<PrintDelivery> WindowsSpoolerPrintAdapter::deliver(PrintDocumentEntr
     return spoolerDeliveryAfter(std::move(sending), std::move(job), name);
 }
 
-QCoro::Task<QStringList> listSpoolerPrinters(std::shared_ptr<platform::RawPrinterSpooler> spooler,
-                                             std::shared_ptr<PrintTransportLanes> lanes,
-                                             std::chrono::milliseconds limit) {
+QCoro::Task<SpoolerPrinterList> listSpoolerPrinters(std::shared_ptr<platform::RawPrinterSpooler> spooler,
+                                                    std::shared_ptr<PrintTransportLanes> lanes,
+                                                    std::chrono::milliseconds limit) {
     // The list is handed over through a value of its own: the lane's job may outlive this coroutine.
     const auto names = std::make_shared<QStringList>();
     auto listing = asOutcome<std::exception>(lanes->run(
@@ -102,9 +102,9 @@ QCoro::Task<QStringList> listSpoolerPrinters(std::shared_ptr<platform::RawPrinte
     const TaskOutcome<void> listed = co_await listing;
     if (!listed) {
         vlog(QStringLiteral("[Printers] printerlijst niet gelezen: ") + listed.errorMessage());
-        co_return QStringList();
+        co_return SpoolerPrinterList{};
     }
-    const QStringList result = *names;
+    const SpoolerPrinterList result{*names, true};
     co_return result;
 }
 

@@ -49,9 +49,18 @@ private:
 // How long reading the spooler's printer list may take.
 inline constexpr std::chrono::milliseconds kSpoolerListLimit{5000};
 
-// The spooler's printer names, read on the spooler list's own lane; empty when the spooler fails or does not
-// answer within `limit`.
-QCoro::Task<QStringList>
+// What the spooler said its printers are.
+struct SpoolerPrinterList {
+    QStringList names;
+    // False when the spooler could not be reached, failed or did not answer within the bound: then the names
+    // are unknown (empty), which is not the same as a spooler without printers.
+    bool answered = false;
+
+    bool operator==(const SpoolerPrinterList&) const = default;
+};
+
+// The spooler's printer names, read on the spooler list's own lane within `limit`.
+QCoro::Task<SpoolerPrinterList>
 listSpoolerPrinters(std::shared_ptr<platform::RawPrinterSpooler> spooler,
                     std::shared_ptr<PrintTransportLanes> lanes = PrintTransportLanes::shared(),
                     std::chrono::milliseconds limit = kSpoolerListLimit);

@@ -335,7 +335,7 @@ TEST_F(CupsSpoolerTest, PrintsTheBytesUnchangedAndListsTheQueue) {
     EXPECT_EQ(sendWatched(adapter, bytes, "Bon").error, "");
     ASSERT_TRUE(spinUntil([&] { return !printer.jobs.empty(); })) << daemon.log().toStdString();
     EXPECT_EQ(printer.jobs, std::vector<QByteArray>{bytes});
-    EXPECT_EQ(QCoro::waitFor(listSpoolerPrinters(spooler, lanes, 10s)), QStringList{"Bon"});
+    EXPECT_EQ(QCoro::waitFor(listSpoolerPrinters(spooler, lanes, 10s)), (SpoolerPrinterList{{"Bon"}, true}));
 }
 
 TEST_F(CupsSpoolerTest, APausedQueueHoldsTheJobAndAWithdrawnOneNeverPrints) {
@@ -377,7 +377,32 @@ TEST_F(CupsSpoolerTest, ARefusingOrDeletedQueueFailsWithTheSpoolersReason) {
                            "printer in het systeem geïnstalleerd is en online is"))
         << deleted.toStdString();
     EXPECT_TRUE(printer.jobs.empty());
-    EXPECT_TRUE(QCoro::waitFor(listSpoolerPrinters(spooler, lanes, 10s)).isEmpty());
+    // A daemon without queues answers an empty list.
+    EXPECT_EQ(QCoro::waitFor(listSpoolerPrinters(spooler, lanes, 10s)), (SpoolerPrinterList{{}, true}));
+}
+
+// A daemon that does not answer (frozen, or stopped) gives no printer list within the list's bound, which
+// is not the empty list of a daemon without queues; once a frozen daemon goes on, it lists its queue again.
+TEST_F(CupsSpoolerTest, ADaemonThatDoesNotAnswerGivesNoPrinterListWithinTheBound) {
+    ASSERT_EQ(QCoro::waitFor(listSpoolerPrinters(spooler, lanes, 10s)), (SpoolerPrinterList{{"Bon"}, true}));
+    for (const bool frozen : {true, false}) {
+        SCOPED_TRACE(frozen ? "frozen" : "stopped");
+        if (frozen)
+            ASSERT_EQ(::kill(pid_t(daemon.pid()), SIGSTOP), 0);
+        else
+            daemon.stop();
+        QElapsedTimer clock;
+        clock.start();
+        const SpoolerPrinterList listed = QCoro::waitFor(listSpoolerPrinters(spooler, lanes, 2s));
+        const qint64 ms = clock.elapsed();
+        if (frozen)
+            ::kill(pid_t(daemon.pid()), SIGCONT);
+        EXPECT_EQ(listed, SpoolerPrinterList{});
+        EXPECT_LT(ms, 4000);
+        if (frozen)
+            EXPECT_EQ(QCoro::waitFor(listSpoolerPrinters(spooler, lanes, 10s)),
+                      (SpoolerPrinterList{{"Bon"}, true}));
+    }
 }
 
 TEST_F(CupsSpoolerTest, AStoppedDaemonFailsAtOnce) {

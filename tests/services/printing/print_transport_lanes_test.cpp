@@ -262,17 +262,18 @@ TEST(PrintTransportLanesTest, AJobStillQueuedWhenTheLanesGoFailsAndNeverRuns) {
     EXPECT_EQ(ran.load(), 0);
 }
 
-TEST(PrintTransportLanesTest, AHangingPrinterListGivesAnEmptyListWithinItsBound) {
+TEST(PrintTransportLanesTest, AHangingPrinterListGivesNoAnswerWithinItsBound) {
     auto spooler = std::make_shared<HangingSpooler>();
     QElapsedTimer clock;
     clock.start();
-    const QStringList names =
+    const SpoolerPrinterList listed =
         QCoro::waitFor(listSpoolerPrinters(spooler, std::make_shared<PrintTransportLanes>(), 300ms));
-    EXPECT_TRUE(names.isEmpty());
+    EXPECT_EQ(listed, SpoolerPrinterList{});
+    EXPECT_FALSE(listed.answered);
     EXPECT_LT(clock.elapsed(), 5000);
     spooler->release();
     EXPECT_EQ(QCoro::waitFor(listSpoolerPrinters(spooler, std::make_shared<PrintTransportLanes>(), 5s)),
-              QStringList{"Hangt"});
+              (SpoolerPrinterList{{"Hangt"}, true}));
 }
 
 namespace {

@@ -111,7 +111,7 @@ Rectangle {
                 enabled: root.editable
                 options: {
                     const list = [{"value": "", "label": "Selecteer een printer\u2026"}]
-                    const names = root.form ? root.form.windowsPrinters : []
+                    const names = root.card.windowsNames
                     for (let i = 0; i < names.length; ++i)
                         list.push({"value": names[i], "label": names[i]})
                     return list
@@ -121,8 +121,9 @@ Rectangle {
             }
             Label {
                 width: parent.width
-                visible: root.form !== null && root.form.windowsPrinters.length === 0
-                text: root.form ? root.form.systemPrinterTexts.noneFound : ""
+                objectName: "windows-printer-note-" + root.index
+                visible: text !== ""
+                text: root.form ? root.form.systemPrintersNote : ""
                 wrapMode: Text.Wrap
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontSizeDetail

@@ -108,12 +108,23 @@ QStringList NetworkPrinterSetupFormModel::windowsPrinters() const {
     return _services.windowsPrinters ? _services.windowsPrinters() : QStringList();
 }
 
+bool NetworkPrinterSetupFormModel::windowsPrintersAnswered() const {
+    return !_services.windowsPrintersAnswered || _services.windowsPrintersAnswered();
+}
+
+QString NetworkPrinterSetupFormModel::systemPrintersNote() const {
+    if (!windowsPrintersAnswered())
+        return venquil::systemPrinterTexts().noAnswer;
+    return windowsPrinters().isEmpty() ? venquil::systemPrinterTexts().noneFound : QString();
+}
+
 QStringList NetworkPrinterSetupFormModel::serialPortNames() const {
     return _serialPorts;
 }
 
 QVariantList NetworkPrinterSetupFormModel::cards() const {
     const QStringList installed = windowsPrinters();
+    const bool answered = windowsPrintersAnswered();
     const bool satellite = _services.isSatellite && _services.isSatellite();
     QVariantList result;
     for (int i = 0; i < cardCount(); ++i) {
@@ -147,6 +158,12 @@ QVariantList NetworkPrinterSetupFormModel::cards() const {
             bauds.push_back(QString::number(baud));
         bool baudOk = false;
         const qint64 baud = c.baud.trimmed().toLongLong(&baudOk);
+        // The system printer choice: the listed printers; while the spooler gives no answer the stored one
+        // stays offered and chosen, since nothing says it is gone.
+        QStringList systemNames = installed;
+        if (!answered && c.windowsPrinterName && !c.windowsPrinterName->isEmpty() &&
+            !systemNames.contains(*c.windowsPrinterName))
+            systemNames.push_back(*c.windowsPrinterName);
         const QString roleKey = QStringLiteral("p") + QString::number(i + 1);
         const std::optional<QString> roleLabel =
             i < NetworkPrinterSetup::kMaxPrinters && _model.roleLabels.contains(roleKey)
@@ -162,9 +179,10 @@ QVariantList NetworkPrinterSetupFormModel::cards() const {
             {QStringLiteral("transport"), c.transport},
             {QStringLiteral("roleBadge"), PrinterSetupFormValues::roleBadgeText(i, roleLabel)},
             {QStringLiteral("segments"), segments},
+            {QStringLiteral("windowsNames"), systemNames},
             {QStringLiteral("windowsSelection"),
-             c.windowsPrinterName && installed.contains(*c.windowsPrinterName) ? *c.windowsPrinterName
-                                                                               : QString()},
+             c.windowsPrinterName && systemNames.contains(*c.windowsPrinterName) ? *c.windowsPrinterName
+                                                                                 : QString()},
             {QStringLiteral("usbText"), c.usbLabel.value_or(QStringLiteral("Nog geen USB-printer gekozen"))},
             {QStringLiteral("usbChosen"), c.usbLabel.has_value()},
             {QStringLiteral("hubRoleKey"), c.hubRoleKey.value_or(QString())},

@@ -51,8 +51,10 @@ struct PrinterSetupFormServices {
     std::function<void()> onSaved;
     // "Test afdruk" of a print target id.
     std::function<void(const QString& targetId)> testPrint;
-    // The installed Windows printers, and whether this register is an extra register.
+    // The installed Windows printers (the last ones named while the spooler gives no answer), whether the
+    // spooler answered, and whether this register is an extra register.
     std::function<QStringList()> windowsPrinters;
+    std::function<bool()> windowsPrintersAnswered;
     std::function<bool()> isSatellite;
 };
 
@@ -77,6 +79,9 @@ class NetworkPrinterSetupFormModel : public QObject {
     Q_PROPERTY(QString cashDrawerPrinterSlotId READ cashDrawerPrinterSlotId NOTIFY changed)
     Q_PROPERTY(bool printTable READ printTable NOTIFY changed)
     Q_PROPERTY(QStringList windowsPrinters READ windowsPrinters NOTIFY changed)
+    // Below a system printer choice, in the error colour: that the spooler lists none or does not answer;
+    // empty when it listed printers.
+    Q_PROPERTY(QString systemPrintersNote READ systemPrintersNote NOTIFY changed)
     Q_PROPERTY(bool discovering READ discovering NOTIFY changed)
     Q_PROPERTY(bool saving READ saving NOTIFY changed)
     Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
@@ -118,6 +123,8 @@ public:
     QString cashDrawerPrinterSlotId() const { return _values.cashDrawerPrinterSlotId.value_or(QString()); }
     bool printTable() const { return _values.printTable; }
     QStringList windowsPrinters() const;
+    bool windowsPrintersAnswered() const;
+    QString systemPrintersNote() const;
     QVariantMap systemPrinterTexts() const;
     bool discovering() const { return _discovering; }
     bool saving() const { return _saving; }

@@ -19,6 +19,8 @@
 #include <QVariantMap>
 
 #include <exception>
+#include <memory>
+#include <utility>
 
 namespace venquil {
 
@@ -74,6 +76,9 @@ PrinterSetupFormServices printerSetupFormServicesFor(PosShellSession& session) {
     services.windowsPrinters = [guarded] {
         return guarded ? guarded->controller().state().windowsPrinters() : QStringList();
     };
+    services.windowsPrintersAnswered = [guarded] {
+        return !guarded || guarded->controller().state().windowsPrintersAnswered();
+    };
     services.isSatellite = [guarded] {
         if (!guarded || !guarded->dependencies().networkProviders)
             return false;
@@ -123,15 +128,23 @@ void PrintersDevicesPageModel::setSession(PosShellSession* session) {
             _form->setCanManage(canManage());
         Q_EMIT changed();
     });
-    auto lastPrinters = std::make_shared<QStringList>(session->controller().state().windowsPrinters());
-    connect(&session->controller(), &PosShellController::stateChanged, this, [this, lastPrinters] {
-        const QStringList now = _session ? _session->controller().state().windowsPrinters() : QStringList();
-        if (now == *lastPrinters)
-            return;
-        *lastPrinters = now;
-        if (_form)
-            Q_EMIT _form->changed();
-    });
+    // The form follows the system's printers and whether the spooler answered.
+    const auto printersOf = [](const PosShellState& state) {
+        return std::make_pair(state.windowsPrinters(), state.windowsPrintersAnswered());
+    };
+    auto lastPrinters =
+        std::make_shared<std::pair<QStringList, bool>>(printersOf(session->controller().state()));
+    connect(&session->controller(), &PosShellController::stateChanged, this,
+            [this, lastPrinters, printersOf] {
+                if (!_session)
+                    return;
+                const std::pair<QStringList, bool> now = printersOf(_session->controller().state());
+                if (now == *lastPrinters)
+                    return;
+                *lastPrinters = now;
+                if (_form)
+                    Q_EMIT _form->changed();
+            });
     if (VenquilNetworkProviders* providers = session->dependencies().networkProviders.get()) {
         connect(providers, &VenquilNetworkProviders::settingsChanged, this, [this] {
             if (_form)

@@ -83,10 +83,11 @@ QCoro::Task<PosShellPrintState> PosShellController::_loadPrintState() {
     });
     PosShellPrintState print = co_await guard(this, job);
     if (spooler) {
-        // On the spooler's own lane, bounded: a hanging spooler gives an empty list, never a stuck worker.
+        // On the spooler's own lane, bounded: a hanging spooler gives no answer, never a stuck worker.
         auto listing = listSpoolerPrinters(spooler, lanes);
-        const QStringList names = co_await guard(this, listing);
-        print.windowsPrinters = names;
+        const SpoolerPrinterList listed = co_await guard(this, listing);
+        print.windowsPrinters = listed.names;
+        print.windowsPrintersAnswered = listed.answered;
     }
     co_return print;
 }

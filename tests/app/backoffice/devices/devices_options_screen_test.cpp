@@ -9,16 +9,20 @@
 #include "app/backoffice/options/options_page_model.h"
 #include "app/backoffice/options/payment_methods_panel_model.h"
 #include "app/network/venquil_network_providers.h"
+#include "app/pos_shell/pos_shell_controller.h"
+#include "app/pos_shell/pos_shell_state.h"
 #include "app/sales/page/pos_shell_page_state.h"
 #include "app/sales/sales_page_fixture.h"
 #include "core/repositories/orders/device_receipt_sequence_repository.h"
 #include "core/repositories/printing/print_routing_settings_repository.h"
 #include "services/printing/printer_discovery.h"
 #include "support/fake_escpos_printer.h"
+#include "support/fake_printer_spooler.h"
 #include "support/qml_screen_harness.h"
 #include "support/qstring_print.h"
 
 #include <QClipboard>
+#include <QCoroTask>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickView>
@@ -367,6 +371,57 @@ TEST_F(DevicesOptionsScreenTest, SystemPrintersAndSerialPortsAreNamedAsOnThisPla
         screen.saveScreenshot(QStringLiteral("printers-serial-") + QString::number(size.width()));
         reveal(screen, QStringLiteral("network-printer-setup-scroll"), QStringLiteral("windows-printer-1"));
         screen.saveScreenshot(QStringLiteral("printers-system-") + QString::number(size.width()));
+    }
+}
+
+// The print system stops answering: under a card's system printer choice the form says so, in full, and the
+// stored queue stays chosen, wide and narrow.
+TEST_F(DevicesOptionsScreenTest, APrintSystemThatDoesNotAnswerIsSaidAndTheStoredQueueStaysChosen) {
+    auto spooler =
+        std::make_shared<venquil::testing::FakePrinterSpooler>(QStringList{"Bonprinter", "Keuken"});
+    reg->deps->windowsPrinters = spooler;
+    PosShellController& controller = reg->session->controller();
+    QCoro::waitFor(controller.refreshPrintManagement());
+    QmlScreenHarness screen;
+    load(screen);
+    page->_handleDrawerNavigation(QStringLiteral("printersEnApparaten"));
+    for (const QSize size : {QSize(1280, 720), QSize(699, 720)}) {
+        SCOPED_TRACE(size.width());
+        screen.view().resize(size);
+        settle(screen);
+        ASSERT_TRUE(
+            screen.waitFor([&] { return screen.isShown(QStringLiteral("network-printer-setup-form")); }));
+        auto* pageModel = modelOf<PrintersDevicesPageModel>(screen, QStringLiteral("printers-devices-page"));
+        ASSERT_NE(pageModel, nullptr);
+        NetworkPrinterSetupFormModel* form = pageModel->form();
+        ASSERT_NE(form, nullptr);
+        if (form->cards()[0].toMap()[QStringLiteral("transport")].toString() != QStringLiteral("windows")) {
+            form->setTransport(0, QStringLiteral("windows"));
+            ASSERT_TRUE(screen.waitFor([&] { return !form->saving(); }));
+            form->setWindowsPrinter(0, QStringLiteral("Bonprinter"));
+            ASSERT_TRUE(screen.waitFor([&] { return !form->saving(); }));
+            settle(screen);
+            ASSERT_FALSE(form->statusError()) << form->statusText().toStdString();
+        }
+        spooler->answerList(false);
+        QCoro::waitFor(controller.refreshPrintManagement());
+        settle(screen);
+        reveal(screen, QStringLiteral("network-printer-setup-scroll"), QStringLiteral("windows-printer-0"));
+        const QString note = QStringLiteral("windows-printer-note-0");
+        EXPECT_TRUE(screen.isShown(note));
+        EXPECT_EQ(
+            screen.property(note, "text").toString(),
+            "Het printsysteem (CUPS) antwoordt niet; de opgeslagen printer blijft staan. Open dit scherm "
+            "opnieuw zodra CUPS weer draait.");
+        EXPECT_FALSE(screen.property(note, "truncated").toBool());
+        EXPECT_EQ(screen.property(QStringLiteral("windows-printer-0"), "selected").toString(), "Bonprinter");
+        EXPECT_EQ(screen.property(QStringLiteral("windows-printer-0-box"), "currentText").toString(),
+                  "Bonprinter");
+        screen.saveScreenshot(QStringLiteral("printers-system-no-answer-") + QString::number(size.width()));
+        spooler->answerList(true);
+        QCoro::waitFor(controller.refreshPrintManagement());
+        settle(screen);
+        EXPECT_FALSE(screen.isShown(note));
     }
 }
 

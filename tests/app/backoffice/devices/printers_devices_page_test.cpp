@@ -5,6 +5,7 @@
 
 #include "app/backoffice/devices/printers_devices_page_model.h"
 #include "app/pos_shell/pos_shell_controller.h"
+#include "app/pos_shell/pos_shell_state.h"
 #include "app/sales/sales_page_fixture.h"
 #include "core/repositories/device/local_pos_presentation_prefs_repository.h"
 #include "core/repositories/orders/device_receipt_sequence_repository.h"
@@ -18,6 +19,7 @@
 #include "support/fake_printer_spooler.h"
 #include "support/qstring_print.h"
 
+#include <QCoroTask>
 #include <QSignalSpy>
 
 #include <nlohmann/json.hpp>
@@ -113,6 +115,60 @@ TEST_F(PrintersDevicesPageTest, TheSystemsPrintersAreReadWhenTheFormOpens) {
     open();
     EXPECT_TRUE(reg->waitUntil([&] { return form().windowsPrinters() == QStringList{"Bon_CUPS"}; }))
         << form().windowsPrinters().join(",").toStdString();
+}
+
+// A card on a system printer: while the spooler gives no answer the form says so and keeps the stored queue
+// offered and chosen (also when the spooler never named it); a spooler that answers without printers is
+// told apart ("none found", the stored name not chosen). Nothing is stored meanwhile.
+TEST_F(PrintersDevicesPageTest, WithoutAnAnswerFromTheSpoolerTheStoredQueueStaysChosen) {
+    auto spooler =
+        std::make_shared<venquil::testing::FakePrinterSpooler>(QStringList{"Bonprinter", "Keuken"});
+    reg->deps->windowsPrinters = spooler;
+    open();
+    ASSERT_TRUE(reg->waitUntil([&] { return form().windowsPrinters().size() == 2; }));
+    form().setTransport(0, QStringLiteral("windows"));
+    ASSERT_TRUE(idle());
+    form().setWindowsPrinter(0, QStringLiteral("Bonprinter"));
+    ASSERT_TRUE(idle());
+    ASSERT_EQ(form().saveError(), std::nullopt);
+    EXPECT_EQ(form().systemPrintersNote(), "");
+    const std::optional<QString> stored = routing()->extendedRoutingJson;
+    const int saves = form().savesStarted();
+
+    const QString noAnswer =
+        "Het printsysteem (CUPS) antwoordt niet; de opgeslagen printer blijft staan. Open "
+        "dit scherm opnieuw zodra CUPS weer draait.";
+    const QString noneFound =
+        "Geen printers in het printsysteem (CUPS) gevonden. Voeg de printer daar toe als "
+        "raw wachtrij (printerinstellingen of lpadmin); een USB-printer koppel je zo ook.";
+    struct Case {
+        const char* name;
+        bool answers;
+        QStringList listed;
+        QString note;
+        QStringList offered;
+        QString selection;
+    };
+    const Case cases[] = {
+        {"answered without printers", true, {}, noneFound, {}, ""},
+        {"no answer, the queue never named", false, {}, noAnswer, {"Bonprinter"}, "Bonprinter"},
+        {"answered again", true, {"Bonprinter", "Keuken"}, "", {"Bonprinter", "Keuken"}, "Bonprinter"},
+        {"no answer, the last named kept", false, {}, noAnswer, {"Bonprinter", "Keuken"}, "Bonprinter"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        spooler->setPrinters(c.listed);
+        spooler->answerList(c.answers);
+        QCoro::waitFor(reg->session->controller().refreshPrintManagement());
+        EXPECT_EQ(reg->session->controller().state().windowsPrintersAnswered(), c.answers);
+        EXPECT_EQ(form().systemPrintersNote(), c.note);
+        const QVariantMap card = form().cards()[0].toMap();
+        EXPECT_EQ(card["windowsNames"].toStringList(), c.offered);
+        EXPECT_EQ(card["windowsSelection"].toString(), c.selection);
+    }
+    settle();
+    EXPECT_EQ(routing()->extendedRoutingJson, stored);
+    EXPECT_EQ(form().savesStarted(), saves);
 }
 
 TEST_F(PrintersDevicesPageTest, ChangesStoreRoutingTargetsNumberAndDrawerAndTheTestPrintArrives) {
