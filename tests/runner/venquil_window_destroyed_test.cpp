@@ -102,6 +102,12 @@ public:
         environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home);
         environment.insert(QStringLiteral("VENQUIL_DOCUMENTS_DIR"), home + QStringLiteral("/documents"));
+        // Under the sanitizers: the system's OpenGL and D-Bus libraries, loaded and unloaded by the xcb
+        // platform, leave blocks at the end that no frame of ours holds; this test is about the end itself.
+        const QString sanitizer = environment.value(QStringLiteral("ASAN_OPTIONS"));
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                           sanitizer.isEmpty() ? QStringLiteral("detect_leaks=0")
+                                               : sanitizer + QStringLiteral(":detect_leaks=0"));
         _process.setProcessEnvironment(environment);
         _process.setProgram(QStringLiteral(VENQUIL_RUNNER_EXECUTABLE));
         _process.setArguments({QStringLiteral("--windowed")});
