@@ -297,6 +297,7 @@ TEST_F(DevicesNetworkScreenTest, MainRegisterListsCountsReleasesAndMarksDefectiv
 
 // What of the pairing card is cut off or lies over another: "" when all of it reads.
 QString pairingCardFindings(QmlScreenHarness& screen) {
+    screen.settle(); // laid out as the next frame shows it
     QQuickItem* card = screen.find(QStringLiteral("devices-network-koppelcode-kaart"));
     const QRectF window(QPointF(0, 0), screen.view().size());
     return describeScreenFitFindings(screenFitFindings(card, window) + screenFitOverlaps(card, window));

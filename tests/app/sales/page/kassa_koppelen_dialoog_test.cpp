@@ -101,6 +101,7 @@ TEST(KassaKoppelenRules, TheTileShowsOnlyOnTheMainRegister) {
 
 // What of the window is cut off or lies over another: "" when all of it reads.
 QString dialogFindings(QmlScreenHarness& screen) {
+    screen.settle(); // laid out as the next frame shows it
     const QRectF window(QPointF(0, 0), screen.view().size());
     return describeScreenFitFindings(screenFitFindings(screen.view()) +
                                      screenFitOverlaps(screen.view().contentItem(), window));
