@@ -344,6 +344,7 @@ Rectangle {
                                 objectName: "device-card-" + modelData.id + "-title"
                                 Layout.fillWidth: true
                                 text: modelData.title
+                                textFormat: Text.PlainText
                                 elide: Text.ElideRight
                                 font.family: Theme.fontFamily
                                 font.pixelSize: Theme.fontSizeBody
@@ -354,6 +355,7 @@ Rectangle {
                                 objectName: "device-card-" + modelData.id + "-subtitle"
                                 Layout.fillWidth: true
                                 text: modelData.subtitle
+                                textFormat: Text.PlainText
                                 wrapMode: Text.Wrap
                                 font.family: Theme.fontFamily
                                 font.pixelSize: Theme.fontSizeCaption

@@ -210,6 +210,9 @@ TEST_F(DevicesNetworkScreenTest, MainRegisterListsCountsReleasesAndMarksDefectiv
               QStringLiteral("Kassa 1"));
     const QString card = QStringLiteral("device-card-") + bar;
     ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(card); }));
+    // A card names the device as it named itself, as plain text.
+    for (const char* field : {"-title", "-subtitle"})
+        EXPECT_EQ(screen.property(card + QLatin1String(field), "textFormat").toInt(), Qt::PlainText) << field;
     EXPECT_TRUE(screen.property(card + QStringLiteral("-subtitle"), "text")
                     .toString()
                     .contains(QStringLiteral("Status: ")));
