@@ -2577,4 +2577,97 @@ TEST_F(RestoreDayTest, AnExtraRegisterThatStaysConnectedEndsWithTheRestoredTable
         << feedbackOf(*second);
 }
 
+// ---- a register paired through the pairing window, allowed on the main register ----
+
+// The manager opens the pairing window on the main register's devices panel (Opties → Apparaten & netwerk
+// → "Koppelvenster openen (5 min)"). A fresh register asks through it from its first-start form
+// ("Koppelen aan een hoofdkassa", the main register found, no code), and waits. The main register lists it
+// with its name and address; the manager taps "Toestaan" and the register pairs at its next try.
+// A suite of its own, so it runs in a process of its own.
+class WindowPairingDayTest : public RestaurantDayTest {
+protected:
+    void pairThroughTheWindow(DayRegister& reg) {
+        DayRegister& main = *first;
+        main.waitIdle();
+        salesPage(main)._handleDrawerNavigation(QStringLiteral("opties"));
+        ASSERT_TRUE(main.screen.waitFor(
+            [&] {
+                return main.screen.isShown(QStringLiteral("admin-tab-netwerk")) &&
+                       main.screen.property(QStringLiteral("admin-tab-netwerk"), "enabled").toBool();
+            },
+            10000));
+        ASSERT_TRUE(main.screen.click(QStringLiteral("admin-tab-netwerk")));
+        ASSERT_TRUE(main.screen.waitFor(
+            [&] { return main.screen.isShown(QStringLiteral("devices-network-koppelvenster-openen")); },
+            10000));
+        ASSERT_TRUE(main.screen.click(QStringLiteral("devices-network-koppelvenster-openen")));
+        ASSERT_TRUE(main.screen.waitFor(
+            [&] { return main.screen.isShown(QStringLiteral("devices-network-koppelvenster")); }, 10000));
+
+        reg.boot(hubPort);
+        ASSERT_TRUE(
+            reg.screen.waitFor([&] { return reg.screen.isShown(QStringLiteral("onboarding-koppelen")); }));
+        ASSERT_TRUE(reg.screen.click(QStringLiteral("onboarding-koppelen")));
+        ASSERT_TRUE(reg.screen.waitFor(
+            [&] { return reg.screen.isShown(QStringLiteral("netwerk-setup-gevonden-0")); }, 10000));
+        ASSERT_TRUE(reg.screen.click(QStringLiteral("netwerk-setup-gevonden-0")));
+
+        // Listed on the main register with its address and name; the register asks for no code meanwhile.
+        ASSERT_TRUE(main.screen.waitFor(
+            [&] { return main.screen.isShown(QStringLiteral("devices-network-toestemming-toestaan-0")); },
+            15000));
+        EXPECT_EQ(
+            main.screen.property(QStringLiteral("devices-network-toestemming-vraag-0"), "text").toString(),
+            QStringLiteral("Kassa wil koppelen vanaf 127.0.0.1: toestaan?"));
+        EXPECT_TRUE(main.screen.isShown(QStringLiteral("devices-network-toestemming-naam-0")));
+        const QString name =
+            main.screen.property(QStringLiteral("devices-network-toestemming-naam-0"), "text").toString();
+        EXPECT_TRUE(reg.screen.isShown(QStringLiteral("netwerk-setup-bezig")));
+        EXPECT_FALSE(reg.screen.isShown(QStringLiteral("num-input-dialog")));
+        main.shoot(QStringLiteral("23-koppelvenster-toestemming"));
+        reg.shoot(QStringLiteral("23-koppelvenster-wacht-op-toestemming"));
+
+        ASSERT_TRUE(main.screen.click(QStringLiteral("devices-network-toestemming-toestaan-0")));
+        ASSERT_TRUE(reg.screen.waitFor(
+            [&] { return reg.screen.isShown(QStringLiteral("netwerk-setup-klaar-sluiten")); }, 15000))
+            << reg.screen.property(QStringLiteral("netwerk-setup-fout"), "text").toString().toStdString();
+        ASSERT_TRUE(reg.screen.click(QStringLiteral("netwerk-setup-klaar-sluiten")));
+        ASSERT_TRUE(
+            reg.screen.waitFor([&] { return reg.screen.isShown(QStringLiteral("pos-login-gate")); }, 15000))
+            << reg.bootstrap->failureText().toStdString();
+        // The name shown was the register's own, and the panel lists it as paired in this window.
+        const QString label = NetworkOperatorMessages::deviceLabelForId(reg.deps().deviceId);
+        EXPECT_EQ(name, QStringLiteral("Naam: ") + label);
+        ASSERT_TRUE(main.screen.waitFor(
+            [&] {
+                return main.screen.property(QStringLiteral("devices-network-koppelvenster-gekoppeld"), "text")
+                    .toString()
+                    .startsWith(QStringLiteral("Gekoppeld in dit venster: %1 (127.0.0.1, ").arg(label));
+            },
+            15000));
+        HubNetworkRuntime* runtime = main.deps().hubNetworkRuntime->runtime();
+        std::shared_ptr<HubStateStore> store = runtime->hubStore();
+        const QString deviceId = reg.deps().deviceId;
+        EXPECT_TRUE(runtime->hubDatabase()
+                        ->run([store, deviceId](HubDatabase&) { return store->isDeviceRegistered(deviceId); })
+                        .result());
+    }
+};
+
+TEST_F(WindowPairingDayTest, TheManagerAllowsARegisterAskingThroughThePairingWindow) {
+    first = std::make_unique<DayRegister>();
+    firstStart(*first, QStringLiteral("Eetcafe Het Venster"), QStringLiteral("Centrum"), QStringLiteral("1"));
+    managerFirstPin(*first, QStringLiteral("1357"));
+    becomeMainRegister(*first);
+    second = std::make_unique<DayRegister>(QSize(699, 720));
+    ASSERT_NO_FATAL_FAILURE(pairThroughTheWindow(*second));
+    // Past its start-up checklist (when it shows one), the main register's users came along.
+    if (second->screen.waitFor(
+            [&] { return second->screen.isShown(QStringLiteral("satellite-checklist-start")); }, 3000)) {
+        ASSERT_TRUE(second->screen.click(QStringLiteral("satellite-checklist-start")));
+    }
+    ASSERT_TRUE(second->screen.waitFor(
+        [&] { return second->screen.isShown(QStringLiteral("pos-login-user-") + managerId); }, 15000));
+}
+
 } // namespace restaurant_day_test

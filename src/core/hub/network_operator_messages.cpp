@@ -4,7 +4,10 @@
 #include "core/json/qt_json.h"
 #include "core/use_cases/network/venquil_network_settings.h"
 
+#include <QChar>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace venquil {
 
@@ -128,6 +131,41 @@ QString NetworkOperatorMessages::wrongPairingCodesSinceShown(int wrongCodes) {
 QString NetworkOperatorMessages::pairingApprovalQuestion(const QString& address) {
     return QStringLiteral("Kassa wil koppelen vanaf %1: toestaan?")
         .arg(address.isEmpty() ? QStringLiteral("onbekend adres") : address);
+}
+
+QString NetworkOperatorMessages::pairingApprovalName(const QString& displayName) {
+    const QString shown = shownDeviceName(displayName);
+    return shown.isEmpty() ? QString() : QStringLiteral("Naam: ") + shown;
+}
+
+QString NetworkOperatorMessages::shownDeviceName(const QString& displayName) {
+    QString plain;
+    plain.reserve(std::min<qsizetype>(displayName.size(), 4 * kShownDeviceNameMax));
+    bool space = false;
+    for (const QChar c : displayName) {
+        const QChar::Category category = c.category();
+        const bool blank = c.isSpace() || category == QChar::Other_Control ||
+                           category == QChar::Other_Format || category == QChar::Separator_Line ||
+                           category == QChar::Separator_Paragraph;
+        if (blank) {
+            space = !plain.isEmpty();
+            continue;
+        }
+        if (space)
+            plain.append(QLatin1Char(' '));
+        space = false;
+        plain.append(c);
+        if (plain.size() > kShownDeviceNameMax)
+            break;
+    }
+    if (plain.size() > kShownDeviceNameMax) {
+        plain.truncate(kShownDeviceNameMax - 1);
+        // Do not leave half of a surrogate pair before the ellipsis.
+        if (!plain.isEmpty() && plain.back().isHighSurrogate())
+            plain.chop(1);
+        plain = plain.trimmed() + QChar(0x2026);
+    }
+    return plain;
 }
 
 QString NetworkOperatorMessages::pairingCodeNotes(const HubPairingOffer& offer) {

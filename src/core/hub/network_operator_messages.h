@@ -58,6 +58,14 @@ struct NetworkOperatorMessages {
     static QString pairingCodeNotes(const HubPairingOffer& offer);
     // "Kassa wil koppelen vanaf <adres>: toestaan?"
     static QString pairingApprovalQuestion(const QString& address);
+    // The line beside that question with the name the device gave: "Naam: Terras"; empty when it gave
+    // none.
+    static QString pairingApprovalName(const QString& displayName);
+    // A name that came from the network as a screen shows it: line breaks, tabs and other control or
+    // format characters (a direction override among them) become one space, blanks are trimmed, and a
+    // name longer than `kShownDeviceNameMax` characters ends in "…" at that length.
+    static constexpr int kShownDeviceNameMax = 40;
+    static QString shownDeviceName(const QString& displayName);
 };
 
 } // namespace venquil

@@ -1,6 +1,9 @@
 #include "core/hub/network_operator_messages.h"
 #include "core/json/qt_json.h"
 
+#include <QChar>
+#include <QString>
+
 #include <gtest/gtest.h>
 
 using namespace venquil;
@@ -44,6 +47,36 @@ TEST(NetworkOperatorMessages, DeviceLabelFallsBackToTheEndOfTheId) {
     EXPECT_EQ(M::deviceLabelForId(uuid, QStringLiteral("   ")), QStringLiteral("Kassa 950e"));
     EXPECT_EQ(M::deviceLabelForId(uuid, QStringLiteral("  Terras ")), QStringLiteral("Terras"));
     EXPECT_EQ(M::deviceLabelForId(QStringLiteral("k12")), QStringLiteral("Kassa k12"));
+}
+
+// The name a device gave, beside the question whether it may pair: plain, on one line, bounded.
+TEST(NetworkOperatorMessages, TheNameOfADeviceAskingToPair) {
+    const QString fortyOne(41, QLatin1Char('x'));
+    const struct {
+        const char* label;
+        QString given;
+        QString expected;
+    } cases[] = {
+        {"a name", QStringLiteral("Terras"), QStringLiteral("Naam: Terras")},
+        {"blanks around it", QStringLiteral("  Bar 2 "), QStringLiteral("Naam: Bar 2")},
+        {"none", QString(), QString()},
+        {"only blanks and controls", QStringLiteral(" \t\n\u200e "), QString()},
+        {"lines and tabs become one space", QStringLiteral("Kassa\n\n\tTerras"),
+         QStringLiteral("Naam: Kassa Terras")},
+        {"a direction override is dropped", QStringLiteral("Bar\u202eraB"), QStringLiteral("Naam: Bar raB")},
+        {"markup stays text", QStringLiteral("<b>Bar</b>"), QStringLiteral("Naam: <b>Bar</b>")},
+        {"forty characters whole", QString(40, QLatin1Char('x')),
+         QStringLiteral("Naam: ") + QString(40, QLatin1Char('x'))},
+        {"longer ends in an ellipsis", fortyOne + QStringLiteral("yyy"),
+         QStringLiteral("Naam: ") + QString(39, QLatin1Char('x')) + QChar(0x2026)},
+        {"no half emoji before the ellipsis",
+         QString(38, QLatin1Char('x')) + QStringLiteral("\U0001F600\U0001F600"),
+         QStringLiteral("Naam: ") + QString(38, QLatin1Char('x')) + QChar(0x2026)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(M::pairingApprovalName(c.given), c.expected) << c.label;
+    // A name of a megabyte is cut without being copied whole.
+    EXPECT_EQ(M::shownDeviceName(QString(1 << 20, QLatin1Char('z'))).size(), M::kShownDeviceNameMax);
 }
 
 TEST(NetworkOperatorMessages, ProtocolMismatchOnlyForAnotherMajorVersion) {

@@ -174,6 +174,7 @@ Rectangle {
                         Layout.fillWidth: true
                         visible: text !== ""
                         text: panel.windowPairedText
+                        textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontSizeBody
@@ -191,10 +192,22 @@ Rectangle {
                                 objectName: "devices-network-toestemming-vraag-" + approval.index
                                 Layout.fillWidth: true
                                 text: approval.modelData.vraag
+                                textFormat: Text.PlainText
                                 wrapMode: Text.Wrap
                                 font.family: Theme.fontFamily
                                 font.pixelSize: Theme.fontSizeBody
                                 font.weight: Font.DemiBold
+                                color: Theme.onPrimaryContainer
+                            }
+                            Label {
+                                objectName: "devices-network-toestemming-naam-" + approval.index
+                                Layout.fillWidth: true
+                                visible: text !== ""
+                                text: approval.modelData.naam
+                                textFormat: Text.PlainText
+                                wrapMode: Text.Wrap
+                                font.family: Theme.fontFamily
+                                font.pixelSize: Theme.fontSizeBody
                                 color: Theme.onPrimaryContainer
                             }
                             Flow {
@@ -331,6 +344,7 @@ Rectangle {
                                 objectName: "device-card-" + modelData.id + "-title"
                                 Layout.fillWidth: true
                                 text: modelData.title
+                                textFormat: Text.PlainText
                                 elide: Text.ElideRight
                                 font.family: Theme.fontFamily
                                 font.pixelSize: Theme.fontSizeBody
@@ -341,6 +355,7 @@ Rectangle {
                                 objectName: "device-card-" + modelData.id + "-subtitle"
                                 Layout.fillWidth: true
                                 text: modelData.subtitle
+                                textFormat: Text.PlainText
                                 wrapMode: Text.Wrap
                                 font.family: Theme.fontFamily
                                 font.pixelSize: Theme.fontSizeCaption

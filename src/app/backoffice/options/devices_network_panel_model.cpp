@@ -679,7 +679,7 @@ QVariantList DevicesNetworkPanelModel::approvals() const {
     for (const HubPairingApproval& approval : _approvals)
         list.push_back(QVariantMap{
             {QStringLiteral("vraag"), NetworkOperatorMessages::pairingApprovalQuestion(approval.address)},
-            {QStringLiteral("naam"), approval.displayName.trimmed()}});
+            {QStringLiteral("naam"), NetworkOperatorMessages::pairingApprovalName(approval.displayName)}});
     return list;
 }
 

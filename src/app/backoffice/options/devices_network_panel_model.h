@@ -191,7 +191,9 @@ class DevicesNetworkPanelModel : public QObject {
     // The devices the pairing window paired, one line each; empty when none.
     Q_PROPERTY(QString windowPairedText READ windowPairedText NOTIFY changed)
     Q_PROPERTY(bool windowOpen READ windowOpen NOTIFY changed)
-    // {vraag, naam} per register that typed the right code after wrong ones and waits for the manager.
+    // {vraag, naam} per register that waits for the manager (it typed the right code after wrong ones, or
+    // asked through the open window): "Kassa wil koppelen vanaf <adres>: toestaan?" and "Naam: <naam>"
+    // ("" when it gave no name).
     Q_PROPERTY(QVariantList approvals READ approvals NOTIFY changed)
     // The confirmation of a promotion, disconnect or removal.
     Q_PROPERTY(bool confirmOpen READ confirmOpen NOTIFY changed)

@@ -139,8 +139,8 @@ QString pairingCodeLine(const QString& code, const QDateTime& expiresAt) {
 }
 
 QString windowPairedLine(const HubWindowPairing& paired) {
-    const QString name =
-        paired.displayName.trimmed().isEmpty() ? paired.deviceId : paired.displayName.trimmed();
+    const QString given = NetworkOperatorMessages::shownDeviceName(paired.displayName);
+    const QString name = given.isEmpty() ? NetworkOperatorMessages::shownDeviceName(paired.deviceId) : given;
     const QString address = paired.address.isEmpty() ? QStringLiteral("onbekend adres") : paired.address;
     return QStringLiteral("Gekoppeld in dit venster: %1 (%2, %3)")
         .arg(name, address, paired.pairedAt.toLocalTime().toString(QStringLiteral("HH:mm")));

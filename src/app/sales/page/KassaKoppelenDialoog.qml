@@ -43,103 +43,123 @@ Dialog {
         topPadding: Theme.spacingLarge
     }
 
-    contentItem: Column {
-        spacing: Theme.spacing
+    // Within the window: a long list of waiting registers scrolls between the title and the buttons.
+    height: Math.min(implicitHeight, (T.Overlay.overlay ? T.Overlay.overlay.height : 720) - 2 * Theme.spacing)
 
-        Label {
-            objectName: "kassa-koppelen-uitleg"
-            width: Theme.dialogBodyMaxWidth
-            text: dialog.viewModel.uitleg
-            color: Theme.onSurface
-            wrapMode: Text.Wrap
+    contentItem: Flickable {
+        id: inhoud
+        implicitWidth: kolom.implicitWidth + Theme.spacing
+        implicitHeight: kolom.implicitHeight
+        contentWidth: width
+        contentHeight: kolom.implicitHeight
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {
+            policy: inhoud.contentHeight > inhoud.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
         }
-        Label {
-            objectName: "kassa-koppelen-code"
-            width: Theme.dialogBodyMaxWidth
-            visible: dialog.viewModel.code !== ""
-            horizontalAlignment: Text.AlignHCenter
-            text: dialog.viewModel.code
-            color: Theme.onSurface
-            font.pixelSize: Theme.fontSizeHeadline * 2
-            font.weight: Font.DemiBold
-            font.letterSpacing: 4
-        }
-        Label {
-            objectName: "kassa-koppelen-geldig-tot"
-            width: Theme.dialogBodyMaxWidth
-            visible: dialog.viewModel.geldigTot !== ""
-            horizontalAlignment: Text.AlignHCenter
-            text: dialog.viewModel.geldigTot
-            color: Theme.mutedText
-        }
-        Label {
-            objectName: "kassa-koppelen-melding"
-            width: Theme.dialogBodyMaxWidth
-            visible: dialog.viewModel.melding !== ""
-            text: dialog.viewModel.melding
-            color: Theme.error
-            wrapMode: Text.Wrap
-        }
-        Repeater {
-            model: dialog.viewModel.verzoeken
-            delegate: Rectangle {
-                id: verzoek
-                required property var modelData
-                required property int index
-                objectName: "kassa-koppelen-verzoek-" + index
+
+        Column {
+            id: kolom
+            spacing: Theme.spacing
+
+            Label {
+                objectName: "kassa-koppelen-uitleg"
                 width: Theme.dialogBodyMaxWidth
-                height: verzoekKolom.implicitHeight + 2 * Theme.spacing
-                radius: Theme.radius
-                color: Theme.surface
-                border.width: 1
-                border.color: Theme.warning
+                text: dialog.viewModel.uitleg
+                color: Theme.onSurface
+                wrapMode: Text.Wrap
+            }
+            Label {
+                objectName: "kassa-koppelen-code"
+                width: Theme.dialogBodyMaxWidth
+                visible: dialog.viewModel.code !== ""
+                horizontalAlignment: Text.AlignHCenter
+                text: dialog.viewModel.code
+                color: Theme.onSurface
+                font.pixelSize: Theme.fontSizeHeadline * 2
+                font.weight: Font.DemiBold
+                font.letterSpacing: 4
+            }
+            Label {
+                objectName: "kassa-koppelen-geldig-tot"
+                width: Theme.dialogBodyMaxWidth
+                visible: dialog.viewModel.geldigTot !== ""
+                horizontalAlignment: Text.AlignHCenter
+                text: dialog.viewModel.geldigTot
+                color: Theme.mutedText
+            }
+            Label {
+                objectName: "kassa-koppelen-melding"
+                width: Theme.dialogBodyMaxWidth
+                visible: dialog.viewModel.melding !== ""
+                text: dialog.viewModel.melding
+                color: Theme.error
+                wrapMode: Text.Wrap
+            }
+            Repeater {
+                model: dialog.viewModel.verzoeken
+                delegate: Rectangle {
+                    id: verzoek
+                    required property var modelData
+                    required property int index
+                    objectName: "kassa-koppelen-verzoek-" + index
+                    width: Theme.dialogBodyMaxWidth
+                    height: verzoekKolom.implicitHeight + 2 * Theme.spacing
+                    radius: Theme.radius
+                    color: Theme.surface
+                    border.width: 1
+                    border.color: Theme.warning
 
-                Column {
-                    id: verzoekKolom
-                    x: Theme.spacing
-                    y: Theme.spacing
-                    width: parent.width - 2 * Theme.spacing
-                    spacing: Theme.spacingSmall
-
-                    Label {
-                        objectName: "kassa-koppelen-verzoek-vraag-" + verzoek.index
-                        width: parent.width
-                        text: verzoek.modelData.vraag
-                        color: Theme.onSurface
-                        font.weight: Font.DemiBold
-                        wrapMode: Text.Wrap
-                    }
-                    Label {
-                        width: parent.width
-                        visible: verzoek.modelData.naam !== ""
-                        text: verzoek.modelData.naam
-                        color: Theme.mutedText
-                        wrapMode: Text.Wrap
-                    }
-                    Row {
+                    Column {
+                        id: verzoekKolom
+                        x: Theme.spacing
+                        y: Theme.spacing
+                        width: parent.width - 2 * Theme.spacing
                         spacing: Theme.spacingSmall
-                        visible: verzoek.modelData.kanBeantwoorden
-                        SecondaryButton {
-                            objectName: "kassa-koppelen-weigeren-" + verzoek.index
-                            text: dialog.viewModel.weigerenTekst
-                            onClicked: dialog.viewModel.weigeren(verzoek.index)
+
+                        Label {
+                            objectName: "kassa-koppelen-verzoek-vraag-" + verzoek.index
+                            width: parent.width
+                            text: verzoek.modelData.vraag
+                            textFormat: Text.PlainText
+                            color: Theme.onSurface
+                            font.weight: Font.DemiBold
+                            wrapMode: Text.Wrap
                         }
-                        PrimaryButton {
-                            objectName: "kassa-koppelen-toestaan-" + verzoek.index
-                            text: dialog.viewModel.toestaanTekst
-                            onClicked: dialog.viewModel.toestaan(verzoek.index)
+                        Label {
+                            objectName: "kassa-koppelen-verzoek-naam-" + verzoek.index
+                            width: parent.width
+                            visible: verzoek.modelData.naam !== ""
+                            text: verzoek.modelData.naam
+                            textFormat: Text.PlainText
+                            color: Theme.onSurface
+                            wrapMode: Text.Wrap
+                        }
+                        Row {
+                            spacing: Theme.spacingSmall
+                            visible: verzoek.modelData.kanBeantwoorden
+                            SecondaryButton {
+                                objectName: "kassa-koppelen-weigeren-" + verzoek.index
+                                text: dialog.viewModel.weigerenTekst
+                                onClicked: dialog.viewModel.weigeren(verzoek.index)
+                            }
+                            PrimaryButton {
+                                objectName: "kassa-koppelen-toestaan-" + verzoek.index
+                                text: dialog.viewModel.toestaanTekst
+                                onClicked: dialog.viewModel.toestaan(verzoek.index)
+                            }
                         }
                     }
                 }
             }
-        }
-        Label {
-            objectName: "kassa-koppelen-pogingen"
-            width: Theme.dialogBodyMaxWidth
-            visible: dialog.viewModel.pogingen !== ""
-            text: dialog.viewModel.pogingen
-            color: Theme.mutedText
-            wrapMode: Text.Wrap
+            Label {
+                objectName: "kassa-koppelen-pogingen"
+                width: Theme.dialogBodyMaxWidth
+                visible: dialog.viewModel.pogingen !== ""
+                text: dialog.viewModel.pogingen
+                color: Theme.mutedText
+                wrapMode: Text.Wrap
+            }
         }
     }
 

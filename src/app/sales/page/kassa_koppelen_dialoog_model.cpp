@@ -42,10 +42,10 @@ std::vector<KassaKoppelenVerzoek> kassaKoppelenVerzoeken(const std::vector<HubPa
     for (const HubPairingApproval& verzoek : verzoeken) {
         if (verzoek.allowed)
             continue;
-        lijst.push_back(
-            KassaKoppelenVerzoek{verzoek.address, verzoek.deviceId,
-                                 NetworkOperatorMessages::pairingApprovalQuestion(verzoek.address),
-                                 verzoek.displayName.trimmed(), magBeantwoorden});
+        lijst.push_back(KassaKoppelenVerzoek{
+            verzoek.address, verzoek.deviceId,
+            NetworkOperatorMessages::pairingApprovalQuestion(verzoek.address),
+            NetworkOperatorMessages::pairingApprovalName(verzoek.displayName), magBeantwoorden});
     }
     return lijst;
 }

@@ -45,7 +45,7 @@ struct KassaKoppelenVerzoek {
     QString adres;
     QString deviceId;
     QString vraag;                // "Kassa wil koppelen vanaf 192.168.1.23: toestaan?"
-    QString naam;                 // the name the register gave, "" when none
+    QString naam;                 // "Naam: Terras", the name the register gave; "" when none
     bool kanBeantwoorden = false; // the user may manage devices
     bool operator==(const KassaKoppelenVerzoek&) const = default;
 };

@@ -29,6 +29,7 @@
 #include "support/qml_screen_harness.h"
 #include "support/qstring_print.h"
 #include "support/sales_fixtures.h"
+#include "support/screen_fit_check.h"
 #include "support/task_run.h"
 
 #include <QQuickItem>
@@ -40,8 +41,11 @@ namespace devices_network_screen_test {
 
 using namespace venquil;
 using venquil::sales_page_fixture::SalesRegister;
+using venquil::testing::describeScreenFitFindings;
 using venquil::testing::QmlScreenHarness;
 using venquil::testing::runToEnd;
+using venquil::testing::screenFitFindings;
+using venquil::testing::screenFitOverlaps;
 
 const QByteArray kPanel = R"(import QtQuick
 import Venquil.Backoffice
@@ -206,6 +210,9 @@ TEST_F(DevicesNetworkScreenTest, MainRegisterListsCountsReleasesAndMarksDefectiv
               QStringLiteral("Kassa 1"));
     const QString card = QStringLiteral("device-card-") + bar;
     ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(card); }));
+    // A card names the device as it named itself, as plain text.
+    for (const char* field : {"-title", "-subtitle"})
+        EXPECT_EQ(screen.property(card + QLatin1String(field), "textFormat").toInt(), Qt::PlainText) << field;
     EXPECT_TRUE(screen.property(card + QStringLiteral("-subtitle"), "text")
                     .toString()
                     .contains(QStringLiteral("Status: ")));
@@ -289,6 +296,14 @@ TEST_F(DevicesNetworkScreenTest, MainRegisterListsCountsReleasesAndMarksDefectiv
     ASSERT_TRUE(screen.waitFor([&] { return main.sawSnack(QStringLiteral("Extra kassa ontkoppeld.")); }));
     ASSERT_TRUE(screen.waitFor([&] { return !screen.isShown(card); }));
     EXPECT_FALSE(main.onHub([bar](HubStateStore& store) { return store.isDeviceRegistered(bar); }));
+}
+
+// What of the pairing card is cut off or lies over another: "" when all of it reads.
+QString pairingCardFindings(QmlScreenHarness& screen) {
+    screen.settle(); // laid out as the next frame shows it
+    QQuickItem* card = screen.find(QStringLiteral("devices-network-koppelcode-kaart"));
+    const QRectF window(QPointF(0, 0), screen.view().size());
+    return describeScreenFitFindings(screenFitFindings(card, window) + screenFitOverlaps(card, window));
 }
 
 TEST_F(DevicesNetworkScreenTest, PairingCodeControlsDrawANewCodeAndOpenTheWindow) {
@@ -390,8 +405,21 @@ TEST_F(DevicesNetworkScreenTest, PairingCodeControlsDrawANewCodeAndOpenTheWindow
             },
             12000))
             << i;
-        if (i == 0)
+        // The name it gave, beside its address, as plain text.
+        EXPECT_EQ(screen.property(QStringLiteral("devices-network-toestemming-naam-0"), "text").toString(),
+                  QStringLiteral("Naam: Terras %1").arg(i + 1));
+        EXPECT_EQ(screen.property(QStringLiteral("devices-network-toestemming-naam-0"), "textFormat").toInt(),
+                  Qt::PlainText);
+        if (i == 0) {
             screen.saveScreenshot(QStringLiteral("devices-network-koppelvenster-toestemming-wide"));
+            EXPECT_EQ(pairingCardFindings(screen), QString());
+            QmlScreenHarness narrow(QSize(699, 720));
+            load(narrow, main);
+            ASSERT_TRUE(narrow.waitFor(
+                [&] { return narrow.isShown(QStringLiteral("devices-network-toestemming-naam-0")); }, 12000));
+            narrow.saveScreenshot(QStringLiteral("devices-network-koppelvenster-toestemming-narrow"));
+            EXPECT_EQ(pairingCardFindings(narrow), QString());
+        }
         ASSERT_TRUE(screen.click(QStringLiteral("devices-network-toestemming-toestaan-0")));
     }
     ASSERT_TRUE(screen.waitFor([&] {
@@ -437,8 +465,11 @@ TEST_F(DevicesNetworkScreenTest, PairingCodeControlsDrawANewCodeAndOpenTheWindow
             return screen.property(QStringLiteral("devices-network-toestemming-vraag-0"), "text") == question;
         },
         12000));
+    EXPECT_EQ(screen.property(QStringLiteral("devices-network-toestemming-naam-0"), "text").toString(),
+              QStringLiteral("Naam: Bar"));
     EXPECT_EQ(panel->pairingCode(), shown);
     screen.saveScreenshot(QStringLiteral("devices-network-toestemming-wide"));
+    EXPECT_EQ(pairingCardFindings(screen), QString());
     {
         QmlScreenHarness narrow(QSize(699, 720));
         load(narrow, main);
@@ -449,6 +480,7 @@ TEST_F(DevicesNetworkScreenTest, PairingCodeControlsDrawANewCodeAndOpenTheWindow
             },
             12000));
         narrow.saveScreenshot(QStringLiteral("devices-network-toestemming-narrow"));
+        EXPECT_EQ(pairingCardFindings(narrow), QString());
     }
     ASSERT_TRUE(screen.click(QStringLiteral("devices-network-toestemming-toestaan-0")));
     ASSERT_TRUE(screen.waitFor([&] {

@@ -3,8 +3,12 @@
 
 #include "app/backoffice/options/devices_network_texts.h"
 #include "app/backoffice/options/network_setup_wizard_model.h"
+#include "core/hub/hub_state_records.h"
 #include "support/qstring_print.h"
 
+#include <QChar>
+#include <QDateTime>
+#include <QString>
 #include <QStringList>
 
 #include <optional>
@@ -119,6 +123,24 @@ TEST(DevicesNetworkTexts, PairingLinesAndFoundDescriptions) {
     EXPECT_EQ(pairingCodeLine(QStringLiteral("123456"), until),
               QStringLiteral("Koppelcode 123 456 · geldig tot 14:32"));
     EXPECT_EQ(pairingWindowLine(until), QStringLiteral("Koppelvenster open tot 14:32"));
+    // The name a device gave is shown plain and bounded; without one its id.
+    const struct {
+        QString name;
+        QString expected;
+    } paired[] = {
+        {QStringLiteral(" Terras "),
+         QStringLiteral("Gekoppeld in dit venster: Terras (192.168.1.23, 14:32)")},
+        {QStringLiteral("Bar\nKeuken"),
+         QStringLiteral("Gekoppeld in dit venster: Bar Keuken (192.168.1.23, 14:32)")},
+        {QString(), QStringLiteral("Gekoppeld in dit venster: kassa-7 (192.168.1.23, 14:32)")},
+        {QString(60, QLatin1Char('x')), QStringLiteral("Gekoppeld in dit venster: ") +
+                                            QString(39, QLatin1Char('x')) + QChar(0x2026) +
+                                            QStringLiteral(" (192.168.1.23, 14:32)")},
+    };
+    for (const auto& c : paired)
+        EXPECT_EQ(windowPairedLine(HubWindowPairing{QStringLiteral("kassa-7"), c.name,
+                                                    QStringLiteral("192.168.1.23"), until}),
+                  c.expected);
 }
 
 TEST(DevicesNetworkTexts, TheRegistersAddressesPrimaryFirstAlsoOutsideThePrivateRanges) {

@@ -4,6 +4,7 @@
 #include "support/hub_test_server.h"
 #include "support/qml_screen_harness.h"
 #include "support/qstring_print.h"
+#include "support/screen_fit_check.h"
 
 #include <nlohmann/json.hpp>
 
@@ -13,8 +14,11 @@ using namespace venquil;
 
 namespace kassa_koppelen_dialoog_test {
 
+using venquil::testing::describeScreenFitFindings;
 using venquil::testing::HubTestServer;
 using venquil::testing::QmlScreenHarness;
+using venquil::testing::screenFitFindings;
+using venquil::testing::screenFitOverlaps;
 
 const QDateTime kNoon = QDateTime(QDate(2026, 3, 2), QTime(12, 0), Qt::UTC);
 
@@ -73,7 +77,8 @@ TEST(KassaKoppelenRules, TheRequestsWaitingForTheManager) {
     };
     const std::vector<KassaKoppelenVerzoek> expected{
         {QStringLiteral("192.168.1.23"), QStringLiteral("kassa-3"),
-         QStringLiteral("Kassa wil koppelen vanaf 192.168.1.23: toestaan?"), QStringLiteral("Terras"), true},
+         QStringLiteral("Kassa wil koppelen vanaf 192.168.1.23: toestaan?"), QStringLiteral("Naam: Terras"),
+         true},
         {QString(), QStringLiteral("kassa-5"),
          QStringLiteral("Kassa wil koppelen vanaf onbekend adres: toestaan?"), QString(), true},
     };
@@ -92,6 +97,14 @@ TEST(KassaKoppelenRules, TheTileShowsOnlyOnTheMainRegister) {
             shown = shown || tegel.sleutel == QLatin1String("pos-actions-kassa-koppelen");
         EXPECT_EQ(shown, hoofdkassa);
     }
+}
+
+// What of the window is cut off or lies over another: "" when all of it reads.
+QString dialogFindings(QmlScreenHarness& screen) {
+    screen.settle(); // laid out as the next frame shows it
+    const QRectF window(QPointF(0, 0), screen.view().size());
+    return describeScreenFitFindings(screenFitFindings(screen.view()) +
+                                     screenFitOverlaps(screen.view().contentItem(), window));
 }
 
 // The dialog over a real hub: the store's code in-process, renewal by hand and on expiry, and a void
@@ -182,7 +195,44 @@ Item { required property KassaKoppelenDialoogModel model; KassaKoppelenDialoog {
     EXPECT_EQ(screen.property(QStringLiteral("kassa-koppelen-verzoek-vraag-0"), "text").toString(),
               QStringLiteral("Kassa wil koppelen vanaf 127.0.0.50: toestaan?"));
     EXPECT_TRUE(screen.isShown(QStringLiteral("kassa-koppelen-toestaan-0")));
+    // A register asking through the open window is listed below it alike, with its name beside the
+    // address: each name as plain text (markup shows as typed), a long one cut short, none left out.
+    hub.hub([](HubStateStore& store) {
+        store.openPairingWindow(std::chrono::minutes(5));
+        return true;
+    });
+    const struct {
+        int last;
+        std::string name;
+        QString shown;
+    } asking[] = {
+        {51, "<b>Bar</b> Achter", QStringLiteral("Naam: <b>Bar</b> Achter")},
+        {52, "Kassa bij de achteringang naast de keuken en het terras",
+         QStringLiteral("Naam: Kassa bij de achteringang naast de keuk") + QChar(0x2026)},
+    };
+    for (const auto& a : asking) {
+        const Json body{{"sourceDeviceId", "venster-" + std::to_string(a.last)},
+                        {"deviceDisplayName", a.name}};
+        EXPECT_EQ(hub.request("POST", QStringLiteral("/hub/v1/pairing/auto"),
+                              QByteArray::fromStdString(body.dump()), nullptr, {},
+                              QHostAddress(QStringLiteral("127.0.0.%1").arg(a.last)))
+                      .json()["failureCode"],
+                  "pairing_awaiting_approval");
+    }
+    ASSERT_TRUE(
+        screen.waitFor([&] { return screen.isShown(QStringLiteral("kassa-koppelen-verzoek-naam-2")); }));
+    const QString names[] = {QStringLiteral("Naam: Terras"), asking[0].shown, asking[1].shown};
+    for (int i = 0; i < 3; ++i) {
+        const QString naam = QStringLiteral("kassa-koppelen-verzoek-naam-%1").arg(i);
+        EXPECT_EQ(screen.property(naam, "text").toString(), names[i]) << i;
+        EXPECT_EQ(screen.property(naam, "textFormat").toInt(), Qt::PlainText) << i;
+        EXPECT_TRUE(screen.isShown(QStringLiteral("kassa-koppelen-toestaan-%1").arg(i))) << i;
+    }
+    EXPECT_EQ(screen.property(QStringLiteral("kassa-koppelen-verzoek-vraag-2"), "text").toString(),
+              QStringLiteral("Kassa wil koppelen vanaf 127.0.0.52: toestaan?"));
     screen.saveScreenshot(QStringLiteral("kassa-koppelen-toestemming"));
+    // Nothing cut off or lying over another: the list scrolls within the window.
+    EXPECT_EQ(dialogFindings(screen), QString());
     {
         QmlScreenHarness narrow(QSize(699, 720));
         ASSERT_TRUE(narrow.loadInline(R"(import QtQuick
@@ -191,9 +241,18 @@ Item { required property KassaKoppelenDialoogModel model; KassaKoppelenDialoog {
                                       {{"model", QVariant::fromValue(&model)}}))
             << narrow.errors().toStdString();
         ASSERT_TRUE(
-            narrow.waitFor([&] { return narrow.isShown(QStringLiteral("kassa-koppelen-toestaan-0")); }));
+            narrow.waitFor([&] { return narrow.isShown(QStringLiteral("kassa-koppelen-toestaan-2")); }));
         narrow.saveScreenshot(QStringLiteral("kassa-koppelen-toestemming-699"));
+        EXPECT_EQ(dialogFindings(narrow), QString());
     }
+    // The two asking through the window are refused again; the one with the code is answered below.
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(screen.click(QStringLiteral("kassa-koppelen-weigeren-1"))) << i;
+    ASSERT_TRUE(screen.waitFor([&] { return model.verzoeken().size() == 1; }));
+    hub.hub([](HubStateStore& store) {
+        store.closePairingWindow();
+        return true;
+    });
 
     // Without the permission there is no button to renew or to answer.
     mag = false;
