@@ -257,6 +257,13 @@ QCoro::Task<void> PosShellController::startCheckoutPayment() {
             co_await guard(this, polling);
         }
         update({.checkoutAmountInput = QString()});
+        // A part paid and a rest left: what is typed next is for the rest, in cash unless another method is
+        // tapped, so an amount above the rest is a cash excess (change or tip), not the card's.
+        if (_state.isCheckoutOpen() && _state.checkoutRemainingCents() > 0 &&
+            _state.checkoutSelectedMethod() != QLatin1String("cash"))
+            update({.checkoutSelectedMethod = QStringLiteral("cash"),
+                    .checkoutSelectedPaymentMethodId = QStringLiteral("cash"),
+                    .checkoutSelectedProvider = QStringLiteral("manual")});
         _setFeedback(QString::fromUtf8(kBetalingGestart), false);
     });
     co_await running;

@@ -688,6 +688,48 @@ TEST_F(CheckoutScreen, CardWithoutTerminalIsRecordedOnlyAfterTheOperatorConfirme
     EXPECT_FALSE(screen.isShown(QStringLiteral("checkout-card-confirm")));
 }
 
+// A part paid by card, then more than the rest typed: the excess is cash (change or tip), not the card's
+// cashback, wide and on the narrow register.
+TEST_F(CheckoutScreen, AnAmountTypedAfterAPartPaidByCardIsACashExcess) {
+    for (const QSize size : {QSize(1280, 720), QSize(699, 720)}) {
+        const QString name = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        const qint64 price = ringUpCheapProduct(reg);
+        ASSERT_GE(price, 10);
+        const qint64 byCard = price / 2 / 5 * 5; // the cash rest needs no rounding
+        const qint64 typed = price;              // the whole price again: the rest is price - byCard
+        QmlScreenHarness screen(size);
+        ASSERT_TRUE(load(screen)) << screen.errors().toStdString();
+        page->_guardedOpenCheckout();
+        ASSERT_TRUE(openedByController()) << name.toStdString();
+        ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("checkout-method-card")); }));
+        type(screen, QString::number(byCard));
+        ASSERT_TRUE(screen.click(QStringLiteral("checkout-method-card")));
+        ASSERT_TRUE(
+            screen.waitFor([&] { return screen.isShown(QStringLiteral("checkout-card-confirm-yes")); }));
+        ASSERT_TRUE(screen.click(QStringLiteral("checkout-card-confirm-yes")));
+        ASSERT_TRUE(reg.waitUntil([&] { return state().checkoutPaidCents() == byCard && !state().isBusy(); }))
+            << name.toStdString();
+
+        type(screen, QString::number(typed));
+        ASSERT_TRUE(screen.waitFor([&] {
+            return screen.isShown(QStringLiteral("checkout-intent-cash-change"));
+        })) << name.toStdString();
+        EXPECT_TRUE(screen.isShown(QStringLiteral("checkout-intent-cash-tip")));
+        EXPECT_FALSE(screen.isShown(QStringLiteral("checkout-intent-card-cashback"))) << name.toStdString();
+        EXPECT_FALSE(screen.isShown(QStringLiteral("checkout-intent-card-tip"))) << name.toStdString();
+        shot(screen, QStringLiteral("checkout_cash_excess_after_card_") + name);
+
+        // Change, then cash: the sale ends with the excess handed back.
+        ASSERT_TRUE(screen.click(QStringLiteral("checkout-intent-cash-change")));
+        ASSERT_TRUE(screen.swipeIntoView(QStringLiteral("checkout-method-cash")));
+        ASSERT_TRUE(screen.click(QStringLiteral("checkout-method-cash")));
+        ASSERT_TRUE(reg.waitUntil([&] { return state().checkoutResultVisible(); })) << name.toStdString();
+        EXPECT_EQ(state().checkoutResultChangeCents(), typed - (price - byCard)) << name.toStdString();
+        ASSERT_TRUE(screen.waitFor([&] { return !page->checkoutPanelOpen(); })) << name.toStdString();
+        EXPECT_TRUE(screen.errors().isEmpty()) << screen.errors().toStdString();
+    }
+}
+
 TEST_F(CheckoutScreen, PhoneLayoutBelow600) {
     ringUpCheapProduct(reg);
     QmlScreenHarness screen(QSize(400, 800));
