@@ -105,9 +105,11 @@ Popup {
                         running: page.wizard.busy
                     }
                     StepText {
+                        objectName: "netwerk-setup-bezig-tekst"
                         text: page.wizard.busyText
                     }
                     StepText {
+                        objectName: "netwerk-setup-bezig-subtekst"
                         text: page.wizard.busySubText
                         color: Theme.mutedText
                     }

@@ -420,6 +420,21 @@ QCoro::Task<void> NetworkSetupWizardModel::pairWithCodeTask(HubDiscoverResult fo
     const TaskOutcome<SatellitePairResult> paired = co_await guard(this, pairing);
     if (!self || generation != _generation)
         co_return;
+    _waitingForManager.reset();
+    // The right code, and the main register asks its manager first: a step, not an error. This register
+    // asks again with the same code until the manager answered.
+    if (paired && paired->refusalCode == QLatin1String(hub_pairing_refusals::kAwaitingApproval)) {
+        _waitingForManager = QStringLiteral("Wacht op toestemming: laat de manager op de hoofdkassa "
+                                            "\"Toestaan\" kiezen. Deze kassa koppelt daarna vanzelf.");
+        Q_EMIT changed();
+        QTimer::singleShot(kApprovalRetry, this, [self, found, code, generation] {
+            if (!self || generation != self->_generation || !self->_open)
+                return;
+            self->_busy = false;
+            self->pairWithCodeTask(found, code);
+        });
+        co_return;
+    }
     if (!paired || !paired->settings) {
         _busy = false;
         _error =

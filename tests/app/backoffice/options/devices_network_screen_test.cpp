@@ -548,8 +548,38 @@ TEST_F(DevicesNetworkScreenTest, ExtraRegisterJoinsThroughTheWizardWithThePairin
                                        QStringLiteral("Onjuiste koppelcode."), 10000));
     EXPECT_TRUE(screen.isShown(QStringLiteral("netwerk-setup-gevonden-0")));
 
+    // Wrong codes from elsewhere: the right code now waits for "Toestaan" on the main register. That is a
+    // step, said as what to do there, not an error; the register pairs by itself once it is allowed.
+    main.onHub([&wrong](HubStateStore& store) {
+        return store
+            .validatePairingCode(wrong, QStringLiteral("Onbekend"), QStringLiteral("10.0.0.99"),
+                                 QStringLiteral("vreemd-apparaat-0001"))
+            .granted;
+    });
     ASSERT_TRUE(screen.click(QStringLiteral("netwerk-setup-gevonden-0")));
     typeDigits(screen, code);
+    ASSERT_TRUE(screen.waitFor(
+        [&] {
+            return main.onHub([](HubStateStore& store) { return store.pairingApprovals().size(); }) == 1u;
+        },
+        10000));
+    ASSERT_TRUE(screen.waitForProperty(
+        QStringLiteral("netwerk-setup-bezig-subtekst"), "text",
+        QStringLiteral("Wacht op toestemming: laat de manager op de hoofdkassa \"Toestaan\" kiezen. Deze "
+                       "kassa koppelt daarna vanzelf."),
+        10000));
+    EXPECT_FALSE(screen.isShown(QStringLiteral("netwerk-setup-fout-hint")));
+    screen.settle();
+    screen.saveScreenshot(QStringLiteral("netwerk-setup-wacht-op-toestaan-wide"));
+    screen.view().resize(699, 720);
+    screen.settle();
+    screen.saveScreenshot(QStringLiteral("netwerk-setup-wacht-op-toestaan-699"));
+    screen.view().resize(1280, 900);
+    const auto asked = main.onHub([](HubStateStore& store) { return store.pairingApprovals(); });
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(main.onHub([&asked](HubStateStore& store) {
+        return store.answerPairingApproval(asked[0].address, asked[0].deviceId, true);
+    }));
     ASSERT_TRUE(
         screen.waitFor([&] { return screen.isShown(QStringLiteral("netwerk-setup-klaar-sluiten")); }, 15000))
         << screen.property(QStringLiteral("netwerk-setup-fout"), "text").toString().toStdString();

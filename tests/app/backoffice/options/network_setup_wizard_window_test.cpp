@@ -93,4 +93,70 @@ TEST(NetworkSetupWizardWindow, TheRegisterWaitsForTheManagerAndPairsSoonAfterToe
     EXPECT_TRUE(hub.hub([](HubStateStore& store) { return store.isDeviceRegistered("kassa-terras"); }));
 }
 
+// The right code after wrong codes from elsewhere: the main register asks its manager first. The register
+// shows that as the step it is (what to do on the main register), not as an error, and pairs with the same
+// code by itself after "Toestaan".
+TEST(NetworkSetupWizardWindow, TheRightCodeThatWaitsForToestaanIsAStepAndPairsByItself) {
+    HubTestServer hub;
+    TempAppDatabase database;
+    QTemporaryDir keys;
+    platform::FileSecureKeyStore keyStore(keys.path());
+    HubDeviceSecretStore secrets(keyStore);
+    SequenceIdSource ids{QStringLiteral("audit")};
+    NetworkSetupServiceOptions options;
+    options.tenantId = QStringLiteral("tenant-1");
+    options.locationId = QStringLiteral("loc-1");
+    options.deviceId = QStringLiteral("kassa-2");
+    options.client.deviceSecret = [&secrets] { return secrets.read(); };
+    options.client.storeDeviceSecret = [&secrets](const QString& secret) { secrets.write(secret); };
+    options.ids = &ids;
+    NetworkSetupService service(database.database(), std::move(options));
+
+    std::vector<SatellitePairResult> joined;
+    NetworkSetupWizardModel wizard;
+    wizard.setPorts(
+        NetworkSetupWizardPorts{[&service] { return &service; },
+                                [&joined](SatellitePairResult paired) -> QCoro::Task<std::optional<QString>> {
+                                    joined.push_back(paired);
+                                    co_return std::nullopt;
+                                }});
+    // The code on the main register's screen, and a wrong guess from another address.
+    const QString code = hub.hub([](HubStateStore& store) {
+        const QString right = store.refreshPairingCode(QStringLiteral("hub-main")).code;
+        const QString wrong =
+            right == QLatin1String("000000") ? QStringLiteral("111111") : QStringLiteral("000000");
+        store.validatePairingCode(wrong, QStringLiteral("Onbekend"), QStringLiteral("10.0.0.99"),
+                                  QStringLiteral("vreemd-apparaat"));
+        return right;
+    });
+
+    wizard.open(false);
+    HubDiscoverResult found;
+    found.baseUrl = QStringLiteral("http://127.0.0.1:%1").arg(hub.port());
+    found.hubDeviceId = QStringLiteral("hub-main");
+    wizard.pairWithCodeTask(found, code);
+    ASSERT_TRUE(waitUntil([&] { return !wizard.busySubText().startsWith(QStringLiteral("Bezig")); }));
+    EXPECT_TRUE(wizard.busy());
+    EXPECT_EQ(wizard.errorText(), QString());
+    EXPECT_EQ(wizard.busyText(), QStringLiteral("Koppelen aan de hoofdkassa…"));
+    EXPECT_EQ(wizard.busySubText(),
+              QStringLiteral("Wacht op toestemming: laat de manager op de hoofdkassa "
+                             "\"Toestaan\" kiezen. Deze kassa koppelt daarna vanzelf."));
+    const auto asked = hub.hub([](HubStateStore& store) { return store.pairingApprovals(); });
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].deviceId, QStringLiteral("kassa-2"));
+    // It keeps waiting while nobody answers.
+    waitUntil([] { return false; }, 2 * int(NetworkSetupWizardModel::kApprovalRetry.count()) + 200);
+    EXPECT_TRUE(wizard.busy());
+    EXPECT_TRUE(joined.empty());
+
+    EXPECT_TRUE(hub.hub([&](HubStateStore& store) {
+        return store.answerPairingApproval(asked[0].address, asked[0].deviceId, true);
+    }));
+    ASSERT_TRUE(waitUntil([&] { return !joined.empty(); }));
+    EXPECT_EQ(wizard.stepName(), QStringLiteral("done"));
+    EXPECT_FALSE(wizard.busy());
+    EXPECT_TRUE(hub.hub([](HubStateStore& store) { return store.isDeviceRegistered("kassa-2"); }));
+}
+
 } // namespace network_setup_wizard_window_test
