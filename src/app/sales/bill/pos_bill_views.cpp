@@ -10,6 +10,7 @@
 #include "services/settings/venquil_settings_providers.h"
 
 #include <QPointer>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -131,8 +132,10 @@ QString posCompactBonStrookLabel(const PosShellState& state) {
     QString label = QStringLiteral("Totaal");
     const QString table = state.activeTableName().value_or(QString());
     const QString customer = state.activeOrderCustomerName().value_or(QString());
+    // A table called by its number alone reads "Tafel 8", so a bare figure never stands where "Totaal" does.
+    static const QRegularExpression bareNumber(QStringLiteral("^[0-9]+$"));
     if (!table.isEmpty())
-        label = table;
+        label = bareNumber.match(table).hasMatch() ? QStringLiteral("Tafel ") + table : table;
     else if (!customer.isEmpty())
         label = customer;
     const qsizetype count = state.receiptLines().size();

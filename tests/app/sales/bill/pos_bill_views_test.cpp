@@ -216,6 +216,9 @@ TEST(PosBillViews, TheCompactStripWritesItsLinesAndSummaryLabel) {
         {withLines(five, {.activeTableName = QStringLiteral("Terras")}),
          QStringLiteral("Terras  ·  5 regels")},
         {withLines(five.mid(0, 2), {.activeTableName = QStringLiteral("Terras")}), QStringLiteral("Terras")},
+        // A table named by its number alone.
+        {withLines(five.mid(0, 2), {.activeTableName = QStringLiteral("8")}), QStringLiteral("Tafel 8")},
+        {withLines(five, {.activeTableName = QStringLiteral("12")}), QStringLiteral("Tafel 12  ·  5 regels")},
         {withLines({}, {.activeOrderCustomerName = QStringLiteral("Jansen")}), QStringLiteral("Jansen")},
         {withLines(five.mid(0, 3)), QStringLiteral("Totaal  ·  3 regels")},
         // A table without a name: the strip shows "Totaal".
