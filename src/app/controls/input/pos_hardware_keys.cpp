@@ -126,6 +126,11 @@ void PosWindowKeyListener::followWindow() {
         _window->installEventFilter(this);
 }
 
+void PosWindowKeyListener::raise() {
+    if (_window)
+        _window->installEventFilter(this);
+}
+
 bool PosWindowKeyListener::active() const {
     if (!_item || !_item->isVisible() || !_item->window())
         return false;

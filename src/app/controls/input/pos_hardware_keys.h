@@ -67,6 +67,8 @@ public:
     void setItem(QQuickItem* item);
     // The item is shown and its popup, if any, is the top-most one.
     bool active() const;
+    // Puts this listener before every other one on its window (the one installed last is asked first).
+    void raise();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

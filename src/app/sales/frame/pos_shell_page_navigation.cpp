@@ -3,6 +3,7 @@
 #include "app/backoffice/admin/venquil_backoffice_context.h"
 #include "app/pos_shell/pos_shell_controller.h"
 #include "app/pos_shell/session/pos_shell_session.h"
+#include "app/sales/dialogs/returns/pos_linked_retour_sheet_model.h"
 #include "app/sales/frame/pos_navigation.h"
 #include "core/navigation/venquil_navigation_guard.h"
 #include "services/settings/venquil_settings_providers.h"
@@ -62,6 +63,44 @@ void PosShellPageState::_maybeCloseDrawer() {
     // Closing the drawer also locks its support tools again.
     if (_drawerOpen)
         _onDrawerClosed();
+}
+
+bool PosShellPageState::closeTopLayerOnEscape() {
+    if (!isAlive())
+        return false;
+    if (_drawerOpen) {
+        _maybeCloseDrawer();
+        return true;
+    }
+    if (checkoutPanelOpen())
+        return false;
+    if (PosLinkedRetourSheetModel* sheet = linkedRetourSheet()) {
+        if (sheet->processing())
+            return true;
+        sheet->dismiss();
+        return true;
+    }
+    if (_tablesSheet) {
+        _closeTablesSheet();
+        return true;
+    }
+    if (_volledigeBonOpen) {
+        _sluitVolledigeBon();
+        return true;
+    }
+    if (_userMenuOpen) {
+        setUserMenuOpen(false);
+        return true;
+    }
+    if (_parkedOrdersPanelOpen) {
+        setParkedOrdersPanelOpen(false);
+        return true;
+    }
+    if (_actionsPanelOpen) {
+        setActionsPanelOpen(false);
+        return true;
+    }
+    return false;
 }
 
 QList<VenquilNavigationTarget> PosShellPageState::_railTargetsForUser() const {

@@ -58,6 +58,12 @@ Item {
             id: pageFrame
             objectName: "pos-page-frame"
 
+            // Escape closes the drawer or the sheet on top.
+            PosPageEscapeKey {
+                item: pageFrame
+                page: root.page
+            }
+
             ColumnLayout {
                 anchors.fill: parent
                 spacing: 0

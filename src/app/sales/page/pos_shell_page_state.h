@@ -363,6 +363,10 @@ public:
     Q_INVOKABLE void _handleDrawerNavigation(const QString& target);
     void _handleDrawerNavigationTo(VenquilNavigationTarget target);
     Q_INVOKABLE void _maybeCloseDrawer();
+    // Escape on the physical keyboard: closes the drawer when it is open, else the sheet or panel on top (the
+    // return sheet, the tables sheet, the full bill, the user menu, the actions or parked orders panel), as a
+    // tap beside it would. The checkout is left alone. Whether something closed.
+    bool closeTopLayerOnEscape();
     // The rail's targets for the signed-in user, in rail order.
     QList<VenquilNavigationTarget> _railTargetsForUser() const;
     // A rail entry chosen by its position.

@@ -66,6 +66,12 @@ Item {
         }
 
         contentItem: Item {
+            id: sheetContent
+            // Escape closes the sheet, as a tap beside it does (the popup itself holds no key focus).
+            PosPageEscapeKey {
+                item: sheetContent
+                page: root.page
+            }
             Item {
                 id: handle
                 objectName: "tables-sheet-handle"

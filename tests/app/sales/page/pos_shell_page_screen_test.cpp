@@ -28,6 +28,7 @@
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <chrono>
@@ -526,6 +527,49 @@ TEST(PosShellPageScreen, AnEmptyTableLeftIsFreeAndTheKeepSaysWhereTheOrderWent) 
         EXPECT_FALSE(
             shop.text(screen, "page-notice-text").contains(QStringLiteral("naar de printer gestuurd")));
         screen.saveScreenshot(QStringLiteral("pos_shell_page_kitchen_ticket_failed") + suffix);
+    }
+}
+
+// Escape on a physical keyboard closes the drawer, the tables sheet and the return sheet, as a tap beside
+// them would; over the checkout it does nothing.
+TEST(PosShellPageScreen, EscapeClosesTheDrawerAndTheSheetsButNotTheCheckout) {
+    if (!QmlScreenHarness::guiAvailable())
+        GTEST_SKIP() << "no GUI application";
+    for (const QSize size : {QSize(1280, 720), QSize(699, 720)}) {
+        SCOPED_TRACE(size.width());
+        PageScreen shop;
+        QmlScreenHarness screen(size);
+        ASSERT_TRUE(shop.load(screen)) << screen.errors().toStdString();
+        ASSERT_TRUE(shop.waitUntilShown(screen, "pos-sales-layout"));
+        screen.settle();
+        const auto escape = [&] { QTest::keyClick(&screen.view(), Qt::Key_Escape); };
+
+        shop.page->_openFullMenu();
+        ASSERT_TRUE(shop.page->drawerOpen());
+        ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("menu-item-afsluiten")); }));
+        escape();
+        EXPECT_FALSE(shop.page->drawerOpen());
+
+        shop.page->_openTables();
+        ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("tables-sheet")); }));
+        escape();
+        EXPECT_TRUE(screen.waitFor([&] { return !screen.isShown(QStringLiteral("tables-sheet")); }));
+        EXPECT_EQ(shop.page->tablesSheet(), nullptr);
+
+        shop.page->_openLinkedRetourModal();
+        ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("retour-bonnummer")); }));
+        escape();
+        EXPECT_TRUE(shop.reg.waitUntil([&] { return shop.page->linkedRetourSheet() == nullptr; }));
+        EXPECT_TRUE(shop.reg.waitUntil([&] { return shop.page->modalDepth() == 0; }));
+
+        // Over the checkout Escape is no way out: it stays open.
+        QCoro::waitFor(shop.reg.controller().addProduct(shop.plainProduct()));
+        shop.page->_guardedOpenCheckout();
+        ASSERT_TRUE(shop.reg.waitUntil([&] { return shop.page->checkoutPanelOpen(); }));
+        escape();
+        shop.reg.waitUntil([] { return false; }, 100);
+        EXPECT_TRUE(shop.page->checkoutPanelOpen());
+        EXPECT_TRUE(screen.errors().isEmpty()) << screen.errors().toStdString();
     }
 }
 
