@@ -113,8 +113,10 @@ Rectangle {
                     color: control.contentColor
                 }
                 Label {
+                    id: wideLabel
                     anchors.verticalCenter: parent.verticalCenter
-                    width: Math.min(implicitWidth, control.availableWidth - wideIcon.width - 6)
+                    // The one-line width from metrics, not implicitWidth: that follows the width when it wraps.
+                    width: Math.min(Math.ceil(wideMetrics.advanceWidth) + 1, control.availableWidth - wideIcon.width - 6)
                     horizontalAlignment: Text.AlignHCenter
                     text: control.entry.label || ""
                     wrapMode: Text.Wrap
@@ -124,6 +126,11 @@ Rectangle {
                     font.pixelSize: Theme.fontSizeBody
                     font.weight: (control.entry.colorRole || control.entry.filled) ? Font.DemiBold : Font.Medium
                     color: control.contentColor
+                    TextMetrics {
+                        id: wideMetrics
+                        text: wideLabel.text
+                        font: wideLabel.font
+                    }
                 }
             }
         }

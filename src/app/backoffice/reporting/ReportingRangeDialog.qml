@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Venquil.Theme
 
 // Picks a range of whole days in a month grid: the first tap sets the first day, the second the last.
@@ -17,7 +18,7 @@ Dialog {
     signal rangeChosen(date first, date last)
 
     modal: true
-    parent: Overlay.overlay
+    parent: T.Overlay.overlay
     x: parent ? Math.round((parent.width - width) / 2) : 0
     y: parent ? Math.round((parent.height - height) / 2) : 0
     title: "Kies een periode"
