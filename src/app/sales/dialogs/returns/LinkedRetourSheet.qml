@@ -243,6 +243,10 @@ Item {
                                         bonnummerVeld.text = root.sheet.bonnummer
                                         bonnummerVeld.cursorPosition = bonnummerVeld.text.length
                                     }
+                                    if (root.ready && root.sheet.numberSelected)
+                                        bonnummerVeld.selectAll()
+                                    else if (bonnummerVeld.selectedText !== "")
+                                        bonnummerVeld.cursorPosition = bonnummerVeld.text.length
                                 }
                             }
                         }
@@ -284,6 +288,8 @@ Item {
                         mode: "numeric"
                         extraKey: "-"
                         onEnter: if (root.ready && !root.sheet.busy) root.sheet.search()
+                        // The red key closes the sheet, as a tap beside it does.
+                        onCloseRequested: if (root.ready && !root.sheet.busy) root.sheet.dismiss()
                     }
 
                     Button {

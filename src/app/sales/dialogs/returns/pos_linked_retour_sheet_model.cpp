@@ -69,6 +69,7 @@ void PosLinkedRetourSheetModel::setBonnummer(const QString& text) {
     if (text == _bonnummer)
         return;
     _bonnummer = text;
+    _numberSelected = false;
     Q_EMIT changed();
 }
 
@@ -219,6 +220,7 @@ void PosLinkedRetourSheetModel::anderBonnummer() {
         return;
     _candidates.clear();
     _step = Step::search;
+    _numberSelected = !_bonnummer.isEmpty();
     Q_EMIT changed();
 }
 
@@ -227,6 +229,7 @@ void PosLinkedRetourSheetModel::terug() {
         return;
     _confirmError.reset();
     _step = Step::search;
+    _numberSelected = !_bonnummer.isEmpty();
     Q_EMIT changed();
 }
 
@@ -342,12 +345,22 @@ bool PosLinkedRetourSheetModel::fysiekeToets(const QKeyEvent& event) {
         return false;
     if (_keyGate && !_keyGate())
         return false;
-    const LinkedRetourToetsUitkomst outcome =
-        linkedRetourToets(_bonnummer, posKeyOf(event.type(), event.key(), event.text(), event.modifiers()));
+    const PosKey key = posKeyOf(event.type(), event.key(), event.text(), event.modifiers());
+    const LinkedRetourToetsUitkomst outcome = linkedRetourToets(_bonnummer, key);
     if (!outcome.handled)
         return false;
     if (outcome.search) {
         search();
+        return true;
+    }
+    // A selected number is replaced by what is typed (Backspace clears it).
+    if (_numberSelected) {
+        const LinkedRetourToetsUitkomst replaced = linkedRetourToets(QString(), key);
+        const QString text = replaced.handled ? replaced.text : QString();
+        _numberSelected = false;
+        if (text == _bonnummer)
+            Q_EMIT changed();
+        setBonnummer(text);
         return true;
     }
     setBonnummer(outcome.text);

@@ -35,6 +35,9 @@ class PosLinkedRetourSheetModel : public QObject {
     // "search", "kiezen" or "select".
     Q_PROPERTY(QString step READ stepName NOTIFY changed)
     Q_PROPERTY(QString bonnummer READ bonnummer WRITE setBonnummer NOTIFY changed)
+    // Back on the search step with the number of the last search: the number stands selected, so the next
+    // digit starts a new number (on the screen's keys and the physical ones) and Backspace clears it.
+    Q_PROPERTY(bool numberSelected READ numberSelected NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(QString searchError READ searchError NOTIFY changed)
     Q_PROPERTY(QString searchButtonText READ searchButtonText NOTIFY changed)
@@ -79,6 +82,7 @@ public:
     const QString& bonnummer() const { return _bonnummer; }
     // `_zetBonnummer`: replaces the typed text (the field puts its cursor at the end).
     void setBonnummer(const QString& text);
+    bool numberSelected() const { return _numberSelected; }
     bool busy() const { return _busy; }
     QString searchError() const { return _searchError.value_or(QString()); }
     QString searchButtonText() const;
@@ -153,6 +157,7 @@ private:
 
     Step _step = Step::search;
     QString _bonnummer;
+    bool _numberSelected = false;
     bool _busy = false;
     std::optional<QString> _searchError;
     QList<LinkedRetourKandidaat> _candidates;

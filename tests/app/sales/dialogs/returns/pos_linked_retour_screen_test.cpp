@@ -311,4 +311,71 @@ TEST_F(LinkedRetourScreen, AReturnToTheCardEndsWithTheCardRefundNotice) {
     EXPECT_TRUE(reg.waitUntil([&] { return !notice->property("open").toBool(); }));
 }
 
+// The keypad's own keys: "←" removes the last digit and what is typed next follows the rest; the red "✕"
+// closes the sheet, as a tap beside it does.
+TEST_F(LinkedRetourScreen, BackspaceEditsTheNumberAndTheRedKeyClosesTheSheet) {
+    const SaleEntry sale = sellTwoLines();
+    const QString number = BonnummerVanVerkoop::bonnummer(sale).value_or(QString());
+    ASSERT_FALSE(number.isEmpty());
+    ASSERT_TRUE(openSheet());
+
+    // Back from a found receipt: the number stands selected, and the next digit starts a new number, on
+    // the screen's keys and on the physical ones.
+    for (const bool physical : {false, true}) {
+        SCOPED_TRACE(physical);
+        ASSERT_TRUE(tapKeys(number));
+        ASSERT_TRUE(screen->click(QStringLiteral("retour-zoeken")));
+        ASSERT_TRUE(screen->waitFor([&] { return screen->isShown(QStringLiteral("retour-terug")); }));
+        ASSERT_TRUE(screen->click(QStringLiteral("retour-terug")));
+        ASSERT_TRUE(screen->waitFor([&] { return screen->isShown(QStringLiteral("retour-bonnummer")); }));
+        EXPECT_EQ(text("retour-bonnummer"), number);
+        EXPECT_TRUE(page->linkedRetourSheet()->numberSelected());
+        EXPECT_EQ(screen->property(QStringLiteral("retour-bonnummer"), "selectedText").toString(), number);
+        if (physical)
+            physicalKey(Qt::Key_9, QStringLiteral("9"));
+        else
+            ASSERT_TRUE(tapKeys(QStringLiteral("9")));
+        EXPECT_EQ(text("retour-bonnummer"), "9");
+        EXPECT_EQ(page->linkedRetourSheet()->bonnummer(), QStringLiteral("9"));
+        EXPECT_FALSE(page->linkedRetourSheet()->numberSelected());
+        ASSERT_TRUE(screen->click(QStringLiteral("onscreen-key-back")));
+        EXPECT_EQ(text("retour-bonnummer"), "");
+    }
+
+    ASSERT_TRUE(tapKeys(QStringLiteral("10")));
+    EXPECT_EQ(text("retour-bonnummer"), "10");
+    ASSERT_TRUE(screen->click(QStringLiteral("onscreen-key-back")));
+    EXPECT_EQ(text("retour-bonnummer"), "1");
+    EXPECT_EQ(page->linkedRetourSheet()->bonnummer(), QStringLiteral("1"));
+    ASSERT_TRUE(tapKeys(QStringLiteral("20")));
+    EXPECT_EQ(text("retour-bonnummer"), "120");
+    EXPECT_EQ(page->linkedRetourSheet()->bonnummer(), QStringLiteral("120"));
+    // A search that finds nothing keeps the number; "←" and new digits still edit it.
+    ASSERT_TRUE(screen->click(QStringLiteral("retour-zoeken")));
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(screen->waitFor([&] { return text("retour-bonnummer-error") != ""; }));
+    ASSERT_TRUE(screen->click(QStringLiteral("onscreen-key-back")));
+    ASSERT_TRUE(screen->click(QStringLiteral("onscreen-key-back")));
+    ASSERT_TRUE(tapKeys(QStringLiteral("5")));
+    EXPECT_EQ(text("retour-bonnummer"), "15");
+    EXPECT_EQ(page->linkedRetourSheet()->bonnummer(), QStringLiteral("15"));
+    // The physical keys and the on-screen keys edit the same number, in either order.
+    physicalKey(Qt::Key_3, QStringLiteral("3"));
+    EXPECT_EQ(text("retour-bonnummer"), "153");
+    ASSERT_TRUE(screen->click(QStringLiteral("onscreen-key-back")));
+    ASSERT_TRUE(tapKeys(QStringLiteral("7")));
+    EXPECT_EQ(text("retour-bonnummer"), "157");
+    physicalKey(Qt::Key_Backspace);
+    ASSERT_TRUE(tapKeys(QStringLiteral("2")));
+    EXPECT_EQ(text("retour-bonnummer"), "152");
+    EXPECT_EQ(page->linkedRetourSheet()->bonnummer(), QStringLiteral("152"));
+    screen->settle();
+    screen->saveScreenshot(QStringLiteral("retour_1_search_keys"));
+
+    ASSERT_TRUE(screen->click(QStringLiteral("onscreen-key-close")));
+    ASSERT_TRUE(reg.waitUntil([&] { return page->linkedRetourSheet() == nullptr; }));
+    EXPECT_TRUE(reg.waitUntil([&] { return page->modalDepth() == 0; }));
+    EXPECT_TRUE(screen->errors().isEmpty()) << screen->errors().toStdString();
+}
+
 } // namespace pos_linked_retour_screen_test
