@@ -12,6 +12,7 @@
 #include "core/printing/printer_routing_mode.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -261,6 +262,8 @@ struct LinkedRetourLookupResult {
     bool cardRefundAvailable = true;
     std::optional<QString> otherRegisterName; // only for a sale of another register
     QList<LinkedRetourKandidaat> candidates;
+    // Sale line id → quantity already returned (on any register), so the sheet shows it at once.
+    QHash<QString, double> returnedQuantities;
 
     // The operator must pick one of several matching sales.
     bool moetKiezen() const { return !candidates.isEmpty(); }

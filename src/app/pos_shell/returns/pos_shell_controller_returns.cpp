@@ -35,7 +35,10 @@
 #include "services/printing/print_event_publisher.h"
 #include "services/runtime/task_outcome.h"
 
+#include <QHash>
 #include <QSet>
+
+#include <cmath>
 
 namespace venquil {
 
@@ -95,6 +98,7 @@ struct ReturnsLocalSale {
     std::optional<SaleEntry> sale;
     std::vector<SaleLineEntry> lines;
     std::vector<SalePaymentEntry> payments;
+    QHash<QString, double> returned; // sale line id → quantity returned before
 };
 
 // What the booking needs to know before it claims: the over-return message and a card refund of these
@@ -264,6 +268,8 @@ QCoro::Task<LinkedRetourLookupResult> PosShellController::_laadBonVoorLinkedReto
         result.salePayments = returnsList(receipt.alsBetalingen());
         result.cardRefundPossible = receipt.mspOrderId().has_value();
         result.otherRegisterName = _netwerkKassaNaam(bon);
+        for (const auto& [lineKey, quantity] : receipt.alTerug())
+            result.returnedQuantities.insert(lineKey, quantity);
         co_return result;
     }
 
@@ -274,6 +280,9 @@ QCoro::Task<LinkedRetourLookupResult> PosShellController::_laadBonVoorLinkedReto
         if (found.sale) {
             found.lines = sales.listSaleLines(saleId);
             found.payments = sales.listSalePayments(saleId);
+            for (const SaleLineEntry& line : eerdereRetourRegels(sales, saleId))
+                if (std::isfinite(line.quantity))
+                    found.returned[line.sourceOrderLineId] += std::abs(line.quantity);
         }
         return found;
     });
@@ -292,6 +301,7 @@ QCoro::Task<LinkedRetourLookupResult> PosShellController::_laadBonVoorLinkedReto
     result.saleLines = returnsList(found.lines);
     result.salePayments = payments;
     result.cardRefundPossible = refund.provider == QLatin1String(kReturnsMspProvider);
+    result.returnedQuantities = found.returned;
     co_return result;
 }
 

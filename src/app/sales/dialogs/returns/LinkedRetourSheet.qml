@@ -539,7 +539,7 @@ Item {
                                 CheckBox {
                                     objectName: row.modelData.key + "-vink"
                                     checked: row.modelData.checked
-                                    enabled: root.ready && !root.sheet.processing
+                                    enabled: root.ready && !root.sheet.processing && !row.modelData.returned
                                     onToggled: root.sheet.setChecked(row.modelData.index, checked)
                                 }
                                 ColumnLayout {

@@ -71,6 +71,20 @@ QString linkedRetourRegelDetail(const SaleLineEntry& line) {
     return linkedRetourAantal(line.quantity) + QStringLiteral(" × ") + formatEuroNl(line.unitPriceCents);
 }
 
+bool linkedRetourAlTeruggeboekt(const SaleLineEntry& line, double returned) {
+    return std::isfinite(returned) && returned > 0.0 && returned + 1e-9 >= std::abs(line.quantity);
+}
+
+QString linkedRetourAlTeruggeboektDetail() {
+    return QStringLiteral("Al teruggeboekt");
+}
+
+QString linkedRetourBonAlTeruggeboekt() {
+    return QStringLiteral(
+        "Deze bon is al teruggeboekt, ook als dat op een andere kassa was. Er kan niets meer "
+        "terug.");
+}
+
 QString linkedRetourBetaalRegel(const QList<SalePaymentEntry>& payments) {
     QStringList kinds;
     for (const SalePaymentEntry& payment : payments) {

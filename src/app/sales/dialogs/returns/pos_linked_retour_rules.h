@@ -64,6 +64,11 @@ qint64 linkedRetourSomCents(const std::vector<LinkedRetourLineInput>& lines);
 QString linkedRetourAantal(double quantity);
 // The row's second line: "2 × € 2,50".
 QString linkedRetourRegelDetail(const SaleLineEntry& line);
+// A line whose whole quantity came back before (`returned`: what was returned of it).
+bool linkedRetourAlTeruggeboekt(const SaleLineEntry& line, double returned);
+// The detail of such a line, and the sheet's message when nothing of the receipt is left to return.
+QString linkedRetourAlTeruggeboektDetail();
+QString linkedRetourBonAlTeruggeboekt();
 // The receipt card's payment line: each kind once in order of first appearance, "PIN" for a card payment,
 // "Contant" for any other, joined by " + "; empty without payments.
 QString linkedRetourBetaalRegel(const QList<SalePaymentEntry>& payments);

@@ -119,9 +119,11 @@ QVariantList PosLinkedRetourSheetModel::rows() const {
             {QStringLiteral("key"), QStringLiteral("retour-regel-") + line.id},
             {QStringLiteral("index"), int(i)},
             {QStringLiteral("name"), line.name},
-            {QStringLiteral("detail"), linkedRetourRegelDetail(line)},
+            {QStringLiteral("detail"),
+             returned(i) ? linkedRetourAlTeruggeboektDetail() : linkedRetourRegelDetail(line)},
             {QStringLiteral("amount"), formatEuroNl(linkedRetourTerugTeGevenCents(_result->saleLines, line))},
-            {QStringLiteral("checked"), i < std::size_t(_checked.size()) && _checked[qsizetype(i)]}};
+            {QStringLiteral("checked"), i < std::size_t(_checked.size()) && _checked[qsizetype(i)]},
+            {QStringLiteral("returned"), returned(i)}};
     }
     return list;
 }
@@ -208,8 +210,17 @@ QCoro::Task<void> PosLinkedRetourSheetModel::_toon(Fetch fetchArgument, QString 
         _refundMethodId = card ? QStringLiteral("card") : QStringLiteral("cash");
         _refundProviderId = card ? QStringLiteral("multisafepay") : QStringLiteral("manual");
         _retourable = linkedRetourRetourneerbareRegels(result.saleLines);
-        _checked = QList<bool>(qsizetype(_retourable.size()), true);
+        // What came back before is shown so at once: unticked, and the receipt refused when nothing is left.
+        _returned.clear();
+        _checked.clear();
+        for (const SaleLineEntry& line : _retourable) {
+            const bool returned = linkedRetourAlTeruggeboekt(line, result.returnedQuantities.value(line.id));
+            _returned.append(returned);
+            _checked.append(!returned);
+        }
         _confirmError.reset();
+        if (!_retourable.empty() && !_returned.contains(false))
+            _confirmError = linkedRetourBonAlTeruggeboekt();
         _step = Step::select;
     }
     Q_EMIT changed();
@@ -233,8 +244,13 @@ void PosLinkedRetourSheetModel::terug() {
     Q_EMIT changed();
 }
 
+bool PosLinkedRetourSheetModel::returned(std::size_t index) const {
+    return index < std::size_t(_returned.size()) && _returned[qsizetype(index)];
+}
+
 void PosLinkedRetourSheetModel::setChecked(int index, bool on) {
-    if (_closed || _processing || index < 0 || index >= _checked.size() || _checked[index] == on)
+    if (_closed || _processing || index < 0 || index >= _checked.size() || _checked[index] == on ||
+        returned(std::size_t(index)))
         return;
     _checked[index] = on;
     Q_EMIT changed();

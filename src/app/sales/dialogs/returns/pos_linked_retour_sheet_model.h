@@ -48,7 +48,7 @@ class PosLinkedRetourSheetModel : public QObject {
     Q_PROPERTY(QString receiptDate READ receiptDate NOTIFY changed)
     Q_PROPERTY(QString paymentLine READ paymentLine NOTIFY changed)
     Q_PROPERTY(QString totalText READ totalText NOTIFY changed)
-    // One map per returnable line: key, index, name, detail, amount, checked.
+    // One map per returnable line: key, index, name, detail, amount, checked, returned.
     Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
     Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY changed)
     Q_PROPERTY(bool confirmEnabled READ confirmEnabled NOTIFY changed)
@@ -148,6 +148,7 @@ private:
     QCoro::Task<void> _toon(Fetch fetch, QString argument);
     void close(std::optional<qint64> cents);
     std::vector<SaleLineEntry> selectedLines() const;
+    bool returned(std::size_t index) const;
 
     Fetch _lookup;
     Fetch _choose;
@@ -164,6 +165,7 @@ private:
     std::optional<LinkedRetourLookupResult> _result;
     std::vector<SaleLineEntry> _retourable;
     QList<bool> _checked;
+    QList<bool> _returned; // per returnable line: its whole quantity came back before
     QString _refundMethodId = QStringLiteral("card");
     QString _refundProviderId = QStringLiteral("multisafepay");
     PosTextController* _reason = nullptr;

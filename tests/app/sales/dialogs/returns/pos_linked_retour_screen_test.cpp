@@ -184,18 +184,27 @@ TEST_F(LinkedRetourScreen, ACashSaleOfTwoLinesIsReturnedThroughTheThreeSteps) {
     ASSERT_NE(notice, nullptr);
     EXPECT_FALSE(notice->property("open").toBool());
 
-    // The same receipt again: the controller refuses, the message stands above the button.
+    // The same receipt again: shown as returned at once (nothing ticked, no way to tick it, the message
+    // above the button, which cannot be used).
     ASSERT_TRUE(openSheet());
     ASSERT_TRUE(tapKeys(number));
     ASSERT_TRUE(screen->click(QStringLiteral("onscreen-key-enter")));
     ASSERT_TRUE(screen->waitFor([&] { return screen->isShown(QStringLiteral("retour-bevestigen")); }));
-    ASSERT_TRUE(screen->click(QStringLiteral("retour-bevestigen")));
-    ASSERT_TRUE(screen->waitFor([&] { return text("retour-bevestig-fout") != ""; }));
-    EXPECT_TRUE(text("retour-bevestig-fout").startsWith(QStringLiteral("Deze bon is al teruggeboekt (")))
-        << text("retour-bevestig-fout").toStdString();
-    EXPECT_TRUE(screen->isShown(QStringLiteral("retour-bevestigen")));
+    EXPECT_EQ(text("retour-bevestig-fout"), linkedRetourBonAlTeruggeboekt());
+    EXPECT_FALSE(screen->property(QStringLiteral("retour-bevestigen"), "enabled").toBool());
+    for (const SaleLineEntry& line : lines) {
+        const QString key = QStringLiteral("retour-regel-") + line.id;
+        EXPECT_FALSE(screen->property(key + QStringLiteral("-vink"), "checked").toBool());
+        EXPECT_FALSE(screen->property(key + QStringLiteral("-vink"), "enabled").toBool());
+        EXPECT_EQ(screen->property(key + QStringLiteral("-detail"), "text").toString(),
+                  linkedRetourAlTeruggeboektDetail());
+    }
     screen->settle();
     screen->saveScreenshot(QStringLiteral("retour_3_select_refused"));
+    screen->view().resize(699, 720);
+    screen->settle();
+    screen->saveScreenshot(QStringLiteral("retour_3_select_refused_699"));
+    screen->view().resize(1280, 800);
     // A tap beside the sheet closes it.
     QTest::mouseClick(&screen->view(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     ASSERT_TRUE(reg.waitUntil([&] { return page->linkedRetourSheet() == nullptr; }));
@@ -371,6 +380,10 @@ TEST_F(LinkedRetourScreen, BackspaceEditsTheNumberAndTheRedKeyClosesTheSheet) {
     EXPECT_EQ(page->linkedRetourSheet()->bonnummer(), QStringLiteral("152"));
     screen->settle();
     screen->saveScreenshot(QStringLiteral("retour_1_search_keys"));
+    screen->view().resize(699, 720);
+    screen->settle();
+    screen->saveScreenshot(QStringLiteral("retour_1_search_keys_699"));
+    screen->view().resize(1280, 800);
 
     ASSERT_TRUE(screen->click(QStringLiteral("onscreen-key-close")));
     ASSERT_TRUE(reg.waitUntil([&] { return page->linkedRetourSheet() == nullptr; }));
