@@ -36,7 +36,10 @@ Item {
             Accessible.name: "Afrekenen sluiten"
             MouseArea {
                 anchors.fill: parent
-                onClicked: root.page._onCheckoutOutsideTap()
+                onClicked: mouse => {
+                    const at = mapToItem(null, mouse.x, mouse.y)
+                    root.page._onCheckoutOutsideTapAt(at.x, at.y)
+                }
             }
         }
 

@@ -9,6 +9,7 @@
 #include "app/pos_shell/session/pos_shell_session.h"
 #include "app/sales/checkout/pos_checkout_flow.h"
 #include "app/sales/checkout/pos_checkout_methods.h"
+#include "app/sales/products/pos_product_tile_at.h"
 #include "core/domain/catalogue/payment_method_entry.h"
 #include "core/environment/venquil_environment.h"
 #include "services/runtime/signal_or_gone.h"
@@ -16,7 +17,11 @@
 #include "services/settings/venquil_settings_providers.h"
 
 #include <QCoroSignal>
+#include <QMetaObject>
+#include <QPointF>
 #include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QTimer>
 
 // The checkout: opening it (guarded, quick), the panel's life over the page (first-frame step, closing in
@@ -201,6 +206,21 @@ void PosShellPageState::_onCheckoutOutsideTap() {
         [[maybe_unused]] auto finishing = controller().finishCheckoutResult();
     }
     _closeCheckoutPanel();
+}
+
+void PosShellPageState::_onCheckoutOutsideTapAt(double x, double y) {
+    if (!isAlive() || !_checkoutPanelOpen)
+        return;
+    auto* host = qobject_cast<QQuickItem*>(_checkoutDialogHost.data());
+    QQuickWindow* window = host ? host->window() : nullptr;
+    if (window && shellState().checkoutResultVisible() && checkoutDismissAllowed(shellState())) {
+        if (QQuickItem* tile = posProductTileAt(window->contentItem(), QPointF(x, y), host)) {
+            // The tile's own tap: the product tap ends the result first, then rings the product up.
+            QMetaObject::invokeMethod(tile, "tapped");
+            return;
+        }
+    }
+    _onCheckoutOutsideTap();
 }
 
 void PosShellPageState::_onCheckoutResultAction(const QString& action) {

@@ -443,6 +443,9 @@ public:
     Q_INVOKABLE void _onCheckoutCloseButton();
     // A tap on the dimmed area: closes the panel (and ends a shown result), not while busy or paying.
     Q_INVOKABLE void _onCheckoutOutsideTap();
+    // A tap outside the panel at a point of the window: over a held result ("Print bon"), a tap on a product
+    // tile under it closes the result and rings the product up for the next sale; elsewhere as above.
+    Q_INVOKABLE void _onCheckoutOutsideTapAt(double x, double y);
     // The result view's buttons: "print", "email" (both keep the result open), "close"; "hold" when a receipt
     // action is pressed, so the result does not end before the release.
     Q_INVOKABLE void _onCheckoutResultAction(const QString& action);

@@ -8,6 +8,7 @@
 #include "app/pos_shell/pos_shell_controller.h"
 #include "app/pos_shell/pos_shell_state.h"
 #include "app/pos_shell/session/pos_shell_session.h"
+#include "app/sales/checkout/pos_checkout_flow.h"
 #include "app/sales/page/pos_page_dialogs.h"
 #include "app/sales/products/pos_customisation_overlay_model.h"
 #include "app/sales/products/pos_customisation_rules.h"
@@ -184,6 +185,17 @@ QCoro::Task<void> PosShellPageState::_handleProductTap(PosProductView productArg
     if (!isAlive() || !_requirePosOperatorSession())
         co_return;
     const QPointer<PosShellPageState> self(this);
+    // A tap for the next sale while the last one's result is still shown (held by "Print bon"): the result
+    // ends first, then the product counts for a new bill.
+    if (_checkoutPanelOpen && shellState().checkoutResultVisible()) {
+        if (!checkoutDismissAllowed(shellState()))
+            co_return;
+        auto finishing = controller().finishCheckoutResult();
+        _closeCheckoutPanel();
+        co_await guard(this, finishing);
+        if (!self || !isAlive())
+            co_return;
+    }
     if (_voorraadMeldModus) {
         // Stock-report mode reports the product's stock; nothing is sold.
         auto reporting = _meldVoorraadVoor(product);

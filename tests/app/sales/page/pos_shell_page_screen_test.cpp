@@ -573,4 +573,78 @@ TEST(PosShellPageScreen, EscapeClosesTheDrawerAndTheSheetsButNotTheCheckout) {
     }
 }
 
+// "Print bon" holds the result until "Sluiten"; a tap on a product beside the panel meanwhile ends the result
+// and rings the product up on a new bill, instead of being swallowed.
+TEST(PosShellPageScreen, AProductTappedBesideAHeldResultEndsItAndCounts) {
+    if (!QmlScreenHarness::guiAvailable())
+        GTEST_SKIP() << "no GUI application";
+    PageScreen shop;
+    QmlScreenHarness screen(QSize(1280, 720));
+    ASSERT_TRUE(shop.load(screen)) << screen.errors().toStdString();
+    ASSERT_TRUE(shop.waitUntilShown(screen, "pos-sales-layout"));
+    screen.settle();
+    PosShellController& c = shop.reg.controller();
+    // The result's own time, 3 s here; the controller's other waits short.
+    c.setSleep([](std::chrono::milliseconds duration) -> QCoro::Task<void> {
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.start(duration >= std::chrono::seconds(5) ? 3000 : 20);
+        auto pausing = qCoro(timer).waitForTimeout();
+        co_await pausing;
+    });
+    const PosProductView product = shop.plainProduct();
+    QCoro::waitFor(c.addProduct(product));
+    ASSERT_TRUE(
+        shop.reg.waitUntil([&] { return c.state().receiptLines().size() == 1 && !c.state().isBusy(); }));
+    const std::optional<QString> paidOrder = c.state().activeOrderId();
+    shop.page->_guardedOpenCheckout();
+    ASSERT_TRUE(shop.reg.waitUntil([&] { return shop.page->checkoutPanelOpen() && !c.state().isBusy(); }));
+    c.applyQuickCashAmount();
+    QCoro::waitFor(c.selectCheckoutMethodAndProcess(QStringLiteral("cash"), QStringLiteral("cash"),
+                                                    QStringLiteral("manual")));
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("checkout-result-print")); }))
+        << c.state().checkoutResultVisible() << " "
+        << c.state().errorMessage().value_or(QString()).toStdString() << " "
+        << shop.page->checkoutPanelOpen();
+    ASSERT_TRUE(screen.click(QStringLiteral("checkout-result-print")));
+    ASSERT_TRUE(shop.reg.waitUntil([&] { return !c.state().isBusy(); }));
+    // This register has no printer: its error is closed first.
+    if (screen.waitFor([&] { return screen.isShown(QStringLiteral("printer-error-dialog-close")); }, 2000))
+        ASSERT_TRUE(screen.click(QStringLiteral("printer-error-dialog-close")));
+    ASSERT_TRUE(screen.waitFor([&] { return !screen.isShown(QStringLiteral("printer-error-dialog")); }));
+    EXPECT_TRUE(c.state().checkoutResultVisible());
+
+    // A product tile the panel leaves uncovered.
+    const QQuickItem* frame = screen.find(QStringLiteral("checkout-frame"));
+    ASSERT_NE(frame, nullptr);
+    const QRectF covered = frame->mapRectToScene(QRectF(0, 0, frame->width(), frame->height()));
+    std::optional<PosProductView> beside;
+    QPointF centre;
+    for (const PosProductView& candidate : c.state().products()) {
+        QQuickItem* tile = screen.find(QStringLiteral("add-product-") + candidate.id);
+        if (!tile || !tile->isVisible() || candidate.isWeightBased || candidate.allowOpenPrice ||
+            candidate.priceCents <= 0)
+            continue;
+        const QPointF at = tile->mapToScene(QPointF(tile->width() / 2, tile->height() / 2));
+        if (!covered.contains(at) && at.x() > 0 && at.y() > 0 && at.x() < 1280 && at.y() < 720) {
+            beside = candidate;
+            centre = at;
+            break;
+        }
+    }
+    ASSERT_TRUE(beside) << "no product tile beside the panel";
+    screen.saveScreenshot(QStringLiteral("checkout_result_held_1280x720"));
+    QTest::mouseClick(&screen.view(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+
+    ASSERT_TRUE(shop.reg.waitUntil([&] {
+        return !shop.page->checkoutPanelOpen() && c.state().receiptLines().size() == 1 && !c.state().isBusy();
+    }));
+    EXPECT_FALSE(c.state().checkoutResultVisible());
+    EXPECT_NE(c.state().activeOrderId(), paidOrder);
+    EXPECT_EQ(c.state().receiptLines().front().name, beside->name);
+    screen.settle();
+    screen.saveScreenshot(QStringLiteral("checkout_result_ended_by_product_1280x720"));
+    EXPECT_TRUE(screen.errors().isEmpty()) << screen.errors().toStdString();
+}
+
 } // namespace pos_shell_page_screen_test
