@@ -56,6 +56,18 @@ Item {
             font.pixelSize: Theme.fontSizeSubtitle
         }
         Label {
+            objectName: "pos-login-afgemeld"
+            Layout.fillWidth: true
+            visible: text.length > 0
+            text: gate.viewModel.afgemeldMelding
+            color: Theme.onSurface
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.fontSizeBody
+            font.weight: Font.DemiBold
+        }
+        Label {
             objectName: "pos-login-error"
             Layout.fillWidth: true
             visible: text.length > 0

@@ -171,12 +171,21 @@ void PosLoginGateModel::followSession() {
         // Nothing entered outlives the session change.
         _pinDialogOpen = false;
         _pin.clear();
+        _afgemeldMelding.clear();
         Q_EMIT pinChanged();
+        Q_EMIT stateChanged();
     }
     Q_EMIT shownChanged();
     // Every sign-out shows a freshly read list.
     if (_shown)
         reload();
+}
+
+void PosLoginGateModel::setAfgemeldMelding(const QString& text) {
+    if (_afgemeldMelding == text)
+        return;
+    _afgemeldMelding = text;
+    Q_EMIT stateChanged();
 }
 
 void PosLoginGateModel::setBusy(bool busy, std::optional<QString> error) {

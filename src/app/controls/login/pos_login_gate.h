@@ -70,6 +70,9 @@ class PosLoginGateModel : public QObject {
     Q_PROPERTY(QString kop READ kop NOTIFY modeChanged)
     Q_PROPERTY(QString subkop READ subkop NOTIFY modeChanged)
     Q_PROPERTY(QString error READ error NOTIFY stateChanged)
+    // Why this register's operator was signed out from elsewhere (their account signed in on another
+    // device); shown on the gate until someone signs in.
+    Q_PROPERTY(QString afgemeldMelding READ afgemeldMelding NOTIFY stateChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY stateChanged)
     // "loading", "users", "empty", "failed" or "none" (code-only mode: no tiles).
     Q_PROPERTY(QString lijstWeergave READ lijstWeergave NOTIFY stateChanged)
@@ -115,6 +118,8 @@ public:
     QString kop() const { return posLoginGateKop(_kioskMode); }
     QString subkop() const { return posLoginGateSubkop(_kioskMode, _loginMode); }
     QString error() const { return _error.value_or(QString()); }
+    const QString& afgemeldMelding() const { return _afgemeldMelding; }
+    void setAfgemeldMelding(const QString& text);
     bool busy() const { return _busy; }
     QString lijstWeergave() const;
     QVariantList users() const;
@@ -185,6 +190,7 @@ private:
     VenquilPosLoginMode _loginMode = VenquilPosLoginMode::userSelectThenPinOptional;
     std::optional<std::vector<VenquilSelectableUser>> _users;
     std::optional<QString> _error;
+    QString _afgemeldMelding;
     bool _busy = false;
     // A load in flight may have read the list before the change: read it again when it ends.
     bool _reloadAfterLoad = false;

@@ -136,6 +136,8 @@ void PosPageFrame::attach() {
     _loginGate = new PosLoginGateModel(PosSignInPort::of(session->auth()), session->settings(), this);
     // Users that change (a join, the main register, an edit here) are read again by a shown gate.
     connect(session, &PosShellSession::localUsersChanged, _loginGate, &PosLoginGateModel::usersChanged);
+    connect(_page, &PosShellPageState::sessionTakenElsewhere, _loginGate,
+            &PosLoginGateModel::setAfgemeldMelding);
     _userMenu = new PosUserMenuModel(
         PosSignInPort::of(session->auth()),
         [guardedPage]() -> QCoro::Task<void> {

@@ -107,6 +107,15 @@ PosPageNotice hubAccountElders() {
     return PosPageNotice{QStringLiteral("Uw account is aangemeld op een andere kassa."), 4000};
 }
 
+QString hubAfgemeldMelding(const std::optional<QString>& deviceName) {
+    const QString where = deviceName && !deviceName->trimmed().isEmpty()
+                              ? deviceName->trimmed()
+                              : QStringLiteral("een ander apparaat");
+    return QStringLiteral("U bent hier afgemeld: uw account is aangemeld op %1. Meld u opnieuw aan om hier "
+                          "verder te werken.")
+        .arg(where);
+}
+
 bool hubEventHerlaadtLijsten(const QString& eventType) {
     return eventType.startsWith(QLatin1String("table.")) || eventType.startsWith(QLatin1String("parked.")) ||
            eventType.startsWith(QLatin1String("order.snapshot.")) ||

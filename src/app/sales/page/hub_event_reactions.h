@@ -52,6 +52,8 @@ bool hubSessieIntrekkingGeldtHier(const QString& revokedUserId, const std::optio
 std::optional<PosPageNotice> hubClaimGeweigerdMelding(const QString& eventType);
 // The notice after this register's operator session was taken over by another register.
 PosPageNotice hubAccountElders();
+// What the sign-in screen says after that sign-out: where the account went (its name when known).
+QString hubAfgemeldMelding(const std::optional<QString>& deviceName);
 
 // Whether an event makes the tables and parked orders reload: types beginning with "table.", "parked." or
 // "order.snapshot.", and "device.online" / "device.offline".

@@ -220,10 +220,27 @@ QCoro::Task<void> geefSessieAf(PagePointer pageArgument, QString sourceDeviceIdA
         auto handing = asOutcome(shell.geefTafelDoorAanAndereKassa(sourceDeviceId));
         [[maybe_unused]] const TaskOutcome<void> handed = co_await handing;
     }
+    // The device it went to, by name when this register holds the hub's list (the main register).
+    std::optional<QString> where;
+    HubNetworkRuntime* runtime = pageShown(page) && page->dependencies().hubNetworkRuntime
+                                     ? page->dependencies().hubNetworkRuntime->runtime()
+                                     : nullptr;
+    if (runtime && runtime->hubStore() && runtime->hubDatabase()) {
+        auto naming = asOutcome(
+            runtime->hubDatabase()->run([store = runtime->hubStore(), sourceDeviceId](HubDatabase&) {
+                return store->kassanaamVan(sourceDeviceId);
+            }));
+        const TaskOutcome<std::optional<QString>> named = co_await naming;
+        if (named)
+            where = named.value();
+    }
     if (session)
         session->auth().logout();
-    if (pageShown(page))
+    if (pageShown(page)) {
         page->_toonMelding(hubAccountElders());
+        // The sign-in screen that follows says it too, until someone signs in here.
+        Q_EMIT page->sessionTakenElsewhere(hubAfgemeldMelding(where));
+    }
 }
 
 } // namespace pos_shell_page_hub_detail

@@ -793,6 +793,8 @@ public:
 Q_SIGNALS:
     void sessionChanged();
     void pageChanged();
+    // The operator's account signed in on another device and was signed out here; `text` says so.
+    void sessionTakenElsewhere(const QString& text);
     void noticeChanged();
     // The bill should scroll to its last line (after the current frame).
     void receiptScrollToEndRequested();

@@ -4,6 +4,8 @@
 #include "app/kds/kds_bel.h"
 #include "app/kds/kds_service_provider.h"
 #include "app/pos_shell/pos_shell_state.h"
+#include "app/pos_shell/session/pos_auth_service.h"
+#include "app/sales/page/hub_event_reactions.h"
 #include "app/sales/tables/pos_tables_sheet_model.h"
 #include "core/database/app_database.h"
 #include "core/printing/network_printer_routing.h"
@@ -645,6 +647,35 @@ TEST(PosShellPageScreen, AProductTappedBesideAHeldResultEndsItAndCounts) {
     screen.settle();
     screen.saveScreenshot(QStringLiteral("checkout_result_ended_by_product_1280x720"));
     EXPECT_TRUE(screen.errors().isEmpty()) << screen.errors().toStdString();
+}
+
+// The operator's account signed in on another device: this register signs out and its sign-in screen says
+// why until someone signs in here again.
+TEST(PosShellPageScreen, ASessionTakenElsewhereIsSaidOnTheSignInScreen) {
+    if (!QmlScreenHarness::guiAvailable())
+        GTEST_SKIP() << "no GUI application";
+    for (const QSize size : {QSize(1280, 720), QSize(699, 720)}) {
+        SCOPED_TRACE(size.width());
+        PageScreen shop;
+        QmlScreenHarness screen(size);
+        ASSERT_TRUE(shop.load(screen)) << screen.errors().toStdString();
+        ASSERT_TRUE(shop.waitUntilShown(screen, "pos-sales-layout"));
+        const QString operatorId = shop.reg.session->settings().userContext().userId.value();
+        shop.page->onSessionRevoked(operatorId, QStringLiteral("keukenscherm-1"), std::nullopt);
+        ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("pos-login-afgemeld")); }));
+        EXPECT_EQ(shop.text(screen, "pos-login-afgemeld"), hubAfgemeldMelding(std::nullopt));
+        screen.settle();
+        screen.saveScreenshot(QStringLiteral("login_gate_session_taken_elsewhere_%1x720").arg(size.width()));
+        // Signed in again: the message is gone.
+        shop.reg.signIn();
+        ASSERT_TRUE(shop.waitUntilShown(screen, "pos-sales-layout"));
+        shop.reg.session->auth().logout();
+        ASSERT_TRUE(screen.waitFor([&] {
+            return screen.isShown(QStringLiteral("pos-login-heading")) ||
+                   screen.isShown(QStringLiteral("pos-login-subheading"));
+        }));
+        EXPECT_FALSE(screen.isShown(QStringLiteral("pos-login-afgemeld")));
+    }
 }
 
 } // namespace pos_shell_page_screen_test
