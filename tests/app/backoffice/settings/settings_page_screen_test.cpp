@@ -334,11 +334,19 @@ TEST_F(SettingsPageScreenTest, EveryTabAtANarrowWidth) {
     ASSERT_TRUE(screen.click(QStringLiteral("admin-tab-pin")));
     ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("settings-pin-panel")); }));
     screen.saveScreenshot(QStringLiteral("settings-pin-narrow"));
+    SignageCutNotes& cuts = *reg->session->dependencies().hubNetworkRuntime->signageCuts();
+    cuts.bundleBuilt(2, {{QStringLiteral("lunch"), QStringLiteral("Lunch van de chef"), 20, 10000, true}});
+    for (const char* address : {"10.0.0.5", "10.0.0.6"})
+        ASSERT_EQ(cuts.note({2, QStringLiteral("lunch"), QString::fromLatin1(address), 3, 2, 13, 20, 10000}),
+                  SignageCutNotes::Outcome::kept);
     ASSERT_TRUE(screen.swipeIntoView(QStringLiteral("admin-tab-klantendisplay")));
     ASSERT_TRUE(screen.click(QStringLiteral("admin-tab-klantendisplay")));
     ASSERT_TRUE(
         screen.waitFor([&] { return screen.isShown(QStringLiteral("settings-klantendisplay-panel")); }));
-    screen.saveScreenshot(QStringLiteral("settings-klantendisplay-narrow"));
+    EXPECT_EQ(screen.property(QStringLiteral("settings-signage-cut-0"), "text").toString(),
+              "Scherm 2, dia Lunch van de chef: 13 van 20 artikelen, te weinig tijd (2 schermen)");
+    photographPanel(screen, QStringLiteral("settings-klantendisplay-panel"),
+                    QStringLiteral("settings-klantendisplay-narrow"));
 }
 
 } // namespace settings_page_screen_test
