@@ -108,6 +108,7 @@ TEST_F(SignageHttpServiceTest, RedirectPlayerPageAndPlayerFiles) {
     EXPECT_EQ(page.headers.value("cache-control"), "no-cache");
     EXPECT_TRUE(page.body.contains("data-screen=\"7\""));
     EXPECT_FALSE(page.body.contains("__SIGNAGE_SCREEN__"));
+    EXPECT_TRUE(page.body.contains("<html lang=\"nl\" translate=\"no\">")); // a kiosk offers no translation
     EXPECT_EQ(signage.hub->request("HEAD", QStringLiteral("/signage/s1")).status, 200);
 
     const HubTestReply script = signage.hub->get(QStringLiteral("/signage/app/player.js"));
