@@ -862,9 +862,9 @@ TEST_F(SignageBoardBrowserTest, DesignFieldsShowAsTheDesignAsks) {
         bool turned;
     };
     // A TV hung the other way says so in its address: turned anticlockwise.
-    for (const Run& run : {Run{kScreens[0], "s=1", false}, Run{kScreens[1], "s=1", false},
-                           Run{kScreens[0], "s=2", true}, Run{kScreens[1], "s=2", false},
-                           Run{kScreens[0], "s=2&player=draai%3Dlinks", true}}) {
+    for (const Run& run :
+         {Run{kScreens[0], "s=1", false}, Run{kScreens[1], "s=1", false}, Run{kScreens[0], "s=2", true},
+          Run{kScreens[1], "s=2", false}, Run{kScreens[0], "s=2&player=draai%3Dlinks", true}}) {
         const QString what = QStringLiteral("design fields, %1, %2")
                                  .arg(QString::fromLatin1(run.screen.name), QString::fromLatin1(run.query));
         const CheckReport report =
@@ -885,10 +885,11 @@ TEST_F(SignageBoardBrowserTest, DesignFieldsShowAsTheDesignAsks) {
             EXPECT_EQ(fact(slide, "itemPictures"), "6") << what.toStdString() << " " << shown.dump();
             EXPECT_EQ(fact(slide, "logo"), "true") << what.toStdString() << " " << shown.dump();
             EXPECT_EQ(fact(slide, "turned"), run.turned ? "true" : "false") << what.toStdString();
-            if (run.turned)
+            if (run.turned) {
                 EXPECT_EQ(fact(slide, "turnedLeft"),
                           QString::fromLatin1(run.query).contains(QStringLiteral("links")) ? "true" : "false")
                     << what.toStdString();
+            }
         }
         EXPECT_EQ(fact("lijst", "grid"), "false") << what.toStdString();
         EXPECT_EQ(fact("lijst", "pictureAboveName"), "false") << what.toStdString();
