@@ -21,6 +21,10 @@
   var FIRST_RETRY_MS = 2000;
   var EMPTY_RETRY_MS = 10000;
   var MEDIA_WAIT_MS = 10000; // a picture or video that takes longer is tried again the next round
+  // A slide prepared for a moment waits for its pictures until this long before it (its layout and fade
+  // come after); a picture not there by then is left out of that showing.
+  var LAYOUT_MS = 300;
+  var SMALLEST_PICTURE_PX = 8; // a picture smaller than this either way is no picture
   var LONGEST_TIMER_MS = 2147483647; // setTimeout wraps above this
   // Pages of a product slide share its durationMs evenly: each at least MIN_PAGE_MS (rows that would need
   // more pages than that allows are left out, and the hub is told once), at most MAX_PAGE_MS (the pages then
@@ -127,10 +131,13 @@
   }
 
   // A screen marked portrait on a TV that stands landscape is turned a quarter clockwise: the TV was hung
-  // turned. The stage keeps the screen's own width and height, which sizes inside it use (--sw, --sh).
+  // turned; a TV hung the other way gets "?draai=links" in its address (turned anticlockwise). The stage
+  // keeps the screen's own width and height, which sizes inside it use (--sw, --sh).
+  var TURN_LEFT = /(^|[?&])draai=links(&|$)/i.test(location.search);
   function applyOrientation(screen) {
     var turned = !!screen && screen.orientation === "portrait" && window.innerWidth > window.innerHeight;
     stage.classList.toggle("turned", turned);
+    stage.classList.toggle("left", turned && TURN_LEFT);
     var root = document.documentElement.style;
     root.setProperty("--sw", (turned ? window.innerHeight : window.innerWidth) / 100 + "px");
     root.setProperty("--sh", (turned ? window.innerWidth : window.innerHeight) / 100 + "px");
@@ -293,8 +300,21 @@
     return img;
   }
 
-  // Resolves true when the picture or video can be drawn, false when it cannot (in time).
-  function mediaReady(node) {
+  // Whether a loaded picture decoded whole at a sane size: a cut file loads too (its first lines drawn over
+  // an empty box), but gives no bitmap. Works for pictures of other hosts as well.
+  function wholePicture(img) {
+    if (!(img.naturalWidth >= SMALLEST_PICTURE_PX && img.naturalHeight >= SMALLEST_PICTURE_PX))
+      return Promise.resolve(false);
+    if (!window.createImageBitmap) return Promise.resolve(true);
+    return createImageBitmap(img).then(function (bitmap) {
+      if (bitmap.close) bitmap.close();
+      return true;
+    }, function () { return false; });
+  }
+
+  // Resolves "ok" when the picture or video can be drawn, "bad" when it cannot, "late" when it was not there
+  // within waitMs.
+  function mediaReady(node, waitMs) {
     return new Promise(function (resolve) {
       var done = false;
       var finish = function (ok) {
@@ -303,14 +323,33 @@
         resolve(ok);
       };
       if (node.tagName === "IMG") {
-        if (node.complete) return finish(node.naturalWidth > 0);
-        node.addEventListener("load", function () { finish(node.naturalWidth > 0); });
+        var loaded = function () {
+          wholePicture(node).then(function (whole) { finish(whole ? "ok" : "bad"); });
+        };
+        if (node.complete && node.naturalWidth > 0) loaded();
+        else if (node.complete && node.getAttribute("src")) return finish("bad");
+        else node.addEventListener("load", loaded);
       } else {
-        if (node.readyState >= 2) return finish(true);
-        node.addEventListener("loadeddata", function () { finish(true); });
+        if (node.readyState >= 2) return finish("ok");
+        node.addEventListener("loadeddata", function () { finish("ok"); });
       }
-      node.addEventListener("error", function () { finish(false); });
-      setTimeout(function () { finish(false); }, MEDIA_WAIT_MS);
+      node.addEventListener("error", function () { finish("bad"); });
+      setTimeout(function () { finish("late"); }, Math.max(0, waitMs));
+    });
+  }
+
+  // What is left of the wait for a slide's media: until shortly before the moment it comes (`dueAt`), or
+  // MEDIA_WAIT_MS when it comes as soon as it is ready.
+  function waitLeft(dueAt) {
+    return typeof dueAt === "number" ? Math.max(LAYOUT_MS, dueAt - LAYOUT_MS - now()) : MEDIA_WAIT_MS;
+  }
+
+  // A promise that gives `fallback` when `promise` takes longer than waitMs.
+  function within(promise, waitMs, fallback) {
+    return new Promise(function (resolve) {
+      var timer = setTimeout(function () { resolve(fallback); }, Math.max(0, waitMs));
+      promise.then(function (value) { clearTimeout(timer); resolve(value); },
+                   function () { clearTimeout(timer); resolve(fallback); });
     });
   }
 
@@ -331,6 +370,7 @@
     var node = el("div", "item" + (item.soldOut ? " sold-out" : ""));
     node.setAttribute("data-row", row);
     var picture = pictureUrl(item);
+    if (picture && media[picture] && media[picture].retryAt > now()) picture = null; // failed lately
     if (picture) {
       var img = el("img", "pic");
       img.alt = "";
@@ -400,7 +440,10 @@
       // The picture right of the texts (the default), under them, or above the title ("inline").
       var position = slide.imagePosition === "bottom" || slide.imagePosition === "inline" ? slide.imagePosition : "right";
       node.classList.add("promo", "pic-" + position);
-      if (logo) node.appendChild(logo);
+      if (logo) {
+        node.appendChild(logo);
+        node.classList.add("with-logo"); // the texts keep clear of it
+      }
       var body = el("div", "promo-body");
       var texts = el("div", "promo-texts");
       if (!blank(slide.title)) texts.appendChild(el("h1", "", shorten(slide.title, LIMITS.title)));
@@ -561,6 +604,7 @@
         list.columns -= 1;
         setColumns(list.box, list.columns);
       }
+      list.most = list.columns;
     });
   }
 
@@ -660,18 +704,68 @@
       return;
     }
     var fewest = pagesAtScale(view).length;
-    if (!tight) {
+    if (fewest > pagesAllowed(view.slide)) fillSmallest(view);
+    else if (!tight) {
       largestScale(node, function () { return fitsAcross(node) && pagesAtScale(view).length <= fewest; });
     }
     view.pages = pagesAtScale(view);
     fitPagesInTime(view);
+    balancePages(view);
     if (view.pages.length > 1 || view.node.hasAttribute("data-cut")) showPage(view, 0);
   }
 
+  // Pages that all show rows: the same number of lines on each (the last one not left half empty), when
+  // each such page still fits; otherwise the pages as they filled.
+  function balancePages(view) {
+    if (!view.pages || view.pages.length < 2 || view.node.hasAttribute("data-cut")) return;
+    var rows = view.rows;
+    var columns = view.lists[0].columns;
+    var perPage = Math.ceil(Math.ceil(rows.length / columns) / view.pages.length) * columns;
+    var limit = view.box.clientHeight;
+    var balanced = [];
+    for (var first = 0; first < rows.length; first += perPage) {
+      var end = Math.min(rows.length, first + perPage);
+      var top = Infinity, bottom = 0;
+      for (var i = first; i < end; i++) {
+        top = Math.min(top, rows[i].offsetTop);
+        bottom = Math.max(bottom, rows[i].offsetTop + rows[i].offsetHeight);
+      }
+      if (bottom - top > limit - 1) return;
+      balanced.push([first, end]);
+    }
+    if (balanced.length === view.pages.length) view.pages = balanced;
+  }
+
+  // How many pages the slide's time allows, each at least MIN_PAGE_MS.
+  function pagesAllowed(slide) {
+    return Math.max(1, Math.floor(durationOf(slide) / MIN_PAGE_MS));
+  }
+
+  // More rows than the time's pages hold even at the smallest text: every page at the smallest text, in the
+  // number of columns (up to what fits across) whose pages show the most rows, so the fewest are left out.
+  function fillSmallest(view) {
+    var node = view.node;
+    var list = view.lists[0];
+    var allowed = pagesAllowed(view.slide);
+    var best = null;
+    setScale(node, smallestScale(node));
+    for (var c = 1; c <= Math.max(1, list.most || list.columns); c++) {
+      list.columns = c;
+      setColumns(list.box, c);
+      if (c > 1 && !fitsAcross(node)) break;
+      var pages = pagesAtScale(view);
+      var shown = pages[Math.min(allowed, pages.length) - 1][1];
+      if (!best || shown > best.shown) best = { columns: c, shown: shown };
+    }
+    list.columns = best.columns;
+    setColumns(list.box, list.columns);
+  }
+
   // The pages that fit in the slide's time, each long enough to read; the rows of the others are left out,
-  // which the hub's log hears once (the register's staff can then give the slide more time or fewer rows).
+  // which the hub hears (the register shows it in its signage settings, so the slide can get more time or
+  // fewer rows).
   function fitPagesInTime(view) {
-    var most = Math.max(1, Math.floor(durationOf(view.slide) / MIN_PAGE_MS));
+    var most = pagesAllowed(view.slide);
     if (view.pages.length <= most) return;
     var needed = view.pages.length;
     var shown = view.pages[most - 1][1];
@@ -681,11 +775,15 @@
     tellHub(view.slide, needed, most, shown);
   }
 
+  // Told again when the count changes, with a new bundle, and every few minutes while the slide plays, so
+  // the register's count stays current (it forgets a note that is not repeated).
+  var TELL_AGAIN_MS = 600000;
   var told = {};
   function tellHub(slide, needed, pages, shown) {
-    var key = String(slide.id) + "/" + version;
-    if (told[key]) return;
-    told[key] = true;
+    var key = String(slide.id);
+    var last = told[key];
+    if (last && last.version === version && last.shown === shown && now() - last.at < TELL_AGAIN_MS) return;
+    told[key] = { version: version, shown: shown, at: now() };
     var query = "s=" + screenNumber + "&slide=" + encodeURIComponent(String(slide.id)) + "&pages=" + needed +
                 "&fits=" + pages + "&rows=" + shown + "&of=" + (slide.items || []).length + "&ms=" + durationOf(slide);
     fetch("/signage/v1/note?" + query, { cache: "no-store" }).catch(function () {});
@@ -835,21 +933,25 @@
     later(reveal, FADE_MS);
   }
 
-  // Builds the slide out of sight and waits for its media; resolves the view, or null when it has nothing
-  // to show.
-  function prepare(slide) {
+  // Builds the slide out of sight and waits for its media, until shortly before `dueAt` (the moment it comes,
+  // ms) when given; resolves the view, or null when it has nothing to show. A picture or video not there in
+  // time is left out of this showing (a product's row stays), so the slide comes on time.
+  function prepare(slide, dueAt) {
     if (!hasContent(slide)) return Promise.resolve(null);
     var urls = mediaUrlsOf(slide);
-    return Promise.all(urls.map(mediaKind)).then(function (found) {
+    return Promise.all(urls.map(function (url) {
+      return within(mediaKind(url), waitLeft(dueAt), null);
+    })).then(function (found) {
       var kinds = {};
       urls.forEach(function (url, i) { kinds[url] = found[i]; });
       var view = slideView(slide, kinds);
       if (!view.hasContent) return null;
       stage.appendChild(view.node);
       var pieces = Array.prototype.slice.call(view.node.querySelectorAll("img, video"));
-      return Promise.all(pieces.map(mediaReady)).then(function (ready) {
-        ready.forEach(function (ok, i) {
-          if (ok) return;
+      var waitMs = waitLeft(dueAt);
+      return Promise.all(pieces.map(function (piece) { return mediaReady(piece, waitMs); })).then(function (ready) {
+        ready.forEach(function (state, i) {
+          if (state === "ok") return;
           mediaFailed(pieces[i].getAttribute("src"));
           var own = pieces[i].classList.contains("pic") || pieces[i].classList.contains("logo");
           if (own && pieces[i].parentNode) pieces[i].parentNode.classList.remove("with-pic");
@@ -923,7 +1025,7 @@
         });
         return;
       }
-      prepare(slide).then(function (view) {
+      prepare(slide, early ? at : undefined).then(function (view) {
         if (mine !== generation) { if (view) release(view.node); return; }
         if (!view) return attempt();
         // Ready early: its videos wait, out of sight, until it comes.
@@ -939,8 +1041,11 @@
     return ids(a) === ids(b);
   }
 
+  // A slide on screen with at most this much time left finishes before a new design starts.
+  var FINISH_MS = 15000;
   // A new bundle while a slide plays: the same design shows its new content at once in the slide on
-  // screen; a new design starts from its first slide.
+  // screen; a new design starts from its first slide once the slide on screen has had its time (at once
+  // when that is more than FINISH_MS away, or the screen turned).
   function takeBundle(fresh) {
     var old = bundle;
     bundle = fresh;
@@ -951,6 +1056,11 @@
     if (old && wasTurned !== stage.classList.contains("turned")) old = null; // laid out anew
     if (!old || !sameDesign(old, fresh)) {
       index = -1;
+      if (current && current.endsAt - now() <= FINISH_MS) {
+        generation++; // a preparation of the old design's next slide is dropped
+        schedule(current, current.endsAt - now());
+        return;
+      }
       next();
       return;
     }

@@ -33,6 +33,7 @@
 #include "services/network/setup/network_setup_service.h"
 #include "services/runtime/task_future.h"
 #include "services/runtime/task_outcome.h"
+#include "services/signage/signage_cut_notes.h"
 #include "services/signage/signage_design_sync_service.h"
 #include "services/signage/signage_http_service.h"
 #include "services/sync/sync_event_outbox_processor.h"
@@ -86,7 +87,7 @@ HubNetworkRuntimeNotifier::HubNetworkRuntimeNotifier(std::function<PosShellDepen
                                                      HubNetworkRuntimeNotifierOptions options,
                                                      QObject* parent)
     : QObject(parent), _dependencies(std::move(dependencies)), _providers(providers), _masterdata(masterdata),
-      _options(std::move(options)) {
+      _options(std::move(options)), _signageCuts(std::make_shared<SignageCutNotes>()) {
     // The stock state of the main register replaces this register's local copy unless a test says otherwise.
     if (!_options.takeOverStockLevels)
         _options.takeOverStockLevels = [source = _dependencies](Json items, QString locationId,
@@ -346,7 +347,7 @@ HubNetworkRuntimeInputs HubNetworkRuntimeNotifier::runtimeInputs(PosShellDepende
             self->_signage->sync->stop();
         self->_signage = std::make_shared<SignageServiceParts>(
             buildSignageService(holder->customerApi.get(), holder->database, holder->locationId,
-                                holder->tenantId, self->_options.signageFolder));
+                                holder->tenantId, self->_options.signageFolder, self->_signageCuts));
         self->_signage->service->registerRoutes(router);
     };
     in.deviceSecret = [self] { return self ? self->readDeviceSecret() : std::nullopt; };

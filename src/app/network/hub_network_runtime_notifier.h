@@ -45,6 +45,7 @@ class KlantFactuurNaarHoofdkassa;
 class MasterdataWiring;
 class NetworkSetupService;
 struct SignageServiceParts;
+class SignageCutNotes;
 class VenquilHubHttpClient;
 struct PosShellDependencies;
 struct PosHubReceiptPorts;
@@ -150,6 +151,9 @@ public:
     // Closes the signage's read-only connection to the register file once its jobs so far have run (a
     // later bundle opens it again); ready at once without one.
     QFuture<void> closeSignageReader();
+    // What the shop's screens say they leave out of product slides, kept across restarts of the hub server
+    // (shown in the signage part of the settings page).
+    const std::shared_ptr<SignageCutNotes>& signageCuts() const { return _signageCuts; }
     QCoro::Task<void> reconnect();
     QCoro::Task<void> recoverAfterAppLifecycle();
     // The end: no start runs afterwards.
@@ -229,6 +233,7 @@ private:
     std::unique_ptr<MainRegisterHubWiring> _hubWiring;
     // The signage routes of the running hub server, with their design pull (one per process).
     std::shared_ptr<SignageServiceParts> _signage;
+    std::shared_ptr<SignageCutNotes> _signageCuts;
     std::unique_ptr<NetworkSetupService> _setupService;
     std::unique_ptr<HubFactuurClient> _hubInvoices;
     QFuture<void> _startChain;

@@ -4,6 +4,7 @@
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
 #include "core/signage/signage_bundle_builder.h"
+#include "services/signage/signage_cut_notes.h"
 #include "services/signage/signage_design_store.h"
 #include "services/signage/signage_design_sync_service.h"
 
@@ -11,13 +12,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 #include <QStandardPaths>
 
 #include <algorithm>
 #include <map>
 #include <mutex>
-#include <set>
 #include <vector>
 
 namespace venquil {
@@ -105,6 +104,25 @@ LanHttpResponse bundleAnswer(const SignageBuiltBundle& bundle, const std::option
     return withHeaders(std::move(response), "application/json; charset=utf-8", "no-store");
 }
 
+// What the notes of players are checked against: a built slide's id, title, products and time.
+SignageSlideFacts slideFacts(const Json& slide) {
+    SignageSlideFacts facts;
+    const auto text = [&slide](const char* key) {
+        const auto found = slide.find(key);
+        return found != slide.end() && found->is_string() ? QString::fromStdString(found->get<std::string>())
+                                                          : QString();
+    };
+    facts.id = text("id");
+    facts.title = text("title").trimmed();
+    const QString type = text("type");
+    facts.productSlide = type == QStringLiteral("product_list") || type == QStringLiteral("product_grid");
+    if (const auto items = slide.find("items"); items != slide.end() && items->is_array())
+        facts.items = static_cast<qint64>(items->size());
+    if (const auto ms = slide.find("durationMs"); ms != slide.end() && ms->is_number_integer())
+        facts.durationMs = ms->get<qint64>();
+    return facts;
+}
+
 } // namespace
 
 // One build of a screen's bundle, shared by the requests that wait for it and by its job on the reader.
@@ -152,32 +170,8 @@ struct SignageHttpService::Board {
     std::atomic<qint64> built{0};
     std::mutex notesMutex;
     std::map<qint64, QStringList> loggedNotes;
-
-    // The slide ids of each screen's last bundle: a player's note names one of them.
-    std::map<qint64, QSet<QString>> slideIds;
-    std::set<std::pair<qint64, QString>> loggedCuts;
-
-    void noteSlides(qint64 number, QSet<QString> ids) {
-        const std::lock_guard lock(notesMutex);
-        if (slideIds.size() >= 64 && !slideIds.contains(number)) // screen numbers come from the network
-            slideIds.clear();
-        slideIds[number] = std::move(ids);
-    }
-
-    // Logs once per screen and slide of a bundle that a player could not fit in the slide's time; false for a
-    // slide that no bundle of the screen holds.
-    bool noteCut(qint64 number, const QString& slide, const QString& text) {
-        const std::lock_guard lock(notesMutex);
-        const auto known = slideIds.find(number);
-        if (known == slideIds.end() || !known->second.contains(slide))
-            return false;
-        if (!loggedCuts.insert({number, slide}).second)
-            return true;
-        if (loggedCuts.size() > 64 * 100)
-            loggedCuts.clear();
-        vlog(text);
-        return true;
-    }
+    // What the players say they leave out, checked against the slides of each screen's last bundle.
+    std::shared_ptr<SignageCutNotes> cuts;
 
     void noteBounds(qint64 number, const QStringList& notes) {
         const std::lock_guard lock(notesMutex);
@@ -200,10 +194,17 @@ struct SignageHttpService::Board {
 
 SignageHttpService::SignageHttpService(std::shared_ptr<AppDatabase> reader, QString tenantId,
                                        QString locationId, std::shared_ptr<SignageDesignStore> store,
-                                       AssetLoader assets, SignageBundleLimits limits)
+                                       AssetLoader assets, SignageBundleLimits limits,
+                                       std::shared_ptr<SignageCutNotes> cuts)
     : _reader(std::move(reader)), _tenantId(std::move(tenantId)), _locationId(std::move(locationId)),
       _store(std::move(store)), _assets(std::move(assets)), _limits(limits),
-      _board(std::make_shared<Board>()) {}
+      _board(std::make_shared<Board>()) {
+    _board->cuts = cuts ? std::move(cuts) : std::make_shared<SignageCutNotes>();
+}
+
+SignageCutNotes& SignageHttpService::cuts() const {
+    return *_board->cuts;
+}
 
 SignageHttpService::~SignageHttpService() {
     _board->stopping = true;
@@ -260,12 +261,11 @@ SignageHttpService::joinBuild(qint64 number, std::shared_ptr<const std::atomic<b
             return builder.buildBundle(design.branding, design.generated, screenFor(design, number));
         });
         board->noteBounds(number, builder.boundNotes());
-        QSet<QString> ids;
+        std::vector<SignageSlideFacts> facts;
         if (const auto slides = bundle.find("slides"); slides != bundle.end() && slides->is_array())
             for (const Json& slide : *slides)
-                if (const auto id = slide.find("id"); id != slide.end() && id->is_string())
-                    ids.insert(QString::fromStdString(id->get<std::string>()));
-        board->noteSlides(number, std::move(ids));
+                facts.push_back(slideFacts(slide));
+        board->cuts->bundleBuilt(number, std::move(facts));
         ++board->built;
         const auto version = bundle.find("bundleVersion");
         return SignageBuiltBundle{QByteArray::fromStdString(bundle.dump()),
@@ -461,9 +461,10 @@ LanHttpResponse SignageHttpService::media(const LanHttpRequest& request) const {
 }
 
 LanHttpResponse SignageHttpService::note(const LanHttpRequest& request) const {
-    const qint64 number =
-        screenNumberFrom(request.queryValue(QStringLiteral("s")).value_or(QStringLiteral("1")));
-    const QString slide = request.queryValue(QStringLiteral("slide")).value_or(QString());
+    SignageCutNotes::Note note;
+    note.screen = screenNumberFrom(request.queryValue(QStringLiteral("s")).value_or(QStringLiteral("1")));
+    note.slide = request.queryValue(QStringLiteral("slide")).value_or(QString());
+    note.address = request.peer.toString();
     const auto count = [&request](const char* name, qint64 most) -> std::optional<qint64> {
         bool ok = false;
         const qint64 value =
@@ -472,21 +473,23 @@ LanHttpResponse SignageHttpService::note(const LanHttpRequest& request) const {
     };
     const auto pages = count("pages", 100000), fits = count("fits", 100000), rows = count("rows", 100000),
                of = count("of", 100000), ms = count("ms", 1'000'000'000'000'000);
-    if (slide.isEmpty() || slide.size() > 200 || !pages || !fits || !rows || !of || !ms)
+    if (note.slide.isEmpty() || note.slide.size() > 200 || !pages || !fits || !rows || !of || !ms)
         return LanHttpResponse::plain(400, "Ongeldige melding");
-    const QString text =
-        QStringLiteral("[signage] dia %1 op scherm %2 toont %3 van %4 artikelen: %5 pagina's "
-                       "passen niet in %6 s (er passen er %7)")
-            .arg(slide)
-            .arg(number)
-            .arg(*rows)
-            .arg(*of)
-            .arg(*pages)
-            .arg(QString::number(static_cast<double>(*ms) / 1000.0, 'f', *ms % 1000 == 0 ? 0 : 1)
-                     .replace(QLatin1Char('.'), QLatin1Char(',')))
-            .arg(*fits);
-    if (!_board->noteCut(number, slide, text))
+    note.pages = *pages;
+    note.fits = *fits;
+    note.rows = *rows;
+    note.of = *of;
+    note.ms = *ms;
+    switch (_board->cuts->note(note)) {
+    case SignageCutNotes::Outcome::unknownSlide:
         return notFound();
+    case SignageCutNotes::Outcome::tooMany:
+        return LanHttpResponse::plain(429, "Te veel meldingen");
+    case SignageCutNotes::Outcome::kept:
+    case SignageCutNotes::Outcome::repeated:
+    case SignageCutNotes::Outcome::mismatch: // a player of another bundle, or a false note: nothing to redo
+        break;
+    }
     LanHttpResponse response;
     response.status = 204;
     return withHeaders(std::move(response), {}, "no-store");
@@ -512,7 +515,7 @@ SignageServiceParts::~SignageServiceParts() = default;
 
 SignageServiceParts buildSignageService(CustomerApiClient* client, AppDatabase& database,
                                         const QString& locationId, const QString& tenantId,
-                                        const QString& rootFolder) {
+                                        const QString& rootFolder, std::shared_ptr<SignageCutNotes> cuts) {
     const QString root = !rootFolder.isEmpty()
                              ? rootFolder
                              : QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
@@ -523,7 +526,8 @@ SignageServiceParts buildSignageService(CustomerApiClient* client, AppDatabase& 
     parts.sync = std::make_unique<SignageDesignSyncService>(client, locationId, *parts.store);
     parts.sync->start();
     parts.service = std::make_unique<SignageHttpService>(parts.reader, tenantId, locationId, parts.store,
-                                                         &SignageHttpService::shippedAsset);
+                                                         &SignageHttpService::shippedAsset,
+                                                         SignageBundleLimits{}, std::move(cuts));
     return parts;
 }
 

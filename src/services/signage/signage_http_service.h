@@ -32,6 +32,7 @@ namespace venquil {
 class AppDatabase;
 class CustomerApiClient;
 class SignageDesignStore;
+class SignageCutNotes;
 class SignageDesignSyncService;
 
 // A built bundle as its callers answer it: the JSON text, encoded once, and its "bundleVersion".
@@ -58,14 +59,16 @@ public:
     };
 
     // `reader`: a read-only connection to the register database (AppDatabase::openReader); the store reads
-    // its automatic design through the same one.
+    // its automatic design through the same one. `cuts`: where the players' notes go (none: its own).
     SignageHttpService(std::shared_ptr<AppDatabase> reader, QString tenantId, QString locationId,
                        std::shared_ptr<SignageDesignStore> store, AssetLoader assets,
-                       SignageBundleLimits limits = {});
+                       SignageBundleLimits limits = {}, std::shared_ptr<SignageCutNotes> cuts = {});
     // Builds still queued or running stop at their next row.
     ~SignageHttpService();
 
     AppDatabase& reader() const { return *_reader; }
+    // The players' notes of what they leave out, with the slides of each screen's last bundle.
+    SignageCutNotes& cuts() const;
     BuildCounts buildCounts() const;
     // Requests waiting for the running build of a screen; 0 when none runs.
     int waitingFor(qint64 screenNumber) const;
@@ -97,7 +100,9 @@ public:
     QCoro::Task<LanHttpResponse> bundle(LanHttpRequest request);
     LanHttpResponse media(const LanHttpRequest& request) const;
     // A player's note that a slide of its last bundle did not fit in its time (?s=&slide=&pages=&fits=&rows=
-    // &of=&ms=): logged once per screen and slide, 204; 404 for a slide no bundle of the screen holds.
+    // &of=&ms=), a hint kept per address (SignageCutNotes): 204, also for a note that disagrees with the
+    // bundle (not kept); 404 for a product slide no bundle of the screen holds; 429 over the address's notes
+    // a minute; 400 when malformed.
     LanHttpResponse note(const LanHttpRequest& request) const;
     LanHttpResponse allergenIcon(const LanHttpRequest& request) const;
 
@@ -138,8 +143,10 @@ struct SignageServiceParts {
     SignageServiceParts& operator=(SignageServiceParts&&) noexcept;
     ~SignageServiceParts();
 };
+// `cuts`: where the players' notes go, kept across rebuilds by its owner (none: the service's own).
 SignageServiceParts buildSignageService(CustomerApiClient* client, AppDatabase& database,
                                         const QString& locationId, const QString& tenantId,
-                                        const QString& rootFolder = {});
+                                        const QString& rootFolder = {},
+                                        std::shared_ptr<SignageCutNotes> cuts = {});
 
 } // namespace venquil

@@ -13,6 +13,7 @@
 #include "core/repositories/catalogue/product_availability_repository.h"
 #include "core/runtime/clock.h"
 #include "core/runtime/id_source.h"
+#include "services/signage/signage_cut_notes.h"
 #include "services/signage/signage_design_store.h"
 #include "services/signage/signage_http_service.h"
 #include "support/hub_test_server.h"
@@ -21,13 +22,16 @@
 #include "support/signage_test_hub.h"
 
 #include <QCoroTask>
+#include <QCoroTimer>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -37,6 +41,9 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 
 #include <functional>
 #include <memory>
@@ -259,6 +266,17 @@ protected:
                 co_return response;
             },
             open);
+        // Answered after the time it names (real time): holds the checker page's load.
+        router.add(
+            QStringLiteral("GET"), QStringLiteral("/signage-check-hold"),
+            [](LanHttpRequest request) -> QCoro::Task<LanHttpResponse> {
+                const qint64 ms = request.queryValue(QStringLiteral("ms")).value_or(QString()).toLongLong();
+                if (request.leaveLine)
+                    request.leaveLine(); // the player's requests go on meanwhile
+                co_await QCoro::sleepFor(std::chrono::milliseconds(std::clamp<qint64>(ms, 0, 60000)));
+                co_return LanHttpResponse::plain(404, "Niet gevonden");
+            },
+            open);
         // The service's routes behind a gate: it counts the player's requests (the checker's bundle
         // requests carry "check"), lets a case act before a bundle is answered, refuses what the case
         // refuses and serves the case's own bundle.
@@ -319,7 +337,10 @@ protected:
     }
 
     // The browser's arguments for a window of the size; the page of the checker at that size.
-    QStringList browserArguments(const QTemporaryDir& profile, int width, int height, qint64 budgetMs) const {
+    // Without `virtualTime` the browser plays budgetMs of real time: a request that is never answered holds
+    // virtual time still.
+    QStringList browserArguments(const QTemporaryDir& profile, int width, int height, qint64 budgetMs,
+                                 bool virtualTime = true) const {
         QStringList arguments = {QStringLiteral("--headless"),
                                  QStringLiteral("--disable-gpu"),
                                  QStringLiteral("--disable-quic"),
@@ -333,7 +354,8 @@ protected:
                                  QStringLiteral("--mute-audio"),
                                  QStringLiteral("--user-data-dir=") + profile.path(),
                                  QStringLiteral("--window-size=%1,%2").arg(width).arg(height),
-                                 QStringLiteral("--virtual-time-budget=%1").arg(budgetMs)};
+                                 virtualTime ? QStringLiteral("--virtual-time-budget=%1").arg(budgetMs)
+                                             : QStringLiteral("--timeout=%1").arg(budgetMs)};
         if (geteuid() == 0)
             arguments.append(QStringLiteral("--no-sandbox")); // Chromium refuses to sandbox as root
         return arguments;
@@ -388,10 +410,11 @@ protected:
     }
 
     // Plays the player for budgetMs of virtual time at the size and gives the checker's report.
-    CheckReport check(int width, int height, qint64 budgetMs, const QString& query = {}) {
+    CheckReport check(int width, int height, qint64 budgetMs, const QString& query = {},
+                      bool virtualTime = true) {
         CheckReport report;
         QTemporaryDir profile;
-        QStringList arguments = browserArguments(profile, width, height, budgetMs);
+        QStringList arguments = browserArguments(profile, width, height, budgetMs, virtualTime);
         arguments << QStringLiteral("--dump-dom") << checkPage(width, height, query);
         const std::optional<QByteArray> dom = runBrowser(arguments, report.failure);
         if (!dom)
@@ -838,8 +861,10 @@ TEST_F(SignageBoardBrowserTest, DesignFieldsShowAsTheDesignAsks) {
         const char* query;
         bool turned;
     };
-    for (const Run& run : {Run{kScreens[0], "s=1", false}, Run{kScreens[1], "s=1", false},
-                           Run{kScreens[0], "s=2", true}, Run{kScreens[1], "s=2", false}}) {
+    // A TV hung the other way says so in its address: turned anticlockwise.
+    for (const Run& run :
+         {Run{kScreens[0], "s=1", false}, Run{kScreens[1], "s=1", false}, Run{kScreens[0], "s=2", true},
+          Run{kScreens[1], "s=2", false}, Run{kScreens[0], "s=2&player=draai%3Dlinks", true}}) {
         const QString what = QStringLiteral("design fields, %1, %2")
                                  .arg(QString::fromLatin1(run.screen.name), QString::fromLatin1(run.query));
         const CheckReport report =
@@ -860,13 +885,20 @@ TEST_F(SignageBoardBrowserTest, DesignFieldsShowAsTheDesignAsks) {
             EXPECT_EQ(fact(slide, "itemPictures"), "6") << what.toStdString() << " " << shown.dump();
             EXPECT_EQ(fact(slide, "logo"), "true") << what.toStdString() << " " << shown.dump();
             EXPECT_EQ(fact(slide, "turned"), run.turned ? "true" : "false") << what.toStdString();
+            if (run.turned) {
+                EXPECT_EQ(fact(slide, "turnedLeft"),
+                          QString::fromLatin1(run.query).contains(QStringLiteral("links")) ? "true" : "false")
+                    << what.toStdString();
+            }
         }
         EXPECT_EQ(fact("lijst", "grid"), "false") << what.toStdString();
         EXPECT_EQ(fact("lijst", "pictureAboveName"), "false") << what.toStdString();
         EXPECT_EQ(fact("tegels", "grid"), "true") << what.toStdString();
         EXPECT_EQ(fact("tegels", "pictureAboveName"), "true") << what.toStdString();
         screenshots(QStringLiteral("signage-fields-%1-%2")
-                        .arg(QString::fromLatin1(run.screen.name), QString::fromLatin1(run.query).mid(2)),
+                        .arg(QString::fromLatin1(run.screen.name),
+                             QString::fromLatin1(run.query).mid(2).replace(QStringLiteral("&player=draai%3D"),
+                                                                           QStringLiteral("-"))),
                     run.screen.width, run.screen.height, slideMoments(durations), {},
                     QString::fromLatin1(run.query));
     }
@@ -884,11 +916,13 @@ TEST_F(SignageBoardBrowserTest, PagedSlidesKeepTheirTime) {
         {"id":"pauze","type":"promo","durationMs":5000,"title":"Koffie en taart","priceCents":650}])")));
     const std::vector<qint64> durations = {20000, 10000, 5000, 20000, 10000, 5000};
     PilotDiag::clearForTests();
+    qint64 lastCut = -1; // rows of "alles" the last TV showed
     for (const Screen& screen : {kScreens[0], kScreens[1]}) {
         const QString what = QStringLiteral("paged slides, ") + QString::fromLatin1(screen.name);
         const CheckReport report = check(screen.width, screen.height, budgetFor(durations));
         expectClean(report, what);
         const Json cut = report.facts.value("cut", Json::object());
+        lastCut = cut.value("alles", -1);
         EXPECT_TRUE(cut.contains("alles")) << what.toStdString() << " " << report.facts.dump();
         EXPECT_FALSE(cut.contains("lunch")) << what.toStdString() << " " << report.facts.dump();
         EXPECT_GE(report.facts.value("pageMs", Json::object()).value("lunch", Json::array()).size(), 2u)
@@ -899,11 +933,18 @@ TEST_F(SignageBoardBrowserTest, PagedSlidesKeepTheirTime) {
         screenshots(QStringLiteral("signage-time-") + QString::fromLatin1(screen.name), screen.width,
                     screen.height, moments);
     }
-    // Once for the hub, whichever TVs play it and however often.
-    int logged = 0;
+    // Once for each TV's address and count, however often it plays; the hub shows the current count.
+    QStringList logged;
     for (const PilotDiagEntry& entry : PilotDiag::recent())
-        logged += entry.message.startsWith(QStringLiteral("[signage] dia alles op scherm 1 toont "));
-    EXPECT_EQ(logged, 1);
+        if (entry.message.startsWith(QStringLiteral("[signage] dia alles op scherm 1 toont ")))
+            logged.append(entry.message);
+    EXPECT_FALSE(logged.isEmpty());
+    EXPECT_EQ(QSet<QString>(logged.begin(), logged.end()).size(), logged.size())
+        << logged.join('\n').toStdString();
+    const std::vector<SignageCut> cuts = signage.service->cuts().current();
+    ASSERT_EQ(cuts.size(), 1u); // the address's last count
+    EXPECT_EQ(cuts[0].slideTitle, QStringLiteral("Alles"));
+    EXPECT_EQ(cuts[0].shown, lastCut);
 }
 
 // A board of one paged slide shows each page for the same time, round after round.
@@ -1102,6 +1143,107 @@ TEST_F(SignageBoardBrowserTest, AutomaticDesignReadsFromThreeMetresOnASmallScree
     const CheckReport report = check(1280, 720, budgetFor(durations));
     expectClean(report, QStringLiteral("automatic design, 1280 x 720"));
     screenshots(QStringLiteral("signage-auto-hd"), 1280, 720, slideMoments(durations));
+}
+
+// A list whose time allows fewer pages than its products need fills those pages at the smallest size before
+// it leaves a product out (the checker fails a slide that leaves rows out at a larger size): twelve drinks
+// in 6 s, eight dishes with their descriptions and allergens in 6 s. Product pictures that do not decode
+// whole (a 300-byte png, half a jpg, half a png) are left out of a grid as they are of a promotion; the
+// rows stay.
+TEST_F(SignageBoardBrowserTest, ListsShowEveryProductThatFitsAndNoCutPicture) {
+    const QDir media(store->mediaDirectory());
+    const QByteArray png = *SignageHttpService::shippedAsset(QStringLiteral("assets/allergens/gluten.png"));
+    const QByteArray jpg = checkFile(QStringLiteral("foto.jpg"));
+    ASSERT_FALSE(jpg.isEmpty());
+    writeFile(media.filePath(QStringLiteral("heel.png")), png);
+    writeFile(media.filePath(QStringLiteral("kort.png")), png.left(300));
+    writeFile(media.filePath(QStringLiteral("half.png")), png.left(png.size() / 2));
+    writeFile(media.filePath(QStringLiteral("half.jpg")), jpg.left(jpg.size() / 2));
+    hub->registerDatabase()
+        .run([](AppDatabase& d) {
+            const char* const pictures[] = {"heel", "heel", "heel", "kort", "half", "kort", nullptr};
+            for (int i = 0; i < 7; ++i)
+                if (pictures[i])
+                    d.connection().execute("UPDATE \"products\" SET \"image_url\" = ? WHERE \"id\" = ?",
+                                           QStringLiteral("/signage/v1/media/") +
+                                               QString::fromLatin1(pictures[i]),
+                                           QStringLiteral("cat-bier-%1").arg(i));
+            // The half jpg under its own name.
+            d.connection().execute("UPDATE \"products\" SET \"image_url\" = '/signage/v1/media/half.jpg' "
+                                   "WHERE \"id\" = 'cat-bier-5'");
+        })
+        .waitForFinished();
+    Json drinks = Json::array(), dishes = Json::array();
+    for (std::size_t i = 0; i < 12; ++i)
+        drinks.push_back(productId(menu()[0], i).toStdString());
+    for (std::size_t i = 0; i < 8; ++i)
+        dishes.push_back(productId(menu()[1], i).toStdString());
+    // With the logo beside a promotion's long title, which it never covers.
+    Json design = designOf(R"([
+        {"id":"drinks12-6s","type":"product_list","durationMs":6000,"title":"Dranken","columns":1,
+         "source":{"kind":"custom"}},
+        {"id":"lange-titel","type":"promo","durationMs":6000,"priceCents":1450,
+         "title":"Vandaag en morgen: verse stamppot boerenkool met rookworst, jus en piccalilly"},
+        {"id":"food8-6s","type":"product_list","durationMs":6000,"title":"Lunch","columns":1,
+         "showAllergens":true,"showDescription":true,"source":{"kind":"custom"}},
+        {"id":"plaatjes","type":"product_grid","durationMs":8000,"title":"Bier","columns":4,
+         "source":{"kind":"screen_category","id":"cat-bier"}}])",
+                           R"({"logoMediaId":"heel"})");
+    design["screens"][0]["slides"][0]["source"]["productIds"] = drinks;
+    design["screens"][0]["slides"][2]["source"]["productIds"] = dishes;
+    store->save(SignageDesign::fromJson(design));
+    const std::vector<qint64> durations = {6000, 6000, 6000, 8000};
+    struct Run {
+        Screen screen;
+        int drinksShown; // at least; 12: all
+    };
+    // At 3.9 vmin (42 px on 1080 lines) a 1080-line landscape page holds 8 of the drinks.
+    for (const Run& run : {Run{kScreens[0], 8}, Run{kScreens[1], 12}, Run{{"hd", 1280, 720}, 8}}) {
+        const QString what = QStringLiteral("fitting lists, ") + QString::fromLatin1(run.screen.name);
+        const CheckReport report = check(run.screen.width, run.screen.height, budgetFor(durations));
+        expectClean(report, what);
+        const Json cut = report.facts.value("cut", Json::object());
+        EXPECT_GE(cut.value("drinks12-6s", 12), run.drinksShown) << what.toStdString() << " " << cut.dump();
+        EXPECT_EQ(report.facts.value("slides", Json::object())
+                      .value("plaatjes", Json::object())
+                      .value("itemPictures", -1),
+                  3)
+            << what.toStdString();
+        screenshots(QStringLiteral("signage-fitting-") + QString::fromLatin1(run.screen.name),
+                    run.screen.width, run.screen.height, slideMoments(durations));
+    }
+}
+
+// A product picture on a host that accepts and never answers holds neither the slide before its list nor
+// the list: each keeps its durationMs, the list's rows show without the picture. Real time: a request that is
+// never answered holds the browser's virtual time still.
+TEST_F(SignageRecoveryBrowserTest, AStalledPictureNeverHoldsASlide) {
+    QTcpServer stalled;
+    ASSERT_TRUE(stalled.listen(QHostAddress::LocalHost, 0));
+    std::vector<QTcpSocket*> held; // accepted, read, never answered (the server owns them)
+    QObject::connect(&stalled, &QTcpServer::newConnection, &stalled, [&stalled, &held] {
+        while (QTcpSocket* socket = stalled.nextPendingConnection())
+            held.push_back(socket);
+    });
+    const quint16 port = stalled.serverPort();
+    hub->registerDatabase()
+        .run([port](AppDatabase& d) {
+            d.connection().execute("UPDATE \"products\" SET \"image_url\" = 'http://127.0.0.1:' || ? || "
+                                   "'/bier/' || \"id\" || '.png' WHERE \"id\" LIKE 'cat-bier-%'",
+                                   QString::number(port));
+        })
+        .waitForFinished();
+    store->save(SignageDesign::fromJson(designOf(R"([
+        {"id":"actie","type":"promo","durationMs":6000,"title":"Vrijdagborrel","priceCents":1250},
+        {"id":"stil","type":"product_list","durationMs":6000,"title":"Bier","columns":1,
+         "source":{"kind":"screen_category","id":"cat-bier"}}])")));
+    const CheckReport report = check(1920, 1080, 20000, QStringLiteral("hold=16000"), false);
+    expectClean(report, QStringLiteral("stalled pictures"));
+    EXPECT_GE(report.slidesSeen.size(), 3) << report.slidesSeen.join(QStringLiteral(", ")).toStdString();
+    EXPECT_FALSE(held.empty()) << "the player asked the stalled host for its pictures";
+    EXPECT_EQ(
+        report.facts.value("slides", Json::object()).value("stil", Json::object()).value("itemPictures", -1),
+        0);
 }
 
 } // namespace signage_browser_test

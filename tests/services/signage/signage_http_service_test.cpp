@@ -1,6 +1,7 @@
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
 #include "core/repositories/catalogue/product_price_repository.h"
+#include "services/signage/signage_cut_notes.h"
 #include "services/signage/signage_design_store.h"
 #include "services/signage/signage_http_service.h"
 #include "support/hub_test_server.h"
@@ -11,12 +12,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHostAddress>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
+#include <tuple>
+#include <vector>
 
 namespace signage_http_service_test {
 
@@ -103,6 +108,7 @@ TEST_F(SignageHttpServiceTest, RedirectPlayerPageAndPlayerFiles) {
     EXPECT_EQ(page.headers.value("cache-control"), "no-cache");
     EXPECT_TRUE(page.body.contains("data-screen=\"7\""));
     EXPECT_FALSE(page.body.contains("__SIGNAGE_SCREEN__"));
+    EXPECT_TRUE(page.body.contains("<html lang=\"nl\" translate=\"no\">")); // a kiosk offers no translation
     EXPECT_EQ(signage.hub->request("HEAD", QStringLiteral("/signage/s1")).status, 200);
 
     const HubTestReply script = signage.hub->get(QStringLiteral("/signage/app/player.js"));
@@ -201,28 +207,102 @@ TEST_F(SignageHttpServiceTest, BundlesWithVersionCheckMediaAndIcons) {
     EXPECT_EQ(icon.headers.value("cache-control"), "public, max-age=86400");
 }
 
-// A player that could not fit a slide's rows in its time says so; the hub logs it once per screen and slide,
-// and only for a slide of a bundle it served to that screen.
-TEST_F(SignageHttpServiceTest, APlayersNoteOfACutSlideIsLoggedOnce) {
+// A player that could not fit a slide's rows in its time says so. The players are not paired, so a note is a
+// hint: only for a product slide of a bundle the hub served to that screen, and only when it agrees with what
+// the hub knows of the slide (its products, its time, the pages that time allows). Notes are kept per
+// address: a false note never hides a true one, and one address may write a bounded number a minute.
+TEST_F(SignageHttpServiceTest, PlayersNotesOfCutSlidesAreHintsPerAddress) {
+    signage.hub->registerDatabase()
+        .run([](AppDatabase& d) {
+            for (int i = 2; i <= 12; ++i) {
+                const QString id = QStringLiteral("p%1").arg(i);
+                seedProduct(d, sampleProduct(id, QStringLiteral("Fris %1").arg(i)));
+                seedPrice(
+                    d, samplePrice(QStringLiteral("price-") + id, id, QStringLiteral("default"), 250, true));
+            }
+        })
+        .waitForFinished();
+    signage.store->save(SignageDesign::fromJson(Json::parse(R"({"screens":[{"number":1,"name":"Bar","slides":[
+        {"id":"dranken","type":"product_list","durationMs":6000,"title":"Dranken","source":{"kind":"custom",
+         "productIds":["p1","p2","p3","p4","p5","p6","p7","p8","p9","p10","p11","p12"]}},
+        {"id":"actie","type":"promo","title":"Actie"}]}]})")));
     ASSERT_EQ(signage.hub->get(QStringLiteral("/signage/v1/bundle?s=1")).status, 200);
     PilotDiag::clearForTests();
-    const QString note =
-        QStringLiteral("/signage/v1/note?s=1&slide=s1&pages=8&fits=4&rows=40&of=120&ms=20000");
-    EXPECT_EQ(signage.hub->get(note).status, 204);
-    EXPECT_EQ(signage.hub->get(note).status, 204);
-    for (const char* refused : {"/signage/v1/note?s=2&slide=s1&pages=8&fits=4&rows=40&of=120&ms=20000",
-                                "/signage/v1/note?s=1&slide=onbekend&pages=8&fits=4&rows=40&of=120&ms=20000"})
-        EXPECT_EQ(signage.hub->get(QString::fromLatin1(refused)).status, 404) << refused;
-    for (const char* malformed :
-         {"/signage/v1/note?s=1&slide=s1", "/signage/v1/note?s=1&slide=s1&pages=-1&fits=4"
-                                           "&rows=40&of=120&ms=20000"})
-        EXPECT_EQ(signage.hub->get(QString::fromLatin1(malformed)).status, 400) << malformed;
+    const auto from = [](const char* address, const QString& query) {
+        LanHttpRequest request;
+        request.peer = QHostAddress(QString::fromLatin1(address));
+        request.method = QStringLiteral("GET");
+        request.path = QStringLiteral("/signage/v1/note");
+        request.query = query;
+        return request;
+    };
+    const auto status = [&](const char* address, const QString& query) {
+        return signage.service->note(from(address, query)).status;
+    };
+    const QString truth = QStringLiteral("s=1&slide=dranken&pages=2&fits=1&rows=8&of=12&ms=6000");
+    struct Case {
+        const char* what;
+        const char* query;
+        int status;
+    };
+    // A stranger's notes first: none is kept, none is logged.
+    const Case false_notes[] = {
+        {"too many pages and rows", "s=1&slide=dranken&pages=99&fits=1&rows=60&of=120&ms=6000", 204},
+        {"another time", "s=1&slide=dranken&pages=2&fits=4&rows=8&of=12&ms=20000", 204},
+        {"all rows shown", "s=1&slide=dranken&pages=2&fits=1&rows=12&of=12&ms=6000", 204},
+        {"pages that fit in the time", "s=1&slide=dranken&pages=1&fits=1&rows=8&of=12&ms=6000", 204},
+        {"a slide no bundle holds", "s=1&slide=spoof-list&pages=99&fits=1&rows=1&of=12&ms=6000", 404},
+        {"a promotion", "s=1&slide=actie&pages=2&fits=1&rows=1&of=12&ms=6000", 404},
+        {"another screen", "s=2&slide=dranken&pages=2&fits=1&rows=8&of=12&ms=6000", 404},
+        {"malformed", "s=1&slide=dranken&pages=-1&fits=1", 400},
+    };
+    for (const Case& c : false_notes)
+        EXPECT_EQ(status("192.168.1.66", QString::fromLatin1(c.query)), c.status) << c.what;
+    // The stranger's note that agrees with the bundle but says 1 row: kept beside the TV's own, not over it.
+    EXPECT_EQ(
+        status("192.168.1.66", QStringLiteral("s=1&slide=dranken&pages=12&fits=1&rows=1&of=12&ms=6000")),
+        204);
+    EXPECT_EQ(status("192.168.1.20", truth), 204);
+    EXPECT_EQ(status("192.168.1.20", truth), 204); // a repeat is not logged again
+    EXPECT_EQ(status("192.168.1.21", truth), 204);
     QStringList logged;
     for (const PilotDiagEntry& entry : PilotDiag::recent())
         if (entry.message.startsWith(QStringLiteral("[signage] dia ")))
             logged.append(entry.message);
-    EXPECT_EQ(logged, QStringList{QStringLiteral("[signage] dia s1 op scherm 1 toont 40 van 120 artikelen: 8 "
-                                                 "pagina's passen niet in 20 s (er passen er 4)")});
+    EXPECT_EQ(
+        logged,
+        (QStringList{QStringLiteral("[signage] dia dranken op scherm 1 toont 1 van 12 artikelen: 12 pagina's "
+                                    "passen niet in 6 s (er passen er 1; gemeld door 192.168.1.66)"),
+                     QStringLiteral("[signage] dia dranken op scherm 1 toont 8 van 12 artikelen: 2 pagina's "
+                                    "passen niet in 6 s (er passen er 1; gemeld door 192.168.1.20)"),
+                     QStringLiteral("[signage] dia dranken op scherm 1 toont 8 van 12 artikelen: 2 pagina's "
+                                    "passen niet in 6 s (er passen er 1; gemeld door 192.168.1.21)")}));
+    const std::vector<SignageCut> cuts = signage.service->cuts().current();
+    ASSERT_EQ(cuts.size(), 2u);
+    EXPECT_EQ(std::tie(cuts[0].screen, cuts[0].slideTitle, cuts[0].shown, cuts[0].of, cuts[0].players),
+              std::make_tuple(qint64(1), QStringLiteral("Dranken"), qint64(1), qint64(12), 1));
+    EXPECT_EQ(std::tie(cuts[1].shown, cuts[1].players), std::make_tuple(qint64(8), 2));
+
+    // An address over its notes a minute is refused; the others are not.
+    int refused = 0;
+    for (int i = 0; i < SignageCutNotes::kNotesPerMinute + 5; ++i)
+        refused += status("192.168.1.77", truth) == 429;
+    EXPECT_GE(refused, 5);
+    EXPECT_EQ(status("192.168.1.22", truth), 204);
+
+    // A slide whose products or time change drops its notes; a note not repeated is forgotten.
+    signage.store->save(SignageDesign::fromJson(Json::parse(R"({"screens":[{"number":1,"name":"Bar","slides":[
+        {"id":"dranken","type":"product_list","durationMs":12000,"title":"Dranken","source":{"kind":"custom",
+         "productIds":["p1","p2","p3"]}}]}]})")));
+    ASSERT_EQ(signage.hub->get(QStringLiteral("/signage/v1/bundle?s=1")).status, 200);
+    EXPECT_TRUE(signage.service->cuts().current().empty());
+    SignageCutNotes notes;
+    notes.bundleBuilt(1, {{QStringLiteral("lijst"), {}, 12, 6000, true}});
+    const auto start = SignageCutNotes::Clock::now();
+    ASSERT_EQ(notes.note({1, QStringLiteral("lijst"), QStringLiteral("10.0.0.5"), 2, 1, 8, 12, 6000}, start),
+              SignageCutNotes::Outcome::kept);
+    EXPECT_EQ(notes.current(start + SignageCutNotes::kLifetime - std::chrono::seconds(1)).size(), 1u);
+    EXPECT_TRUE(notes.current(start + SignageCutNotes::kLifetime).empty());
 }
 
 } // namespace signage_http_service_test

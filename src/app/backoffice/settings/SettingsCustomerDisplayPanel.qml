@@ -3,7 +3,8 @@ import QtQuick.Controls.Basic
 import Venquil.Theme
 import Venquil.Backoffice
 
-// The "Klantendisplay" panel: the hold time of the paid screen and the portal's advertising switch.
+// The "Klantendisplay" panel: the hold time of the paid screen, the portal's advertising switch and what the
+// menu boards leave out for lack of time.
 Flickable {
     id: root
     objectName: "settings-klantendisplay-panel"
@@ -54,6 +55,25 @@ Flickable {
                 subtitle: panel.reclameSubtitle
                 checked: panel.reclameAan
                 onToggled: on => panel.setReclameAan(on)
+            }
+        }
+
+        SettingsSection {
+            title: "Menuborden"
+            help: "Wat de schermen in de winkel van een dia weglaten omdat de tijd te kort is, zoals de schermen het nu melden. Het ontwerp maak je in de portal."
+            Repeater {
+                model: panel.signageCuts
+                SettingsNote {
+                    required property string modelData
+                    required property int index
+                    objectName: "settings-signage-cut-" + index
+                    text: modelData
+                    heading: true
+                }
+            }
+            SettingsNote {
+                objectName: "settings-signage-status"
+                text: panel.signageStatus
             }
         }
     }

@@ -1,6 +1,7 @@
 #include "app/backoffice/settings/settings_customer_display_panel_model.h"
 
 #include "app/backoffice/settings/settings_page_rules.h"
+#include "app/network/hub_network_runtime_notifier.h"
 #include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "app/pos_shell/session/pos_shell_session.h"
 #include "core/database/app_database.h"
@@ -10,6 +11,7 @@
 #include "services/runtime/task_outcome.h"
 #include "services/settings/venquil_settings_mutation_service.h"
 #include "services/settings/venquil_settings_providers.h"
+#include "services/signage/signage_cut_notes.h"
 
 #include <QCoroFuture>
 
@@ -37,6 +39,29 @@ SettingsCustomerDisplayPanelModel::~SettingsCustomerDisplayPanelModel() {
 void SettingsCustomerDisplayPanelModel::sessionSet() {
     _connections.push_back(connect(&session()->settings(), &VenquilSettingsProviders::changed, this,
                                    [this] { Q_EMIT changed(); }));
+    refreshSignage();
+    _signageTimer.setInterval(kSignageRefreshMs);
+    connect(&_signageTimer, &QTimer::timeout, this, &SettingsCustomerDisplayPanelModel::refreshSignage);
+    _signageTimer.start();
+}
+
+void SettingsCustomerDisplayPanelModel::refreshSignage() {
+    QStringList lines;
+    const PosShellDependencies* dependencies = session() ? &session()->dependencies() : nullptr;
+    if (dependencies && dependencies->hubNetworkRuntime && dependencies->hubNetworkRuntime->signageCuts())
+        for (const SignageCut& cut : dependencies->hubNetworkRuntime->signageCuts()->current())
+            lines.append(signageCutText(cut));
+    if (lines == _signageCuts)
+        return;
+    _signageCuts = lines;
+    Q_EMIT signageChanged();
+}
+
+QString SettingsCustomerDisplayPanelModel::signageStatus() const {
+    return _signageCuts.isEmpty()
+               ? QStringLiteral("Geen scherm meldt artikelen die niet in de tijd van een dia passen.")
+               : QStringLiteral("Deze artikelen vallen weg: geef de dia meer tijd of minder artikelen in de "
+                                "portal.");
 }
 
 int SettingsCustomerDisplayPanelModel::holdSeconds() const {

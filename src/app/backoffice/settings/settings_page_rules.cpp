@@ -313,6 +313,18 @@ QString reclameSubtitle(int imageCount) {
     return QString::number(imageCount) + QStringLiteral(" afbeeldingen uit de portal");
 }
 
+QString signageCutText(const SignageCut& cut) {
+    const QString slide = cut.slideTitle.trimmed().isEmpty() ? cut.slideId : cut.slideTitle.trimmed();
+    QString text = QStringLiteral("Scherm %1, dia %2: %3 van %4 artikelen, te weinig tijd")
+                       .arg(cut.screen)
+                       .arg(slide)
+                       .arg(cut.shown)
+                       .arg(cut.of);
+    if (cut.players > 1)
+        text += QStringLiteral(" (%1 schermen)").arg(cut.players);
+    return text;
+}
+
 qint64 portOrDefault(const QString& text, qint64 fallback) {
     bool whole = false;
     const qlonglong number = text.trimmed().toLongLong(&whole);

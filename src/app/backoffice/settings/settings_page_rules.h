@@ -14,6 +14,7 @@
 #include "core/settings/venquil_settings_enums.h"
 #include "core/use_cases/printing/kds_forward_config.h"
 #include "services/payments/ccv_its_config.h"
+#include "services/signage/signage_cut_notes.h"
 
 #include <QMap>
 #include <QString>
@@ -123,6 +124,10 @@ QString holdTimeText(int seconds);
 int holdTimeMinus(int seconds); // minus 5, within 0..60
 int holdTimePlus(int seconds);  // plus 5, within 0..60
 QString reclameSubtitle(int imageCount);
+// What a signage screen leaves out for lack of time, as its players say: "Scherm 1, dia Dranken: 6 van 12
+// artikelen, te weinig tijd" (the slide's id when it has no title), with "(2 schermen)" when more than one
+// player reports that count.
+QString signageCutText(const SignageCut& cut);
 
 // ---- PIN and CCV ----
 // A trimmed whole number within 1..65535, else `fallback`.

@@ -167,6 +167,10 @@ TEST(SettingsPageRulesTest, HoldTimeStepsAndTexts) {
     EXPECT_EQ(reclameSubtitle(0), "Nog geen afbeeldingen in de portal");
     EXPECT_EQ(reclameSubtitle(1), "1 afbeelding uit de portal");
     EXPECT_EQ(reclameSubtitle(3), "3 afbeeldingen uit de portal");
+    EXPECT_EQ(signageCutText({1, QStringLiteral("dranken"), QStringLiteral("Dranken"), 6, 12, 1}),
+              "Scherm 1, dia Dranken: 6 van 12 artikelen, te weinig tijd");
+    EXPECT_EQ(signageCutText({3, QStringLiteral("auto-7"), {}, 8, 20, 2}),
+              "Scherm 3, dia auto-7: 8 van 20 artikelen, te weinig tijd (2 schermen)");
 }
 
 TEST(SettingsPageRulesTest, TheCcvFormTakesDefaultsForEmptyOrImpossiblePorts) {

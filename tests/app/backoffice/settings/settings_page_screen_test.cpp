@@ -4,8 +4,10 @@
 // on loopback; every tab is photographed wide and the general panel narrow.
 
 #include "app/backoffice/settings/settings_general_panel_model.h"
+#include "app/network/hub_network_runtime_notifier.h"
 #include "app/sales/sales_page_fixture.h"
 #include "core/repositories/device/pos_local_kv_repository.h"
+#include "services/signage/signage_cut_notes.h"
 #include "support/fake_kds_screen.h"
 #include "support/qml_screen_harness.h"
 #include "support/qstring_print.h"
@@ -257,9 +259,16 @@ TEST_F(SettingsPageScreenTest, TheRailOpensThePageWhoseChangesAreStoredAtOnce) {
     ASSERT_TRUE(screen.click(QStringLiteral("settings-pin-provider-ccv_its")));
     ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("settings-ccv-ip")); }));
     screen.saveScreenshot(QStringLiteral("settings-pin-ccv-wide"));
+    // A signage screen that leaves products out for lack of time: the panel says so.
+    SignageCutNotes& cuts = *reg->session->dependencies().hubNetworkRuntime->signageCuts();
+    cuts.bundleBuilt(1, {{QStringLiteral("dranken"), QStringLiteral("Dranken"), 12, 6000, true}});
+    ASSERT_EQ(cuts.note({1, QStringLiteral("dranken"), QStringLiteral("10.0.0.5"), 2, 1, 6, 12, 6000}),
+              SignageCutNotes::Outcome::kept);
     ASSERT_TRUE(screen.click(QStringLiteral("admin-tab-klantendisplay")));
     ASSERT_TRUE(
         screen.waitFor([&] { return screen.isShown(QStringLiteral("settings-klantendisplay-panel")); }));
+    EXPECT_EQ(screen.property(QStringLiteral("settings-signage-cut-0"), "text").toString(),
+              "Scherm 1, dia Dranken: 6 van 12 artikelen, te weinig tijd");
     EXPECT_EQ(screen.property(QStringLiteral("settings-klantendisplay-value"), "text").toString(),
               "10 seconden");
     ASSERT_TRUE(screen.click(QStringLiteral("settings-klantendisplay-min")));
@@ -325,11 +334,19 @@ TEST_F(SettingsPageScreenTest, EveryTabAtANarrowWidth) {
     ASSERT_TRUE(screen.click(QStringLiteral("admin-tab-pin")));
     ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("settings-pin-panel")); }));
     screen.saveScreenshot(QStringLiteral("settings-pin-narrow"));
+    SignageCutNotes& cuts = *reg->session->dependencies().hubNetworkRuntime->signageCuts();
+    cuts.bundleBuilt(2, {{QStringLiteral("lunch"), QStringLiteral("Lunch van de chef"), 20, 10000, true}});
+    for (const char* address : {"10.0.0.5", "10.0.0.6"})
+        ASSERT_EQ(cuts.note({2, QStringLiteral("lunch"), QString::fromLatin1(address), 3, 2, 13, 20, 10000}),
+                  SignageCutNotes::Outcome::kept);
     ASSERT_TRUE(screen.swipeIntoView(QStringLiteral("admin-tab-klantendisplay")));
     ASSERT_TRUE(screen.click(QStringLiteral("admin-tab-klantendisplay")));
     ASSERT_TRUE(
         screen.waitFor([&] { return screen.isShown(QStringLiteral("settings-klantendisplay-panel")); }));
-    screen.saveScreenshot(QStringLiteral("settings-klantendisplay-narrow"));
+    EXPECT_EQ(screen.property(QStringLiteral("settings-signage-cut-0"), "text").toString(),
+              "Scherm 2, dia Lunch van de chef: 13 van 20 artikelen, te weinig tijd (2 schermen)");
+    photographPanel(screen, QStringLiteral("settings-klantendisplay-panel"),
+                    QStringLiteral("settings-klantendisplay-narrow"));
 }
 
 } // namespace settings_page_screen_test

@@ -6,12 +6,14 @@
 #include "app/backoffice/settings/settings_general_panel_model.h"
 #include "app/backoffice/settings/settings_pin_panel_model.h"
 #include "app/controls/input/pos_form_text_controller.h"
+#include "app/network/hub_network_runtime_notifier.h"
 #include "app/sales/sales_page_fixture.h"
 #include "core/repositories/device/local_pos_presentation_prefs_repository.h"
 #include "core/repositories/device/pos_local_kv_repository.h"
 #include "core/repositories/printing/print_routing_settings_repository.h"
 #include "core/use_cases/printing/kds_schermen_json.h"
 #include "services/settings/venquil_settings_mutation_service.h"
+#include "services/signage/signage_cut_notes.h"
 #include "support/fake_customer_api.h"
 #include "support/qstring_print.h"
 
@@ -210,6 +212,30 @@ TEST_F(SettingsPanelModelsTest, AdvertisingOffChangesTheFlagAtOnceAndIsStoredWit
     settings().setKlantdisplayReclameAfbeeldingen(
         {QStringLiteral("a.png"), QStringLiteral("b.png"), QStringLiteral("c.png")});
     EXPECT_EQ(panel->reclameSubtitleText(), "3 afbeeldingen uit de portal");
+}
+
+// What the signage screens say they leave out shows in the panel with the current count, and goes when no
+// screen says it any more.
+TEST_F(SettingsPanelModelsTest, SignageCutsShowWithTheirCurrentCount) {
+    auto panel = open<SettingsCustomerDisplayPanelModel>();
+    EXPECT_TRUE(panel->signageCuts().isEmpty());
+    EXPECT_EQ(panel->signageStatus(), "Geen scherm meldt artikelen die niet in de tijd van een dia passen.");
+    SignageCutNotes& cuts = *reg->deps->hubNetworkRuntime->signageCuts();
+    cuts.bundleBuilt(1, {{QStringLiteral("dranken"), QStringLiteral("Dranken"), 12, 6000, true}});
+    const auto note = [&cuts](qint64 rows) {
+        return cuts.note({1, QStringLiteral("dranken"), QStringLiteral("10.0.0.5"), 2, 1, rows, 12, 6000});
+    };
+    ASSERT_EQ(note(6), SignageCutNotes::Outcome::kept);
+    panel->refreshSignage();
+    EXPECT_EQ(panel->signageCuts(),
+              QStringList{QStringLiteral("Scherm 1, dia Dranken: 6 van 12 artikelen, te weinig tijd")});
+    ASSERT_EQ(note(8), SignageCutNotes::Outcome::kept);
+    panel->refreshSignage();
+    EXPECT_EQ(panel->signageCuts(),
+              QStringList{QStringLiteral("Scherm 1, dia Dranken: 8 van 12 artikelen, te weinig tijd")});
+    cuts.bundleBuilt(1, {{QStringLiteral("dranken"), QStringLiteral("Dranken"), 12, 12000, true}});
+    panel->refreshSignage();
+    EXPECT_TRUE(panel->signageCuts().isEmpty());
 }
 
 TEST_F(SettingsPanelModelsTest, OnlyTheDemonstrationRegisterOffersTheDemonstrationProvider) {

@@ -7,7 +7,8 @@
 // its allergens named in text, a page of rows shown too briefly to read, a price or sold-out mark that stays
 // stale, a video slide not drawn as <video> or never playing, a notice not centred, a screen left blank or a
 // slide fading out and in again, a slide gone before its time, canvas elements drawn over each other, and a
-// product slide with small text in a corner of a large screen.
+// product slide with small text in a corner of a large screen, a picture drawn that does not decode whole,
+// rows left out of a slide whose names are larger than the smallest size, and a logo over a text.
 // The query may name slides the player must skip ("skip=a,b": nothing to show in them), and ask for probes
 // whose findings go into "facts" ("probe=http": the hub's answers to a known version and to ranges of a
 // media file).
@@ -21,7 +22,15 @@
   var out = document.getElementById("signage-check-result");
   frame.style.width = W + "px";
   frame.style.height = H + "px";
-  frame.src = "/signage/s" + screen;
+  // "player=…" is the query of the player's own address ("draai=links": a TV hung the other way).
+  frame.src = "/signage/s" + screen + (params.get("player") ? "?" + params.get("player") : "");
+  // In real time ("hold=ms") the page's load, after which the browser writes the page out, waits for a
+  // request the hub answers that much later.
+  if (params.get("hold")) {
+    var hold = document.createElement("img");
+    hold.src = "/signage-check-hold?ms=" + Number(params.get("hold"));
+    document.body.appendChild(hold);
+  }
 
   var problems = [];
   var known = {};
@@ -48,6 +57,7 @@
   var pageTimes = {}; // slide id -> how long each page that ended was shown, ms
   var marksSeen = {}; // slide id -> page marks ("1/4") seen
   var cuts = {}; // slide id -> rows the player plays of it, when it said the rest does not fit in its time
+  var SMALLEST_NAME_VMIN = 3.888; // names and prices on product slides never go below this
   var LAST_PAGE_MS = 1500; // a page turn this short before the slide ends shows the title alone
   var OVERRUN_MS = 2000; // a slide may stay this much longer than its durationMs (the fade, the next one's preparation)
   var use = {}; // slide id -> {fill: largest fraction of the height used, font: largest name size in vmin}
@@ -264,7 +274,9 @@
 
   // A rectangle on the screen in the stage's own axes: a turned stage's right is the screen's bottom.
   function local(rect, doc, win) {
-    if (!stageTurned(doc, win)) return rect;
+    var turned = stageTurned(doc, win);
+    if (!turned) return rect;
+    if (turned === "left") return { left: H - rect.bottom, right: H - rect.top, top: rect.left, bottom: rect.right };
     return { left: rect.top, right: rect.bottom, top: W - rect.right, bottom: W - rect.left };
   }
 
@@ -332,6 +344,18 @@
       (marksSeen[id] || (marksSeen[id] = {}))[squash(mark.textContent)] = true;
     var cut = node.getAttribute("data-cut");
     if (cut) cuts[id] = Number(cut.split("/")[0]);
+    // Rows are left out only when the pages the time allows are full at the smallest text.
+    if (cut) {
+      var vmin = Math.min(W, H) / 100;
+      var largest = 0;
+      node.querySelectorAll("[data-row] .name").forEach(function (name) {
+        if (rendered(name, win)) largest = Math.max(largest, parseFloat(win.getComputedStyle(name).fontSize) / vmin);
+      });
+      (facts.cutNames || (facts.cutNames = {}))[id] = Math.round(largest * 100) / 100;
+      if (largest > SMALLEST_NAME_VMIN + 0.05)
+        problem("slide " + id + " leaves out rows with its names at " + largest.toFixed(2) + " vmin, above the smallest " +
+                SMALLEST_NAME_VMIN + " vmin");
+    }
     // How much of a large screen the rows use, and how big their names are.
     if (slide.type !== "product_list" && slide.type !== "product_grid") return;
     var bottom = 0, font = 0;
@@ -416,6 +440,20 @@
     if (id !== null && id === darkAfter) problem("slide " + id + " faded out and in again");
     if (id !== null) darkAfter = null;
     litId = id;
+  }
+
+  // Every picture drawn decodes whole (a cut file would show its first lines over an empty box).
+  var pictures = {}; // src -> "asking" | "whole" | "cut"
+  function checkPictures(node, slide, win) {
+    node.querySelectorAll("img").forEach(function (img) {
+      var src = img.getAttribute("src");
+      if (!src || !rendered(img, win) || !img.complete || !img.naturalWidth) return;
+      if (pictures[src] === "cut") return problem("picture " + src + " of slide " + slide.id + " does not decode whole but is drawn");
+      if (pictures[src]) return;
+      pictures[src] = "asking";
+      win.createImageBitmap(img).then(function () { pictures[src] = "whole"; },
+                                      function () { pictures[src] = "cut"; });
+    });
   }
 
   function checkMedia(node, slide) {
@@ -541,6 +579,7 @@
       checkPages(node, slide, win);
       checkCanvas(node, slide, doc, win);
       checkMedia(node, slide);
+      checkPictures(node, slide, win);
       measure(node, slide, doc, win);
     });
     report();
@@ -579,6 +618,17 @@
     if (opacity(node, win) < 0.98) return;
     var all = facts.slides || (facts.slides = {});
     var f = all[String(slide.id)] || (all[String(slide.id)] = {});
+    // The logo never covers a text.
+    var logo = node.querySelector(".logo");
+    if (logo && rendered(logo, win) && logo.complete && logo.naturalWidth > 0) {
+      var l = logo.getBoundingClientRect();
+      node.querySelectorAll("h1, h2, .text, .price, .name").forEach(function (text) {
+        var t = text.getBoundingClientRect();
+        if (rendered(text, win) && t.width > 0 && l.left < t.right - 1 && t.left < l.right - 1 &&
+            l.top < t.bottom - 1 && t.top < l.bottom - 1)
+          problem("the logo covers \"" + squash(text.textContent).slice(0, 40) + "\" on slide " + slide.id);
+      });
+    }
     var drawn = function (img) {
       return img && rendered(img, win) && img.complete && img.naturalWidth > 0 &&
              wholeOnScreen(img.getBoundingClientRect(), img, win);
@@ -635,11 +685,15 @@
       if (rendered(row, win)) lefts[Math.round(local(row.getBoundingClientRect(), doc, win).left)] = true;
     });
     f.columns = Math.max(f.columns || 0, Object.keys(lefts).length);
-    f.turned = stageTurned(doc, win);
+    var turned = stageTurned(doc, win);
+    f.turned = !!turned;
+    if (turned) f.turnedLeft = turned === "left";
     var logo = node.querySelector("img.logo");
     if (drawn(logo)) {
-      var r = logo.getBoundingClientRect();
-      f.logo = r.left > W / 2 && (f.turned ? r.top > H / 2 : r.top < H / 2);
+      // In the stage's top right, wherever that is on the screen.
+      var r = local(logo.getBoundingClientRect(), doc, win);
+      var across = turned ? H : W, down = turned ? W : H;
+      f.logo = r.left > across / 2 && r.top < down / 2;
     }
   }
 
@@ -647,14 +701,15 @@
     return text === undefined || text === null || String(text).trim() === "";
   }
 
-  // Whether the player's stage is drawn turned a quarter.
+  // Whether the player's stage is drawn turned a quarter: "right" (clockwise), "left", or false.
   function stageTurned(doc, win) {
     var stage = doc.getElementById("stage");
     var m = stage ? win.getComputedStyle(stage).transform : "none";
     var parts = /matrix\(([^)]*)\)/.exec(m || "");
     if (!parts) return false;
     var v = parts[1].split(",").map(Number);
-    return Math.abs(v[0]) < 0.01 && Math.abs(Math.abs(v[1]) - 1) < 0.01;
+    if (Math.abs(v[0]) >= 0.01 || Math.abs(Math.abs(v[1]) - 1) >= 0.01) return false;
+    return v[1] > 0 ? "right" : "left";
   }
 
   loadBundle();
