@@ -2,7 +2,9 @@
 
 #include "app/navigation/drawer_support_admin_intents.h"
 #include "app/navigation/venquil_drawer_menu.h"
+#include "app/network/hub_network_runtime_notifier.h"
 #include "app/pos_shell/session/location_info.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "app/pos_shell/session/pos_shell_session.h"
 #include "app/pos_shell/session/support_owner_admin_service.h"
 #include "app/sales/frame/pos_navigation.h"
@@ -210,9 +212,16 @@ QString VenquilAppDrawerModel::locationLine() const {
     return QStringLiteral("Locatie (filiaal): ") + (name.isEmpty() ? QStringLiteral("(onbekend)") : name);
 }
 
+bool VenquilAppDrawerModel::servesAsMainRegister() const {
+    const HubNetworkRuntimeNotifier* runtime =
+        alive() ? _page->dependencies().hubNetworkRuntime.get() : nullptr;
+    return runtime && runtime->servesAsMainRegister();
+}
+
 StatusBadge VenquilAppDrawerModel::syncBadge() const {
     return alive() ? OperationalStatusLabels::cloudSyncBadge(
-                         _page->shellState(), OperationalStatusLabels::cloudLinkOf(_page->dependencies()))
+                         _page->shellState(), OperationalStatusLabels::cloudLinkOf(_page->dependencies()),
+                         servesAsMainRegister())
                    : StatusBadge{};
 }
 
@@ -251,7 +260,8 @@ QString VenquilAppDrawerModel::lanLine() const {
 
 QString VenquilAppDrawerModel::syncLine() const {
     return alive() ? OperationalStatusLabels::drawerSyncLine(
-                         _page->shellState(), OperationalStatusLabels::cloudLinkOf(_page->dependencies()))
+                         _page->shellState(), OperationalStatusLabels::cloudLinkOf(_page->dependencies()),
+                         servesAsMainRegister())
                    : QString();
 }
 

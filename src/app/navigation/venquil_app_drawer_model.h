@@ -138,6 +138,8 @@ private:
     bool alive() const;
     QVariantList entries(int section) const;
     StatusBadge syncBadge() const;
+    // This register's hub listens: it serves the location as its main register.
+    bool servesAsMainRegister() const;
     void followDrawer();
 
     QPointer<PosShellPageState> _page;

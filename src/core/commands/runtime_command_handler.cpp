@@ -1,5 +1,7 @@
 #include "core/commands/runtime_command_handler.h"
 
+#include "core/database/sql/sql_error.h"
+
 #include <cxxabi.h>
 
 #include <cstdlib>
@@ -13,6 +15,19 @@ CommandError RuntimeCommandHandler::alreadyExecutedError() {
 }
 
 namespace {
+// A command that found the database held by another connection tells the operator what to do; any other
+// exception gets the bus's fixed English text.
+QString failureMessage(const std::exception_ptr& thrown) {
+    try {
+        std::rethrow_exception(thrown);
+    } catch (const sql::SqlError& error) {
+        if (error.isBusy())
+            return QString::fromUtf8(error.what());
+    } catch (...) {
+    }
+    return QStringLiteral("Unhandled exception while executing command.");
+}
+
 QString exceptionText(const std::exception_ptr& thrown) {
     try {
         std::rethrow_exception(thrown);
@@ -35,8 +50,7 @@ CommandError RuntimeCommandHandler::unhandledExceptionError(const std::exception
     details["commandType"] = commandType;
     details["commandId"] = metadata.commandId;
     details["sourceDeviceId"] = metadata.sourceDeviceId;
-    return {QString::fromLatin1(kUnhandledExceptionCode),
-            QStringLiteral("Unhandled exception while executing command."), std::move(details)};
+    return {QString::fromLatin1(kUnhandledExceptionCode), failureMessage(thrown), std::move(details)};
 }
 
 QString RuntimeCommandHandler::commandTypeName(const std::type_info& type) {

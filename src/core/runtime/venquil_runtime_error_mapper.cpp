@@ -1,5 +1,7 @@
 #include "core/runtime/venquil_runtime_error_mapper.h"
 
+#include "core/database/sql/sql_error.h"
+
 #include <QRegularExpression>
 
 namespace venquil {
@@ -60,8 +62,13 @@ std::optional<QString> VenquilRuntimeErrorMapper::tryTranslatePrefixedError(cons
         return QStringLiteral(
             "Een losse retour kan niet via de pin. Weet je het bonnummer, gebruik dan \"Retour op "
             "bon\": dan gaat het geld terug op de pas. Anders geef je contant terug.");
-    if (code == QLatin1String("runtime.unhandled_exception"))
+    if (code == QLatin1String("runtime.unhandled_exception")) {
+        // A command that found the database held by another connection says what to do about it.
+        const QString busy = QString::fromUtf8(sql::kDatabaseBusyText);
+        if (message.contains(busy))
+            return busy;
         return QStringLiteral("Er ging iets mis tijdens deze actie. Probeer het opnieuw.");
+    }
     return messageOrNothing(message);
 }
 

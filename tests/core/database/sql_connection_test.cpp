@@ -74,6 +74,24 @@ TEST_F(SqlConnectionTest, ErrorsCarryTheExtendedCode) {
     EXPECT_THROW(db.prepare("SELEC nonsense"), SqlError);
 }
 
+// Another connection holding the write lock: the failure carries SQLite's code and text, and reads as the
+// Dutch operator sentence.
+TEST_F(SqlConnectionTest, ALockedDatabaseSaysInDutchWhatToDo) {
+    Connection other{dir.filePath(QStringLiteral("t.sqlite"))};
+    other.exec("BEGIN IMMEDIATE");
+    try {
+        db.execute("INSERT INTO t (id) VALUES (?)", qint64(1));
+        FAIL() << "expected a busy error";
+    } catch (const SqlError& e) {
+        EXPECT_EQ(e.primaryCode(), SQLITE_BUSY);
+        EXPECT_TRUE(e.isBusy());
+        EXPECT_EQ(e.sqliteMessage(), "database is locked");
+        EXPECT_STREQ(e.what(), venquil::sql::kDatabaseBusyText);
+    }
+    other.exec("ROLLBACK");
+    db.execute("INSERT INTO t (id) VALUES (?)", qint64(1));
+}
+
 TEST_F(SqlConnectionTest, NestedSavepointRollsBackOnlyTheInnerWork) {
     db.transaction([&] {
         db.execute("INSERT INTO t (id) VALUES (1)");

@@ -1,5 +1,7 @@
 #include "core/runtime/venquil_runtime_error_mapper.h"
 
+#include "core/database/sql/sql_error.h"
+
 #include <gtest/gtest.h>
 
 namespace venquil::venquil_runtime_error_mapper_test {
@@ -51,6 +53,10 @@ TEST(RuntimeErrorMapper, TranslatesKnownCodesAndFallsBackToTheMessage) {
              "dan gaat het geld terug op de pas. Anders geef je contant terug.")},
         {"unhandled", QStringLiteral("runtime.unhandled_exception: null pointer"),
          QStringLiteral("Er ging iets mis tijdens deze actie. Probeer het opnieuw.")},
+        {"unhandled on a locked database",
+         QStringLiteral("runtime.unhandled_exception: Unhandled exception while executing command. (") +
+             QString::fromUtf8(venquil::sql::kDatabaseBusyText) + QStringLiteral(")"),
+         QString::fromUtf8(venquil::sql::kDatabaseBusyText)},
         {"unknown code with message", QStringLiteral("checkout.total_mismatch: Totaal klopt niet"),
          QStringLiteral("Totaal klopt niet")},
         {"unknown code without message", QStringLiteral("checkout.total_mismatch:   "), std::nullopt},

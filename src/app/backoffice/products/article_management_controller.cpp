@@ -1,6 +1,7 @@
 #include "app/backoffice/products/article_management_controller.h"
 #include "core/runtime/owner_guard.h"
 
+#include "core/database/sql/sql_error.h"
 #include "core/use_cases/article_management/product_save_plan.h"
 #include "services/backoffice/article_management_service.h"
 #include "services/runtime/task_outcome.h"
@@ -44,6 +45,11 @@ QString ArticleManagementController::failureText(const std::exception_ptr& error
         std::rethrow_exception(error);
     } catch (const ArticleEditError& refused) {
         return amc::stripException(refused.message());
+    } catch (const sql::SqlError& failed) {
+        // A database held by another connection says what to do; other database failures get the fallback.
+        if (failed.isBusy())
+            return QString::fromUtf8(failed.what());
+        return anyException ? amc::stripException(QString::fromUtf8(failed.what())) : fallback;
     } catch (const std::exception& other) {
         return anyException ? amc::stripException(QString::fromUtf8(other.what())) : fallback;
     } catch (...) {

@@ -121,6 +121,12 @@ CloseoutKassaStatus closeoutKassaStatus(const KassaBijdrage& kassa, bool vanHoof
         return {bonnen(kassa.transactionCount) + QStringLiteral(" · laatste ") +
                     closeoutTijd(kassa.lastSaleInPeriodAt),
                 false};
+    // This register's own figures are complete: no sale since the period began (right after a Z, say) is
+    // nothing to warn about. Only another register that sent nothing may be missing sales.
+    if (kassa.isDitApparaat)
+        return {QStringLiteral("geen verkopen in deze periode — laatste verkoop: ") +
+                    closeoutTijd(kassa.lastSaleEverAt),
+                false};
     return {QStringLiteral("niets gemeld — laatste verkoop ooit: ") + closeoutTijd(kassa.lastSaleEverAt),
             true};
 }

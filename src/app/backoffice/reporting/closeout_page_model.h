@@ -78,6 +78,7 @@ QString closeoutWaarschuwing(const CloseoutWeergave& weergave);
 struct CloseoutKassaStatus {
     QString text;
     bool alarm = false;
+    bool operator==(const CloseoutKassaStatus&) const = default;
 };
 CloseoutKassaStatus closeoutKassaStatus(const KassaBijdrage& kassa, bool vanHoofdkassa);
 // The figures of this register's open period.

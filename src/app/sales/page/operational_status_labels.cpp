@@ -19,8 +19,12 @@ qint64 secondsSince(const QDateTime& time, const QDateTime& now) {
 
 constexpr qint64 kBadgeSecondsPerDay = 24 * 3600;
 
-// A register of a business without a portal: nothing to warn about, everything stays on the register.
-StatusBadge localBusinessBadge() {
+// A register of a business without a portal: nothing to warn about, everything stays on the register (or,
+// on the main register, with the registers of its location).
+StatusBadge localBusinessBadge(bool servesAsMainRegister) {
+    if (servesAsMainRegister)
+        return {false, QStringLiteral("hub"), QStringLiteral("Hoofdkassa, niet gekoppeld aan een portal"),
+                false};
     return {false, QStringLiteral("cloud_off"), QStringLiteral("Lokale kassa, niet gekoppeld aan een portal"),
             false};
 }
@@ -37,10 +41,10 @@ SyncOutboxStatus SyncOutboxStatus::of(const PosShellState& state) {
 }
 
 StatusBadge OperationalStatusLabels::cloudSyncBadge(const SyncOutboxStatus& outbox, CloudLink link,
-                                                    const QDateTime& now) {
+                                                    const QDateTime& now, bool servesAsMainRegister) {
     using namespace operational_status_labels_detail;
     if (link == CloudLink::localBusiness)
-        return localBusinessBadge();
+        return localBusinessBadge(servesAsMainRegister);
     if (link == CloudLink::notInBuild)
         return {true, QStringLiteral("cloud_off"), QStringLiteral("Geen cloud-API in deze build"), false};
     const qint64 pending = outbox.pendingCount;
@@ -69,8 +73,10 @@ StatusBadge OperationalStatusLabels::cloudSyncBadge(const SyncOutboxStatus& outb
             true};
 }
 
-StatusBadge OperationalStatusLabels::cloudSyncBadge(const PosShellState& state, CloudLink link) {
-    return cloudSyncBadge(SyncOutboxStatus::of(state), link, QDateTime::currentDateTimeUtc());
+StatusBadge OperationalStatusLabels::cloudSyncBadge(const PosShellState& state, CloudLink link,
+                                                    bool servesAsMainRegister) {
+    return cloudSyncBadge(SyncOutboxStatus::of(state), link, QDateTime::currentDateTimeUtc(),
+                          servesAsMainRegister);
 }
 
 StatusBadge OperationalStatusLabels::cloudSyncBadgeTopBar(const SyncOutboxStatus& outbox,
@@ -98,11 +104,8 @@ StatusBadge OperationalStatusLabels::cloudSyncBadgeTopBar(const SyncOutboxStatus
     if (lan.satelliteReady)
         return {false, QStringLiteral("hub"), QStringLiteral("Hoofdkassa verbonden"), true};
     // The main register of a business without a portal says so, as its devices page does.
-    if (link == CloudLink::localBusiness && lan.servesAsMainRegister)
-        return {false, QStringLiteral("hub"), QStringLiteral("Hoofdkassa, niet gekoppeld aan een portal"),
-                false};
     if (link == CloudLink::localBusiness)
-        return localBusinessBadge();
+        return localBusinessBadge(lan.servesAsMainRegister);
     if (link == CloudLink::notInBuild)
         return {true, cloudSyncBadge(outbox, link, now).icon, QStringLiteral("Geen cloud-API in build"),
                 false};
@@ -127,12 +130,13 @@ StatusBadge OperationalStatusLabels::cloudSyncBadgeTopBar(const PosShellState& s
 }
 
 QString OperationalStatusLabels::drawerSyncLine(const SyncOutboxStatus& outbox, CloudLink link,
-                                                const QDateTime& now) {
-    return cloudSyncBadge(outbox, link, now).label;
+                                                const QDateTime& now, bool servesAsMainRegister) {
+    return cloudSyncBadge(outbox, link, now, servesAsMainRegister).label;
 }
 
-QString OperationalStatusLabels::drawerSyncLine(const PosShellState& state, CloudLink link) {
-    return cloudSyncBadge(state, link).label;
+QString OperationalStatusLabels::drawerSyncLine(const PosShellState& state, CloudLink link,
+                                                bool servesAsMainRegister) {
+    return cloudSyncBadge(state, link, servesAsMainRegister).label;
 }
 
 QString OperationalStatusLabels::shortTimestampLocal(const QDateTime& time) {

@@ -54,10 +54,13 @@ struct TopBarSyncInputs {
 enum class CloudLink { notInBuild, localBusiness, portal };
 
 struct OperationalStatusLabels {
-    // The badge of the cloud synchronisation of sales.
-    static StatusBadge cloudSyncBadge(const SyncOutboxStatus& outbox, CloudLink link, const QDateTime& now);
+    // The badge of the cloud synchronisation of sales. A main register (`servesAsMainRegister`: its hub
+    // listens) of a business without a portal is named as such, as the top bar names it.
+    static StatusBadge cloudSyncBadge(const SyncOutboxStatus& outbox, CloudLink link, const QDateTime& now,
+                                      bool servesAsMainRegister = false);
     // Over the state, the register's link and the current time.
-    static StatusBadge cloudSyncBadge(const PosShellState& state, CloudLink link);
+    static StatusBadge cloudSyncBadge(const PosShellState& state, CloudLink link,
+                                      bool servesAsMainRegister = false);
 
     // The top bar's combined badge.
     static StatusBadge cloudSyncBadgeTopBar(const SyncOutboxStatus& outbox, const TopBarSyncInputs& lan,
@@ -66,8 +69,10 @@ struct OperationalStatusLabels {
                                             CloudLink link);
 
     // The drawer's sync line: the label of cloudSyncBadge.
-    static QString drawerSyncLine(const SyncOutboxStatus& outbox, CloudLink link, const QDateTime& now);
-    static QString drawerSyncLine(const PosShellState& state, CloudLink link);
+    static QString drawerSyncLine(const SyncOutboxStatus& outbox, CloudLink link, const QDateTime& now,
+                                  bool servesAsMainRegister = false);
+    static QString drawerSyncLine(const PosShellState& state, CloudLink link,
+                                  bool servesAsMainRegister = false);
 
     // Local time as "dd-MM yyyy HH:mm".
     static QString shortTimestampLocal(const QDateTime& time);

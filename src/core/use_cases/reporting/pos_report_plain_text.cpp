@@ -432,6 +432,20 @@ QString PosReportPlainTextBuilder::build(const QString& footer, const Json& payl
                 out.push_back(labelAmount(QStringLiteral(" ") + textForm(keyOf(&item, "name")),
                                           keyOf(&item, "balanceCents"), w));
     }
+    // The cash count of a Z that closed the drawer: what the register expected, what was counted, the
+    // difference, the part taken to the safe and the float left in the drawer for the next period.
+    if (const Json* count = key("cashDrawerPeriodClose"); count && count->is_object()) {
+        sep();
+        out.push_back(QStringLiteral("Kastelling:"));
+        out.push_back(
+            labelAmount(QStringLiteral(" Volgens de kassa"), keyOf(count, "expectedClosingBalanceCents"), w));
+        out.push_back(
+            labelAmount(QStringLiteral(" Geteld in de la"), keyOf(count, "countedBalanceCents"), w));
+        out.push_back(labelAmount(QStringLiteral(" Kasverschil"), keyOf(count, "varianceCents"), w));
+        out.push_back(labelAmount(QStringLiteral(" Naar de kluis"), keyOf(count, "safeDropCents"), w));
+        out.push_back(labelAmount(QStringLiteral(" Blijft als wisselgeld liggen"),
+                                  keyOf(count, "retainedForNextPeriodCents"), w));
+    }
     sep();
     out.push_back(QStringLiteral("Wisselgeld:"));
     out.push_back(labelAmountOrZero(QStringLiteral(" Gegeven wisselgeld"), key("changeTotalCents"), w));

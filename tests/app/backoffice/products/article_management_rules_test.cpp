@@ -50,6 +50,7 @@ TEST(ArticleManagementRulesTest, PrimaryButtonPerTab) {
         bool kiosk;
         QString label;
         bool enabled;
+        bool toolbar = true;
     };
     const std::vector<Case> cases{
         {T::artikelen, Mode::omzetgroepen, false, "Nieuw artikel", true},
@@ -62,12 +63,14 @@ TEST(ArticleManagementRulesTest, PrimaryButtonPerTab) {
         {T::tafels, Mode::omzetgroepen, false, "Nieuwe tafel", true},
         {T::btw, Mode::omzetgroepen, false, "Nieuw tarief", true},
         {T::prijsNiveaus, Mode::omzetgroepen, false, "", false},
-        {T::import, Mode::omzetgroepen, false, "", false},
+        {T::import, Mode::omzetgroepen, false, "", false, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(articleManagementPrimaryLabel(c.tab, c.mode, c.kiosk), c.label)
             << articleManagementTabKey(c.tab).toStdString();
         EXPECT_EQ(articleManagementPrimaryEnabled(c.tab, c.mode), c.enabled)
+            << articleManagementTabKey(c.tab).toStdString();
+        EXPECT_EQ(articleManagementToolbarShown(c.tab), c.toolbar)
             << articleManagementTabKey(c.tab).toStdString();
     }
 }

@@ -9,19 +9,27 @@
 #include "app/backoffice/products/screens/import_products_tab_model.h"
 #include "app/network/venquil_network_providers.h"
 #include "app/sales/sales_page_fixture.h"
+#include "core/database/app_database.h"
 #include "core/database/schema/catalogue_tables.h"
 #include "core/repositories/catalogue/product_barcode_repository.h"
 #include "core/repositories/catalogue/product_price_repository.h"
 #include "core/repositories/catalogue/product_repository.h"
+#include "core/repositories/device/pos_local_kv_repository.h"
 #include "services/backoffice/article_management_service.h"
 #include "services/masterdata/runtime_masterdata_authority_guard.h"
 #include "support/qml_screen_harness.h"
 #include "support/qstring_print.h"
 #include "support/task_run.h"
 
+#include <QDir>
+#include <QFile>
 #include <QPromise>
 #include <QQuickItem>
 #include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <string_view>
 
 namespace import_products_tab_screen_test {
 
@@ -40,7 +48,7 @@ Item {
 class GivenFile : public CsvFileChooser {
 public:
     explicit GivenFile(ChosenCsvFile file) : _file(std::move(file)) {}
-    QCoro::Task<std::optional<ChosenCsvFile>> chooseCsvFile() override {
+    QCoro::Task<std::optional<ChosenCsvFile>> chooseCsvFile(QString) override {
         const ChosenCsvFile file = _file;
         co_return file;
     }
@@ -69,8 +77,9 @@ protected:
     ArticleManagementController& controller() { return reg->session->articleManagementController(); }
     const ArticleManagementState& state() { return controller().state(); }
 
-    // Opens the page on the import tab and hands `file` to its chooser.
-    ImportProductsTabModel* openImport(QmlScreenHarness& screen, ChosenCsvFile file) {
+    // Opens the page on the import tab and hands `file` to its chooser; without one the tab keeps its own
+    // file dialog.
+    ImportProductsTabModel* openImport(QmlScreenHarness& screen, std::optional<ChosenCsvFile> file) {
         EXPECT_TRUE(
             screen.loadInline(kPageOnly, {{QStringLiteral("thePage"), QVariant::fromValue(page.get())}}))
             << screen.errors().toStdString();
@@ -79,6 +88,8 @@ protected:
         EXPECT_TRUE(
             screen.waitFor([&] { return screen.isShown(QStringLiteral("admin-tab-import")); }, 30000));
         EXPECT_TRUE(screen.waitFor([&] { return !state().isLoading; }, 30000));
+        EXPECT_TRUE(
+            screen.waitFor([&] { return screen.isShown(QStringLiteral("admin-toolbar-primary-button")); }));
         // On a narrow window the tab may lie beyond the right edge of the sideways tab bar.
         EXPECT_TRUE(screen.swipeIntoView(QStringLiteral("admin-tab-import")));
         EXPECT_TRUE(screen.click(QStringLiteral("admin-tab-import")));
@@ -89,10 +100,14 @@ protected:
         EXPECT_NE(tab, nullptr);
         if (!tab)
             return nullptr;
-        tab->setChooser(std::make_shared<GivenFile>(std::move(file)));
+        if (file)
+            tab->setChooser(std::make_shared<GivenFile>(std::move(*file)));
         EXPECT_EQ(screen.property(QStringLiteral("import-title"), "text").toString(),
                   QStringLiteral("Artikelen importeren"));
-        EXPECT_FALSE(screen.property(QStringLiteral("admin-toolbar-primary-button"), "enabled").toBool());
+        // The list toolbar (an empty primary button, search and the active filter) has nothing to do here.
+        EXPECT_FALSE(screen.isShown(QStringLiteral("admin-toolbar-primary-button")));
+        EXPECT_FALSE(screen.isShown(QStringLiteral("admin-toolbar-active-filter")));
+        EXPECT_FALSE(screen.isShown(QStringLiteral("admin-toolbar-search-field")));
         return tab;
     }
 
@@ -377,6 +392,78 @@ TEST_F(ImportProductsTabScreenTest, ALargeFileImportsInBatchesWhileTheTabShowsHo
                   QStringLiteral("%1 nieuw aangemaakt, 0 bijgewerkt.").arg(rows));
         EXPECT_EQ(seen, (QStringList{QStringLiteral("Importeren\u2026 0 van %1").arg(rows), halfway,
                                      QStringLiteral("Importeren\u2026 %1 van %1").arg(rows)}));
+    }
+}
+
+// The platform file dialog (the screen's own chooser): a file chosen in a folder is read through it, and
+// the next choice, also on a page built anew over the same database as after a restart, opens there.
+TEST_F(ImportProductsTabScreenTest, TheFileDialogOpensInTheFolderOfTheLastFile) {
+    ASSERT_TRUE(venquil::testing::runToEnd(controller().load(false)));
+    const QString group = state().groups.front().name;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("leverancier"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/prijslijst.csv");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("naam,omzetgroep,prijs,btw\nKoffie," + group.toUtf8() + ",2.50,9\n");
+    }
+    const auto dialogFolder = [](QmlScreenHarness& screen) {
+        QObject* dialog = screen.findObject(QStringLiteral("import-file-dialog"));
+        return dialog ? dialog->property("currentFolder").toUrl() : QUrl();
+    };
+    const auto dialogShown = [](QmlScreenHarness& screen) {
+        QObject* dialog = screen.findObject(QStringLiteral("import-file-dialog"));
+        return dialog && dialog->property("visible").toBool();
+    };
+    for (const auto& [size, name] :
+         {std::pair{QSize(1280, 720), "wide"}, std::pair{QSize(699, 720), "narrow"}}) {
+        SCOPED_TRACE(name);
+        // A new page each round: the folder comes from the database, not from the last page.
+        page = std::make_unique<PosShellPageState>(*reg->session, false);
+        QmlScreenHarness screen(size);
+        ImportProductsTabModel* tab = openImport(screen, std::nullopt);
+        ASSERT_NE(tab, nullptr);
+        ASSERT_TRUE(screen.click(QStringLiteral("import-choose-file")));
+        ASSERT_TRUE(screen.waitFor([&] { return dialogShown(screen); }));
+        if (std::string_view(name) == "wide") {
+            // Nothing stored yet: the dialog's own choice.
+            EXPECT_NE(dialogFolder(screen), QUrl::fromLocalFile(folder));
+        } else {
+            EXPECT_EQ(dialogFolder(screen), QUrl::fromLocalFile(folder));
+            screen.settle();
+            screen.saveScreenshot(QStringLiteral("import-file-dialog-last-folder-narrow"));
+        }
+        // The operator goes to the folder and picks the file.
+        QObject* dialog = screen.findObject(QStringLiteral("import-file-dialog"));
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(dialog->setProperty("currentFolder", QUrl::fromLocalFile(folder)));
+        ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("fileDialogDelegate0")); }));
+        ASSERT_TRUE(screen.click(QStringLiteral("fileDialogDelegate0")));
+        ASSERT_TRUE(QMetaObject::invokeMethod(dialog, "accept"));
+        ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("import-step-2")); }))
+            << dialog->property("selectedFile").toUrl().toString().toStdString();
+        EXPECT_EQ(screen.property(QStringLiteral("import-file-line"), "text").toString(),
+                  QStringLiteral("Bestand: prijslijst.csv (1 rijen, gescheiden door komma)"));
+        const std::optional<QString> stored =
+            reg->db.run([](AppDatabase& d) { return PosLocalKvRepository(d).getString(importFolderKey()); });
+        EXPECT_EQ(stored, std::optional<QString>(folder));
+
+        // Another file from the same tab opens in that folder.
+        ASSERT_TRUE(screen.click(QStringLiteral("import-other-file")));
+        ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("import-choose-file")); }));
+        ASSERT_TRUE(screen.click(QStringLiteral("import-choose-file")));
+        ASSERT_TRUE(screen.waitFor([&] { return dialogShown(screen); }));
+        EXPECT_EQ(dialogFolder(screen), QUrl::fromLocalFile(folder));
+        if (std::string_view(name) == "wide") {
+            screen.settle();
+            screen.saveScreenshot(QStringLiteral("import-file-dialog-last-folder-wide"));
+        }
+        ASSERT_TRUE(QMetaObject::invokeMethod(dialog, "reject"));
+        ASSERT_TRUE(screen.waitFor([&] { return !dialogShown(screen); }));
+        EXPECT_TRUE(screen.isShown(QStringLiteral("import-choose-file")));
     }
 }
 

@@ -9,6 +9,8 @@
 #include "app/network/lan_e2e_fixture.h"
 #include "app/reporting/location_closeout_z_coordinator.h"
 #include "app/sales/sales_page_fixture.h"
+#include "core/database/app_database.h"
+#include "core/json/qt_json.h"
 #include "core/repositories/money/cash_drawer_ledger_repository.h"
 #include "core/repositories/printing/print_target_repository.h"
 #include "services/customer_api/customer_api_client.h"
@@ -62,7 +64,8 @@ TEST(CloseoutPageRulesTest, RegisterStatusTexts) {
     selling.lastSeenAt = at(5, 12, 0);
     KassaBijdrage nothing;
     nothing.reachable = true;
-    nothing.isDitApparaat = true;
+    KassaBijdrage ownNothing = nothing;
+    ownNothing.isDitApparaat = true;
     struct Case {
         KassaBijdrage kassa;
         bool vanHoofdkassa;
@@ -75,6 +78,8 @@ TEST(CloseoutPageRulesTest, RegisterStatusTexts) {
         {silentToMain, false, "1 bon · laatste 05-03 11:30 · meldt zich niet apart bij de portal", false},
         {selling, false, "3 bonnen · laatste 05-03 11:30", false},
         {nothing, false, "niets gemeld — laatste verkoop ooit: nooit", true},
+        // This register reports to itself: no sale in its period is no alarm.
+        {ownNothing, false, "geen verkopen in deze periode — laatste verkoop: nooit", false},
     };
     for (const Case& c : cases) {
         const CloseoutKassaStatus status = closeoutKassaStatus(c.kassa, c.vanHoofdkassa);
@@ -138,12 +143,14 @@ TEST(CloseoutPageRulesTest, WarningsChannelsAndSections) {
     ASSERT_EQ(own.devices.size(), 1u);
     EXPECT_EQ(own.devices.front().label, QStringLiteral("Deze kassa"));
     EXPECT_EQ(closeoutKassaStatus(own.devices.front(), false).text,
-              QStringLiteral("niets gemeld — laatste verkoop ooit: nooit"));
-    // Right after a Z the open period is empty, but the register did sell: its last sale is named.
+              QStringLiteral("geen verkopen in deze periode — laatste verkoop: nooit"));
+    // Right after a Z the open period is empty, but the register did sell: its last sale is named, in the
+    // muted colour.
     s.lastSaleEverAt = QDateTime(QDate(2026, 3, 1), QTime(21, 5), Qt::LocalTime).toUTC();
     const CloseoutWeergave afterZ = closeoutWeergaveUitSnapshot(s, QStringLiteral("Kassa 1"));
-    EXPECT_EQ(closeoutKassaStatus(afterZ.devices.front(), false).text,
-              QStringLiteral("niets gemeld — laatste verkoop ooit: 01-03 21:05"));
+    EXPECT_EQ(closeoutKassaStatus(afterZ.devices.front(), false),
+              (CloseoutKassaStatus{
+                  QStringLiteral("geen verkopen in deze periode — laatste verkoop: 01-03 21:05"), false}));
 }
 
 TEST(CloseoutPageRulesTest, PrintJournalRows) {
@@ -444,6 +451,37 @@ TEST_F(CloseoutPageScreenTest, AZWithTheCashCountPrintsAndIsReprinted) {
     EXPECT_EQ(zReports(reg), 1);
     ASSERT_TRUE(printer.waitForJobs(1));
     EXPECT_TRUE(printer.jobs()[0].contains("Periode afgesloten"));
+    // The printed Z names the count: counted, to the safe and the float left in the drawer.
+    for (const char* label :
+         {"Kastelling:", "Geteld in de la", "Naar de kluis", "Blijft als wisselgeld liggen"})
+        EXPECT_TRUE(printer.jobs()[0].contains(label)) << label;
+    const QString printed = reg.db.run([](AppDatabase& d) {
+        const std::optional<QString> json = d.connection().queryScalar<QString>(
+            "SELECT payload_json FROM report_journal WHERE report_type = 'z'");
+        return json ? QString::fromStdString(
+                          Json::parse(json->toStdString()).value("plainText", std::string()))
+                    : QString();
+    });
+    const QStringList lines = printed.split(QLatin1Char('\n'));
+    for (const char* line :
+         {" Volgens de kassa               € 100,00", " Geteld in de la                 € 95,00",
+          " Kasverschil                     € -5,00", " Naar de kluis                   € 25,00",
+          " Blijft als wisselgeld liggen    € 70,00"})
+        EXPECT_TRUE(lines.contains(QString::fromUtf8(line))) << line << "\n" << printed.toStdString();
+    // The paper as it comes out, for review beside the screens.
+    for (const int width : {1280, 699}) {
+        QmlScreenHarness paper(QSize(width, 1700));
+        ASSERT_TRUE(paper.loadInline(R"(import QtQuick
+Rectangle {
+    required property string printed
+    color: "white"
+    Text { x: 16; y: 16; text: printed; font.family: "monospace"; font.pixelSize: 14; color: "black" }
+})",
+                                     {{QStringLiteral("printed"), printed}}))
+            << paper.errors().toStdString();
+        paper.settle();
+        paper.saveScreenshot(QStringLiteral("closeout-z-printout-%1").arg(width));
+    }
 
     ASSERT_TRUE(
         p.screen.waitFor([&] { return p.model()->reportJournal().value("rows").toList().size() == 1; }));
@@ -458,6 +496,42 @@ TEST_F(CloseoutPageScreenTest, AZWithTheCashCountPrintsAndIsReprinted) {
     EXPECT_EQ(p.snacks[1].text, QString::fromUtf8(KassaAfsluitingPageModel::kReprintQueued));
     ASSERT_TRUE(printer.waitForJobs(2));
     EXPECT_EQ(zReports(reg), 1);
+}
+
+// Right after a Z this register's open period is empty: its line names its last sale in the muted colour,
+// no red "niets gemeld".
+TEST_F(CloseoutPageScreenTest, AfterAZThisRegisterIsNotShownAsSilent) {
+    SalesRegister reg;
+    reg.signIn();
+    reg.initialize();
+    PosShellController& c = reg.controller();
+    QCoro::waitFor(c.addProduct(c.state().products().front()));
+    QCoro::waitFor(c.openCheckout());
+    QCoro::waitFor(c.startCheckoutPayment());
+    QCoro::waitFor(c.finalizeCheckout());
+    ASSERT_TRUE(c.state().lastReceiptSaleId().has_value())
+        << c.state().errorMessage().value_or(QString()).toStdString();
+    // Times are kept in whole seconds: the Z comes in a later second than the sale, as it does at a till.
+    const qint64 saleSecond = QDateTime::currentSecsSinceEpoch();
+    ASSERT_TRUE(reg.waitUntil([&] { return QDateTime::currentSecsSinceEpoch() > saleSecond; }, 3000));
+    for (const int width : {1280, 699}) {
+        SCOPED_TRACE(width);
+        CloseoutScreen p(reg, QSize(width, 720));
+        ASSERT_TRUE(p.loaded) << p.screen.errors().toStdString();
+        ASSERT_TRUE(p.screen.waitFor([&] { return p.screen.isShown(QStringLiteral("closeout-figures")); }));
+        ASSERT_TRUE(p.screen.click(QStringLiteral("closeout-z-button")));
+        ASSERT_TRUE(p.waitForSnack());
+        const QString status = QStringLiteral("closeout-kassa-status-0");
+        ASSERT_TRUE(p.screen.waitFor([&] {
+            return p.screen.property(status, "text")
+                .toString()
+                .startsWith(QStringLiteral("geen verkopen in deze periode — laatste verkoop: "));
+        })) << p.screen.property(status, "text").toString().toStdString();
+        EXPECT_NE(p.screen.property(status, "text").toString(),
+                  QStringLiteral("geen verkopen in deze periode — laatste verkoop: nooit"));
+        p.screen.settle();
+        p.screen.saveScreenshot(QStringLiteral("closeout-after-z-own-register-%1").arg(width));
+    }
 }
 
 TEST_F(CloseoutPageScreenTest, CancellingARequiredCountMakesNoZAndADoublePressMakesOne) {

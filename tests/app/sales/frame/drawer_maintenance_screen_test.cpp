@@ -6,6 +6,8 @@
 
 #include "app/sales/sales_page_fixture.h"
 
+#include "app/network/lan_register_fixture.h"
+
 #include "app/navigation/drawer_support_admin_intents.h"
 #include "app/navigation/venquil_app_drawer_model.h"
 #include "app/navigation/venquil_drawer_menu.h"
@@ -186,6 +188,57 @@ Item {
     std::unique_ptr<SalesRegister> reg;
     std::unique_ptr<PosShellPageState> page;
 };
+
+// The main register of a business without a portal (its hub listens on the LAN): the support details
+// name it as the top bar does, not as a lone register.
+TEST(DrawerSupportDetailsMainRegisterTest, TheMainRegisterWithoutAPortalIsCalledSo) {
+    if (!QmlScreenHarness::guiAvailable())
+        GTEST_SKIP() << "screen tests need a QGuiApplication";
+    venquil::testing::LanRegister hub(QStringLiteral("device-1"), QStringLiteral("loc-1"),
+                                      QStringLiteral("lokaal-cafe"));
+    PosShellSessionOptions options;
+    options.priceListsFile = QString();
+    auto session = std::make_unique<PosShellSession>(*hub.deps, options);
+    auto page = std::make_unique<PosShellPageState>(*session, false);
+    const auto drawerLine = [&](const QSize& size, const QString& shot) {
+        QmlScreenHarness screen(size);
+        EXPECT_TRUE(screen.loadInline(R"(import QtQuick
+import Venquil.Sales
+Item {
+    required property PosShellPageState thePage
+    VenquilAppDrawer { page: thePage; anchors.fill: parent }
+})",
+                                      {{QStringLiteral("thePage"), QVariant::fromValue(page.get())}}))
+            << screen.errors().toStdString();
+        page->setDrawerOpen(true);
+        EXPECT_TRUE(screen.waitFor([&] {
+            auto* sheet = screen.find(QStringLiteral("pos-app-drawer-sheet"));
+            return sheet && sheet->x() == 0;
+        }));
+        EXPECT_TRUE(screen.click(QStringLiteral("drawer-support-details-toggle")));
+        EXPECT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("drawer-sync-line")); }));
+        screen.settle();
+        if (!shot.isEmpty())
+            screen.saveScreenshot(shot);
+        const QString line = screen.property(QStringLiteral("drawer-sync-line"), "text").toString();
+        page->_maybeCloseDrawer();
+        return line;
+    };
+    // Before its hub runs it is a register on its own.
+    EXPECT_EQ(drawerLine(QSize(1280, 720), QString()),
+              QStringLiteral("Lokale kassa, niet gekoppeld aan een portal"));
+    hub.startAsHub();
+    ASSERT_TRUE(hub.notifier().servesAsMainRegister());
+    for (const auto& [size, name] :
+         {std::pair{QSize(1280, 720), "1280"}, std::pair{QSize(699, 720), "699"}}) {
+        EXPECT_EQ(drawerLine(size, QStringLiteral("drawer-support-main-register-") + QLatin1String(name)),
+                  QStringLiteral("Hoofdkassa, niet gekoppeld aan een portal"))
+            << name;
+    }
+    page.reset();
+    venquil::testing::lanSpin(100);
+    session.reset();
+}
 
 TEST_F(DrawerMaintenanceScreenTest, EntriesSupportDetailsAndTheCodeSheet) {
     QmlScreenHarness screen(kTall);

@@ -23,6 +23,7 @@ struct BadgeCase {
     SyncOutboxStatus outbox;
     CloudLink link;
     StatusBadge expected;
+    bool servesAsMainRegister = false;
 };
 
 TEST(OperationalStatusLabelsTest, CloudSyncBadgeTakesTheFirstRuleThatApplies) {
@@ -35,6 +36,16 @@ TEST(OperationalStatusLabelsTest, CloudSyncBadgeTakesTheFirstRuleThatApplies) {
          {5, std::nullopt, ago(kHour)},
          CloudLink::localBusiness,
          {false, "cloud_off", "Lokale kassa, niet gekoppeld aan een portal", false}},
+        {"the main register of a business without a portal says so, as its top bar does",
+         {5, std::nullopt, ago(kHour)},
+         CloudLink::localBusiness,
+         {false, "hub", "Hoofdkassa, niet gekoppeld aan een portal", false},
+         true},
+        {"being the main register changes nothing for a register with a portal",
+         {0, std::nullopt, ago(2 * kDay + 23 * kHour)},
+         CloudLink::portal,
+         {false, "cloud_done", "Verkopensync naar cloud: recent OK (13-12 2026 14:00)", true},
+         true},
         {"five pending, success 3 hours ago",
          {5, std::nullopt, ago(3 * kHour)},
          CloudLink::portal,
@@ -64,9 +75,11 @@ TEST(OperationalStatusLabelsTest, CloudSyncBadgeTakesTheFirstRuleThatApplies) {
     };
     for (const BadgeCase& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(OperationalStatusLabels::cloudSyncBadge(c.outbox, c.link, kNow), c.expected);
+        EXPECT_EQ(OperationalStatusLabels::cloudSyncBadge(c.outbox, c.link, kNow, c.servesAsMainRegister),
+                  c.expected);
         // The drawer's line is always the badge's label.
-        EXPECT_EQ(OperationalStatusLabels::drawerSyncLine(c.outbox, c.link, kNow), c.expected.label);
+        EXPECT_EQ(OperationalStatusLabels::drawerSyncLine(c.outbox, c.link, kNow, c.servesAsMainRegister),
+                  c.expected.label);
     }
 }
 

@@ -124,6 +124,13 @@ TEST(ReportCommandsTest, ZWithCashCloseStoresClosesQueuesAndResetsNumbering) {
                   10000 - close["expectedClosingBalanceCents"].get<qint64>());
         EXPECT_EQ(payload["deviceName"], "Kassa 2");
         EXPECT_EQ(payload.back().get<std::string>(), payload["plainText"].get<std::string>());
+        // The printed Z shows the count: counted, to the safe and the float left in the drawer.
+        const QString text = QString::fromStdString(payload["plainText"].get<std::string>());
+        for (const QString& line :
+             {QStringLiteral("Kastelling:"), QStringLiteral(" Geteld in de la                € 100,00"),
+              QStringLiteral(" Naar de kluis                   € 70,00"),
+              QStringLiteral(" Blijft als wisselgeld liggen    € 30,00")})
+            EXPECT_TRUE(text.split(QLatin1Char('\n')).contains(line)) << line.toStdString();
 
         // The hash covers the payload without its plain text.
         Json hashed = payload;
@@ -234,6 +241,7 @@ TEST(ReportCommandsTest, XReportJournalsAndPrintsWithoutClosing) {
         ASSERT_TRUE(result.isSuccess());
         const Json payload = storedPayload(d, result.value());
         EXPECT_FALSE(payload.contains("cashDrawerPeriodClose"));
+        EXPECT_EQ(payload["plainText"].get<std::string>().find("Kastelling:"), std::string::npos);
         EXPECT_TRUE(payload["locationName"].is_null());
         EXPECT_EQ(payload["geparkeerdeBonnen"]["openTafels"]["aantal"], 0);
         EXPECT_EQ(h.publisher.published.size(), 1u);

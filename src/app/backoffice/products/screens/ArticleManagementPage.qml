@@ -41,7 +41,7 @@ Item {
                 onTabSelected: value => page.selectTab(value)
             }
         }
-        toolbar: page.tabs.length > 0 ? toolbarComponent : null
+        toolbar: page.tabs.length > 0 && page.toolbarShown ? toolbarComponent : null
         body: page.tabs.length > 0 ? bodyComponent : null
     }
 

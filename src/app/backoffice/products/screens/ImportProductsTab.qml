@@ -20,6 +20,7 @@ Item {
 
     FileDialog {
         id: fileDialog
+        objectName: "import-file-dialog"
         title: "Kies een CSV-bestand"
         fileMode: FileDialog.OpenFile
         nameFilters: ["CSV-bestanden (*.csv)"]
@@ -29,6 +30,9 @@ Item {
     Connections {
         target: tab.chooser
         function onRequested() {
+            // Opens in the folder of the last chosen file.
+            if (tab.chooser.folder.toString() !== "")
+                fileDialog.currentFolder = tab.chooser.folder
             fileDialog.open()
         }
     }

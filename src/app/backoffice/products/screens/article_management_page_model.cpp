@@ -197,6 +197,10 @@ bool ArticleManagementPageModel::primaryEnabled() const {
     return articleManagementPrimaryEnabled(tab(), screenModeOf(session()));
 }
 
+bool ArticleManagementPageModel::toolbarShown() const {
+    return articleManagementToolbarShown(tab());
+}
+
 QString ArticleManagementPageModel::searchQuery() const {
     const ArticleManagementState* s = state();
     return s ? s->searchQueryFor(s->activeTab) : QString();

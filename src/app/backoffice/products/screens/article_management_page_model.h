@@ -46,6 +46,8 @@ class ArticleManagementPageModel : public QObject {
     Q_PROPERTY(QString activeTab READ activeTab NOTIFY changed)
     Q_PROPERTY(QString primaryLabel READ primaryLabel NOTIFY changed)
     Q_PROPERTY(bool primaryEnabled READ primaryEnabled NOTIFY changed)
+    // Whether the active tab shows the toolbar at all.
+    Q_PROPERTY(bool toolbarShown READ toolbarShown NOTIFY changed)
     Q_PROPERTY(QString searchQuery READ searchQuery NOTIFY changed)
     Q_PROPERTY(QString activeFilter READ activeFilter NOTIFY changed)
     // "table", "prompts", "priceLevels", "screenLinks", "printCategories", "kiosk", "tables", "import",
@@ -85,6 +87,7 @@ public:
     QString activeTab() const;
     QString primaryLabel() const;
     bool primaryEnabled() const;
+    bool toolbarShown() const;
     QString searchQuery() const;
     QString activeFilter() const;
     QString bodyKind() const;

@@ -152,6 +152,10 @@ bool articleManagementPrimaryEnabled(ArticleManagementTab tab, VenquilPosProduct
              mode == VenquilPosProductScreenCategoryMode::manualGridLayout);
 }
 
+bool articleManagementToolbarShown(ArticleManagementTab tab) {
+    return tab != ArticleManagementTab::import;
+}
+
 QString articleEuroText(qint64 cents) {
     return QStringLiteral("EUR ") + plainEuro(cents);
 }

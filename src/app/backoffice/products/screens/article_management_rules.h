@@ -34,6 +34,9 @@ std::optional<ArticleManagementTab> articleManagementTabFromKey(const QString& k
 QString articleManagementPrimaryLabel(ArticleManagementTab tab, VenquilPosProductScreenCategoryMode mode,
                                       bool kioskCategorySelected);
 bool articleManagementPrimaryEnabled(ArticleManagementTab tab, VenquilPosProductScreenCategoryMode mode);
+// Whether the tab shows the list toolbar (primary button, search, active filter): not on the import tab,
+// which lists nothing and creates nothing from it.
+bool articleManagementToolbarShown(ArticleManagementTab tab);
 
 // "EUR 12.50".
 QString articleEuroText(qint64 cents);

@@ -10,8 +10,14 @@
 
 namespace venquil {
 
-QCoro::Task<std::optional<ChosenCsvFile>> QmlCsvFileChooser::chooseCsvFile() {
+QCoro::Task<std::optional<ChosenCsvFile>> QmlCsvFileChooser::chooseCsvFile(QString startFolder) {
+    const QString start = startFolder;
     Q_EMIT answered(QString()); // a pending request counts as cancelled
+    const QUrl folder = start.isEmpty() ? QUrl() : QUrl::fromLocalFile(start);
+    if (folder != _folder) {
+        _folder = folder;
+        Q_EMIT folderChanged();
+    }
     Q_EMIT requested();
     auto waiting = qCoro(this, &QmlCsvFileChooser::answered);
     const QString path = co_await guard(this, waiting);
@@ -24,7 +30,8 @@ QCoro::Task<std::optional<ChosenCsvFile>> QmlCsvFileChooser::chooseCsvFile() {
         return file.readAll();
     });
     const std::optional<QByteArray> content = co_await guard(this, reading);
-    co_return ChosenCsvFile{QFileInfo(path).fileName(), content};
+    const QFileInfo info(path);
+    co_return ChosenCsvFile{info.fileName(), content, info.absolutePath()};
 }
 
 void QmlCsvFileChooser::answer(const QString& fileUrlOrPath) {

@@ -4,7 +4,11 @@
 #include "app/backoffice/admin/venquil_backoffice_context.h"
 #include "app/backoffice/products/article_management_controller.h"
 #include "app/backoffice/products/screens/csv_file_chooser.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "app/pos_shell/session/pos_shell_session.h"
+#include "core/database/app_database.h"
+#include "core/diagnostics/pilot_diag.h"
+#include "core/repositories/device/pos_local_kv_repository.h"
 #include "services/backoffice/article_management_service.h"
 #include "services/runtime/task_outcome.h"
 
@@ -15,6 +19,10 @@
 #include <algorithm>
 
 namespace venquil {
+
+QString importFolderKey() {
+    return QStringLiteral("product_import.last_folder");
+}
 
 QString importRowStatusText(const ProductImportRow& row, bool overwrite) {
     switch (row.rijStatus) {
@@ -294,10 +302,33 @@ QCoro::Task<void> ImportProductsTabModel::kiesBestand() {
     const QPointer<ImportProductsTabModel> self(this);
     _fout.reset();
     Q_EMIT changed();
+    PosShellSession* session = _context ? _context->session() : nullptr;
+    AppDatabase* database = session ? &session->dependencies().database : nullptr;
+    // The folder memory is a convenience: a database that cannot give it, or keep it, never stops the choice.
+    std::optional<QString> lastFolder;
+    if (database) {
+        auto loading = asOutcome(database->run(
+            [](AppDatabase& d) { return PosLocalKvRepository(d).getString(importFolderKey()); }));
+        const TaskOutcome<std::optional<QString>> loaded = co_await guard(this, loading);
+        if (loaded)
+            lastFolder = loaded.value();
+    }
     const std::shared_ptr<CsvFileChooser> chooser = _chooser;
-    auto asking = chooser->chooseCsvFile();
+    auto asking = chooser->chooseCsvFile(lastFolder.value_or(QString()));
     const std::optional<ChosenCsvFile> chosen = co_await guard(this, asking);
-    if (!self || !chosen || step() != 1)
+    if (!self || !chosen)
+        co_return;
+    // The folder is kept for the next choice, also after a restart.
+    if (database && !chosen->folder.isEmpty() && chosen->folder != lastFolder) {
+        const QString folder = chosen->folder;
+        auto saving = asOutcome(database->run(
+            [folder](AppDatabase& d) { PosLocalKvRepository(d).setString(importFolderKey(), folder); }));
+        const TaskOutcome<void> saved = co_await guard(this, saving);
+        if (!saved)
+            PilotDiag::log(QStringLiteral("import"),
+                           QStringLiteral("map van het importbestand niet bewaard: ") + saved.errorMessage());
+    }
+    if (step() != 1)
         co_return;
     const quint64 generation = _generation;
     _working = true;

@@ -28,6 +28,9 @@ class CsvFileChooser;
 class QmlCsvFileChooser;
 class VenquilBackofficeContext;
 
+// The key of the device value that keeps the folder of the last chosen import file.
+QString importFolderKey();
+
 // The step 3 texts of one checked row.
 QString importRowStatusText(const ProductImportRow& row, bool overwrite);
 // "normal", "amber" or "error".
