@@ -1,6 +1,7 @@
 #include "runner/runner_start.h"
 
 #include "app/app_qml_modules.h"
+#include "core/diagnostics/data_folder_log.h"
 #include "core/diagnostics/pilot_diag.h"
 #include "core/environment/venquil_environment.h"
 #include "core/update/update_package.h"
@@ -94,6 +95,11 @@ int runVenquil(int argc, char** argv) {
         // Not waiting, but a copy started later without the option still sees this one when it can.
         instanceLock.tryAcquire(ownProcessId, ownPath);
     }
+
+    // The log for support lies beside the register database, written by the copy that runs on it.
+    if (!documentsFolder.isEmpty() && !openDataFolderLog(documentsFolder))
+        vlog(QStringLiteral("[runner] logbestand in %1 niet te openen").arg(documentsFolder));
+    vlog(QStringLiteral("[runner] gestart, versie %1").arg(VenquilEnvironment::appVersion()));
 
     MainWindow mainWindow(arguments);
     QObject::connect(&mainWindow, &RunnerWindow::revealed,

@@ -1355,6 +1355,63 @@ protected:
         EXPECT_EQ(tableHolder(next), QString());
     }
 
+    // A rush on the extra register: three dishes rung up on a table, "Tafel bewaren" right after the last
+    // one and the next table tapped at once, while the keep is still under way (it sends the new lines to
+    // the kitchen first); ten tables in a row and the same ten again (kept tables opened anew). The keep
+    // saves the table it was pressed for and the next table stays on the screen; the main register's hub
+    // holds no claim on a saved table, and the main register takes each of them right after, none
+    // "In gebruik op Kassa 2".
+    void quickSavesOnTheExtraRegisterLeaveEveryTableFree() {
+        QCoro::waitFor(second->controller().refreshTables());
+        QStringList tables;
+        for (int number = 3; number <= 12; ++number)
+            for (const PosTableView& table : second->state().tables())
+                if (table.name == QString::number(number))
+                    tables << table.id;
+        ASSERT_EQ(tables.size(), 10);
+        QStringList rush = tables + tables;
+        const QStringList dishes{QStringLiteral("Gerecht 1"), QStringLiteral("Gerecht 2"),
+                                 QStringLiteral("Gerecht 4")};
+        PosShellController& extra = second->controller();
+        QCoro::waitFor(extra.openTable(rush.front()));
+        ASSERT_EQ(second->state().activeTableId(), std::optional<QString>(rush.front()))
+            << feedbackOf(*second);
+        for (qsizetype i = 0; i < rush.size(); ++i) {
+            const QString table = rush[i];
+            for (const QString& dish : dishes)
+                add(*second, dish);
+            QCoro::Task<void> keeping = extra.suspendActiveTableOrder();
+            if (i + 1 < rush.size()) {
+                QCoro::Task<void> opening = extra.openTable(rush[i + 1]);
+                QCoro::waitFor(std::move(keeping));
+                QCoro::waitFor(std::move(opening));
+                second->waitIdle();
+                ASSERT_EQ(second->state().activeTableId(), std::optional<QString>(rush[i + 1]))
+                    << i << ": " << feedbackOf(*second);
+            } else {
+                QCoro::waitFor(std::move(keeping));
+                ASSERT_EQ(second->state().activeTableId(), std::nullopt) << feedbackOf(*second);
+            }
+            EXPECT_EQ(tableHolder(table), QString()) << i << ": " << feedbackOf(*second);
+        }
+        // Every answer and event of the rush has arrived.
+        second->settle(20);
+        first->settle(20);
+        for (const QString& table : tables) {
+            EXPECT_EQ(tableHolder(table), QString()) << table.toStdString();
+            QCoro::waitFor(first->controller().openTable(table));
+            EXPECT_EQ(first->state().activeTableId(), std::optional<QString>(table))
+                << table.toStdString() << ": " << feedbackOf(*first);
+            EXPECT_FALSE(QString::fromStdString(feedbackOf(*first)).contains(QStringLiteral("In gebruik op")))
+                << feedbackOf(*first);
+            if (first->state().activeTableId() == std::optional<QString>(table)) {
+                // Three dishes, twice: 301 + 302 + 304 cents each time.
+                EXPECT_EQ(first->state().totalCents(), 1814) << table.toStdString();
+                QCoro::waitFor(first->controller().suspendActiveTableOrder());
+            }
+        }
+    }
+
     // ---- every receipt of the extra register reaches the main register (its own step) ----
 
     static constexpr const char* kNogNietBijDeHoofdkassa =
@@ -2290,6 +2347,8 @@ TEST_F(RestaurantSizeDayTest, AJoinAtARealRestaurantsSize) {
         << page.errorText().toStdString();
     EXPECT_EQ(countOn(*second, "SELECT count(*) FROM report_journal WHERE report_type = 'z'"), 1)
         << page.errorText().toStdString();
+
+    quickSavesOnTheExtraRegisterLeaveEveryTableFree();
 }
 
 // The main register keeps selling while the shop's LAN is busy: paired registers claim and release their

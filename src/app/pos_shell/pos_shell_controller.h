@@ -911,6 +911,8 @@ private:
     // it, instead of staying occupied at € 0,00.
     QCoro::Task<void> _freeEmptyTableLeft(std::optional<EmptyTableLeft> left);
     QCoro::Task<void> _suspendTableOrderSteps(QString tableId, QString orderId);
+    // Empties the screen after a keep or cancel of `orderId`, only while that bill is still on it.
+    QCoro::Task<void> _resetScreenIfStillShowing(QString orderId);
     QCoro::Task<void> _addOrderToTableSteps(QString tableId);
     QCoro::Task<void> _bookCurrentOrderToTableSteps(QString orderId, QString tableId, bool nieuw,
                                                     std::optional<QString> pagerNumber,

@@ -1,5 +1,7 @@
 #include "core/diagnostics/pilot_diag.h"
 
+#include "core/diagnostics/data_folder_log.h"
+
 #include <cstdio>
 #include <deque>
 #include <mutex>
@@ -18,6 +20,7 @@ std::deque<PilotDiagEntry>& buffer() {
 void writeDebugLine(const QString& line) {
     const QByteArray utf8 = line.toUtf8();
     std::fprintf(stderr, "%s\n", utf8.constData());
+    appendToDataFolderLog(line);
 }
 } // namespace
 

@@ -72,6 +72,17 @@ protected:
             },
             LanHttpAccess::open);
         router.add(
+            "GET", "/leaves",
+            [this](LanHttpRequest request) -> QCoro::Task<LanHttpResponse> {
+                leftCaller = request.callerGone;
+                QFuture<void> released = leave->future();
+                co_await released;
+                // As a build that stops for a caller who left.
+                throw std::runtime_error("afgebroken: de vrager is weg");
+                co_return LanHttpResponse{};
+            },
+            LanHttpAccess::open);
+        router.add(
             "GET", "/fails",
             [](LanHttpRequest) -> QCoro::Task<LanHttpResponse> {
                 throw std::runtime_error("kapot");
@@ -123,6 +134,13 @@ protected:
         return promise;
     }();
     int holding = 0;
+    // Requests of "/leaves" wait until the test finishes this, then fail; the caller's gone flag.
+    std::shared_ptr<QPromise<void>> leave = [] {
+        auto promise = std::make_shared<QPromise<void>>();
+        promise->start();
+        return promise;
+    }();
+    std::shared_ptr<const std::atomic<bool>> leftCaller;
 
     QUrl url(const QString& path) const {
         return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(server->port()).arg(path));
@@ -405,6 +423,38 @@ TEST_F(LanHttpServerTest, StreamsAnswersAndEventsWhileItsOwnersThreadIsBusy) {
     EXPECT_EQ(claimed.body, R"({"tableId":"t7"})");
     EXPECT_TRUE(streams[0]->send("data: drie\n\n"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return listener.done(); }, 5000)) << listener.received().toStdString();
+}
+
+// A caller that closed its connection before its answer was ready got nothing: the log says so, not that a
+// 500 was answered.
+TEST_F(LanHttpServerTest, AnAnswerNobodyWaitedForIsLoggedAsSuch) {
+    start();
+    {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, server->port());
+        ASSERT_TRUE(socket.waitForConnected(3000));
+        socket.write("GET /leaves HTTP/1.1\r\nhost: x\r\n\r\n");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return leftCaller != nullptr; }, 3000));
+        socket.abort();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return leftCaller->load(); }, 3000));
+    leave->finish();
+    const auto told = [&] {
+        return std::any_of(log.begin(), log.end(), [](const QString& line) {
+            return line.contains(
+                QStringLiteral("GET /leaves niet beantwoord: de vrager (127.0.0.1) was al weg"));
+        });
+    };
+    ASSERT_TRUE(QTest::qWaitFor(told, 3000)) << log.size();
+    for (const QString& line : log) {
+        EXPECT_FALSE(line.contains(QStringLiteral(" 500 "))) << line.toStdString();
+        EXPECT_FALSE(line.contains(QStringLiteral("fout in"))) << line.toStdString();
+    }
+    // A caller who stayed still gets its error, and it is logged.
+    EXPECT_EQ(call("GET", "/fails").status, 500);
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const QString& line) {
+        return line.contains(QStringLiteral("fout in GET /fails: kapot"));
+    }));
 }
 
 TEST_F(LanHttpServerTest, APortInUseIsAnError) {

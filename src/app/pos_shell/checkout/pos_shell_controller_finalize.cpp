@@ -256,26 +256,69 @@ struct RecoveredOrderCheck {
     RememberedOverpaymentChoice overpayment;
     // The user of this register's edit lock on the order, which the finalization takes over.
     std::optional<QString> lockUserId;
+    // For a table's bill: the table and the bill's number; its bill is closed as the checkout closes it.
+    std::optional<QString> tableId;
+    qint64 billNumber = 1;
+    QStringList billOrderIds;
 };
+
+// The open orders of the table's bill `billNumber` that `orderId` belongs to; empty when the table does not
+// list it.
+QStringList recoveredTableBill(AppDatabase& database, const QString& tableId, const QString& orderId,
+                               qint64 billNumber) {
+    const std::optional<OpenTableStateEntry> state =
+        OpenTableStateRepository(database).findByTableId(tableId);
+    if (!state || !state->activeOrderIds.contains(orderId))
+        return {};
+    OrderFoundationRepository orders(database);
+    QStringList bill;
+    for (const QString& id : state->activeOrderIds) {
+        const std::optional<OrderFoundationEntry> other = orders.findById(id);
+        if (other && other->status == QLatin1String("open") && !other->deletedAt &&
+            other->tableBillNumber.value_or(1) == billNumber)
+            bill.append(id);
+    }
+    return bill;
+}
 
 RecoveredOrderCheck checkRecoveredOrder(AppDatabase& database, const QString& orderId,
                                         const QString& deviceId, const QDateTime& now) {
     const std::optional<OrderFoundationEntry> order = OrderFoundationRepository(database).findById(orderId);
     if (!order || order->status != QLatin1String("open"))
         return {};
+    // A table's bill is paid as a whole, its payments possibly on any of its orders.
+    const bool tableBill =
+        order->orderType == QLatin1String("table") && order->tableId && !order->tableId->isEmpty();
+    const qint64 billNumber = order->tableBillNumber.value_or(1);
+    const QStringList billOrderIds =
+        tableBill ? recoveredTableBill(database, *order->tableId, orderId, billNumber) : QStringList{orderId};
+    if (billOrderIds.isEmpty())
+        return {};
     qint64 paid = 0;
-    for (const PaymentAttemptEntry& attempt : PaymentAttemptRepository(database).listByOrderId(orderId)) {
-        if (attempt.status == QLatin1String("in_progress"))
-            return {};
-        if (attempt.status == QLatin1String("completed"))
-            paid += attempt.amountCents;
+    qint64 total = 0;
+    bool anyLine = false;
+    for (const QString& id : billOrderIds) {
+        for (const PaymentAttemptEntry& attempt : PaymentAttemptRepository(database).listByOrderId(id)) {
+            if (attempt.status == QLatin1String("in_progress"))
+                return {};
+            if (attempt.status == QLatin1String("completed") && !attempt.saleId)
+                paid += attempt.amountCents;
+        }
+        const std::vector<OrderLineEntry> lines = tableBill ? OrderLineRepository(database).listAllByOrder(id)
+                                                            : OrderLineRepository(database).listByOrder(id);
+        anyLine = anyLine || !lines.empty();
+        total += OrderTotalsCalculator::instance().calculate(lines).totalCents;
     }
-    const std::vector<OrderLineEntry> lines = OrderLineRepository(database).listByOrder(orderId);
-    if (lines.empty() || paid < OrderTotalsCalculator::instance().calculate(lines).totalCents)
+    if (!anyLine || paid < total)
         return {};
     RecoveredOrderCheck check{
         true, order->ownerUserId ? order->ownerUserId : order->createdByUserId,
         rememberedOverpaymentChoice(database, orderId).value_or(RememberedOverpaymentChoice{}), std::nullopt};
+    if (tableBill) {
+        check.tableId = order->tableId;
+        check.billNumber = billNumber;
+        check.billOrderIds = billOrderIds;
+    }
     // A lock this register's operator kept on the order when the program stopped is this register's own.
     const std::optional<OrderLockEntry> lock = OrderLockRepository(database).findActiveByOrderId(
         orderId, QString::fromLatin1(OrderLockRepository::kActiveEdit), now);
@@ -410,6 +453,7 @@ QCoro::Task<void> PosShellController::_finalizeCheckoutSteps(bool kickDrawer, QS
     const std::optional<QString> cashResolution = _state.checkoutCashOverpaymentResolution();
     const std::optional<QString> electronicResolution = _state.checkoutElectronicOverpaymentResolution();
     QStringList snapshotOrderIds;
+    std::optional<QString> kitchenNotice;
 
     TaskOutcome<QString> committed = TaskOutcome<QString>::failure(nullptr);
     if (tableId) {
@@ -427,6 +471,17 @@ QCoro::Task<void> PosShellController::_finalizeCheckoutSteps(bool kickDrawer, QS
         auto choosing = _kiesRekening(activeOrderIds, facts.billNumber);
         const PosRekeningKeuze keuze = co_await guard(this, choosing);
         snapshotOrderIds = keuze.orderIds;
+        // A bill paid without "Tafel bewaren" still reaches the kitchen: what it has not had yet goes now,
+        // as a direct sale's lines go with the sale (the lines already sent are stamped and go nowhere).
+        const std::optional<QString> pager = _state.pendingBuzzerNumber();
+        for (const QString& billOrderId : keuze.orderIds) {
+            const qint64 before = _state.feedbackVersion();
+            auto sending = stuurNieuweKeukenregels(billOrderId, pager);
+            co_await guard(this, sending);
+            // A line that reached no kitchen is told after the sale's own notice.
+            if (_state.feedbackVersion() != before && _state.feedbackKind() == QStringLiteral("error"))
+                kitchenNotice = _state.feedbackMessage();
+        }
 
         CloseTableCommand command;
         command.metadata = _metadata();
@@ -523,7 +578,10 @@ QCoro::Task<void> PosShellController::_finalizeCheckoutSteps(bool kickDrawer, QS
     if (!invalidated)
         vlog(QStringLiteral("[PosShellController] verversen na afrekenen mislukt: ") +
              invalidated.errorMessage());
-    _setFeedback(QStringLiteral("Afrekenen afgerond."), false);
+    if (kitchenNotice)
+        _setFeedback(QStringLiteral("Afrekenen afgerond. ") + *kitchenNotice, true);
+    else
+        _setFeedback(QStringLiteral("Afrekenen afgerond."), false);
     _showHeldDrawerNotice();
 }
 
@@ -625,9 +683,9 @@ QCoro::Task<int> PosShellController::finishPaidUnfinishedSales() {
             const QString orderId = attempt.orderId.value_or(QString());
             if (orderId.isEmpty() || orderIds.contains(orderId))
                 continue;
-            // A table's bills are closed at the table; only direct sales are finished here.
+            // Direct sales and table bills alike; a table's bill is finished once, through one of its orders.
             const std::optional<OrderFoundationEntry> order = orders.findById(orderId);
-            if (order && order->status == QLatin1String("open") && order->orderType != QLatin1String("table"))
+            if (order && order->status == QLatin1String("open"))
                 orderIds.append(orderId);
         }
         return orderIds;
@@ -694,27 +752,64 @@ QCoro::Task<bool> PosShellController::_autoFinalizeRecoveredOrderSteps(QString o
     const std::shared_ptr<PosShellNumberSources> sources = _numberSources();
     const QString documentsFolder = documentsFolderOf(_deps.receiptConfig.get());
     const QString actorName = _readers.actorDisplayName ? _readers.actorDisplayName() : QString();
-    auto resolving = _resolveOrderTicketPrintPolicy();
-    const OrderTicketPrintPolicy policy = co_await guard(this, resolving);
-
-    FinalizeSaleCommand command;
     // No operator acts, but the order's ownership rules refuse a change without one: the change is made
     // on behalf of the operator responsible for the order.
-    command.metadata = CommandMetadata::fresh(_clock, _ids, _deps.deviceId, check.responsibleUserId, false);
-    command.saleId = saleId;
-    command.orderId = orderId;
-    command.lockDeviceId = _deps.deviceId;
-    command.lockUserId = check.lockUserId;
-    command.tipAllowed = true;
-    command.cashbackAllowed = true;
-    // The excess is settled as the operator chose when the payment started (a kept choice only).
-    command.cashOverpaymentResolution = check.overpayment.cash;
-    command.electronicOverpaymentResolution = check.overpayment.electronic;
+    const CommandMetadata metadata =
+        CommandMetadata::fresh(_clock, _ids, _deps.deviceId, check.responsibleUserId, false);
     // The location's real switch, so a recovered cash sale still books its drawer movements.
-    command.recordCashMovements = _readers.cashManagementEnabled && _readers.cashManagementEnabled();
-    auto finalizing = asOutcome(
-        runFinalizeSaleCommand(_deps, _ids, std::move(command), sources, policy, actorName, documentsFolder));
-    const TaskOutcome<QString> committed = co_await guard(this, finalizing);
+    const bool cashManagement = _readers.cashManagementEnabled && _readers.cashManagementEnabled();
+    TaskOutcome<QString> committed = TaskOutcome<QString>::failure(nullptr);
+    if (check.tableId) {
+        // A table's bill is closed as its checkout closes it; what the kitchen has not had of it goes
+        // first, as at the checkout.
+        for (const QString& billOrderId : check.billOrderIds) {
+            auto sending = stuurNieuweKeukenregels(billOrderId, std::nullopt);
+            co_await guard(this, sending);
+        }
+        CloseTableCommand command;
+        command.metadata = metadata;
+        command.tableId = *check.tableId;
+        command.saleId = saleId;
+        command.cashierUserId = check.responsibleUserId.value_or(QString());
+        command.cashierDisplayName = actorName;
+        command.deviceLabel = _deps.deviceLabel.value_or(QString());
+        command.billNumber = check.billNumber;
+        command.coordination =
+            _readers.tableOperationContext ? _readers.tableOperationContext() : TableOrderOperationContext{};
+        command.lockDeviceId = _deps.deviceId;
+        command.lockUserId = check.lockUserId.value_or(QString());
+        command.cashOverpaymentResolution = check.overpayment.cash.value_or(QString());
+        command.electronicOverpaymentResolution = check.overpayment.electronic.value_or(QString());
+        const std::shared_ptr<HubResourceLockGate> gate =
+            _readers.hubResourceLockGate ? _readers.hubResourceLockGate() : nullptr;
+        const CloseTableSettlementSettings settlement{true, true, cashManagement};
+        PosShellDependencies& deps = _deps;
+        auto closing = asOutcome(pos_shell_commands::runCommand(
+            _deps, std::move(command), [&deps, sources, gate, settlement, documentsFolder](AppDatabase& d) {
+                return CloseTableCommandExecutor(d, *deps.fiscalJournal, *deps.voorraadBoeking,
+                                                 deps.printEvents, *sources, *sources, gate.get(), settlement,
+                                                 documentsFolder);
+            }));
+        committed = co_await guard(this, closing);
+    } else {
+        auto resolving = _resolveOrderTicketPrintPolicy();
+        const OrderTicketPrintPolicy policy = co_await guard(this, resolving);
+        FinalizeSaleCommand command;
+        command.metadata = metadata;
+        command.saleId = saleId;
+        command.orderId = orderId;
+        command.lockDeviceId = _deps.deviceId;
+        command.lockUserId = check.lockUserId;
+        command.tipAllowed = true;
+        command.cashbackAllowed = true;
+        // The excess is settled as the operator chose when the payment started (a kept choice only).
+        command.cashOverpaymentResolution = check.overpayment.cash;
+        command.electronicOverpaymentResolution = check.overpayment.electronic;
+        command.recordCashMovements = cashManagement;
+        auto finalizing = asOutcome(runFinalizeSaleCommand(_deps, _ids, std::move(command), sources, policy,
+                                                           actorName, documentsFolder));
+        committed = co_await guard(this, finalizing);
+    }
     if (!committed) {
         auto auditing = auditUnusedReceiptNumbersQuietly(_deps.database, _ids, _now().toUTC(), std::nullopt,
                                                          saleId, orderId, sources->drawnReceiptNumbers(),
@@ -723,13 +818,20 @@ QCoro::Task<bool> PosShellController::_autoFinalizeRecoveredOrderSteps(QString o
         committed.rethrow();
     }
 
-    forgetOverpaymentChoiceLater(_deps.database, orderId);
+    const QStringList finished = check.tableId ? check.billOrderIds : QStringList{orderId};
+    for (const QString& id : finished)
+        forgetOverpaymentChoiceLater(_deps.database, id);
     auto after = _afterFinalizedSale(saleId, &work);
     co_await guard(this, after);
-    if (_state.activeOrderId() == orderId) {
+    if (_state.activeOrderId() && finished.contains(*_state.activeOrderId())) {
         auto resetting = _resetDirectSaleShellToEmpty();
         co_await guard(this, resetting);
     }
+    if (check.tableId)
+        for (const QString& id : finished) {
+            // Nobody waits for the removal; it never throws.
+            [[maybe_unused]] auto removing = _removeOrderSnapshot(id);
+        }
     auto invalidating = asOutcome(
         ingestExternalSurfaceInvalidation({InvalidationTopic::parkedOrders, InvalidationTopic::tables}));
     const TaskOutcome<void> invalidated = co_await guard(this, invalidating);

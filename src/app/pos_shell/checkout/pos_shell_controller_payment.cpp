@@ -35,6 +35,22 @@ using namespace std::chrono_literals;
 constexpr const char* kBetalingGestart = "Betaling gestart.";
 constexpr const char* kAmountRequired = "payment.amount_required: Voer een geldig bedrag in.";
 constexpr const char* kIntentRequired = "checkout.overpayment_intent_required: Kies cashback of fooi.";
+constexpr const char* kNothingLeftToPay =
+    "checkout.nothing_left_to_pay: Deze rekening is al betaald: er is niets meer te betalen. Er is geen "
+    "betaling gestart.";
+
+// Whether the bill's completed payments already cover its total: a further tender would only be handed
+// back, or be kept by mistake.
+bool paidInFull(const PosShellState& state) {
+    qint64 completed = 0;
+    bool any = false;
+    for (const PosPaymentAttemptView& attempt : state.checkoutAttempts())
+        if (attempt.status == QLatin1String("completed")) {
+            completed += attempt.amountCents;
+            any = true;
+        }
+    return any && state.totalCents() > 0 && completed >= state.totalCents();
+}
 constexpr const char* kProviderTimeout = "provider.timeout: Betaling duurt te lang. Controleer de terminal.";
 constexpr const char* kNoAnswerYet =
     "Geen antwoord van de betaalprovider \u2014 we proberen het opnieuw\u2026";
@@ -181,6 +197,8 @@ QCoro::Task<void> PosShellController::startCheckoutPayment() {
     auto running = _withBusy([this, orderId, start]() -> QCoro::Task<void> {
         auto checking = _controleerTafelVoorAfrekenen(orderId);
         co_await guard(this, checking);
+        if (paidInFull(_state))
+            throw PosShellStateError(QString::fromUtf8(kNothingLeftToPay));
 
         qint64 amount = start.typedCents;
         auto rounding = _laadAfrondingPerBetaalwijze();

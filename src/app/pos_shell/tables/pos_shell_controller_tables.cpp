@@ -427,10 +427,13 @@ QCoro::Task<void> PosShellController::_keepActiveTableSteps(std::optional<QStrin
     }
     const QString orderId = *activeOrder;
     const QString tableId = *activeTable;
+    // Decided for the bill the keep was pressed for: while its lines go to the kitchen the operator may
+    // already open another table, whose bill is then on the screen.
+    const bool emptyBill = _state.receiptLines().isEmpty();
     auto sendingChanges = _verstuurKeukenwijzigingen(orderId);
     co_await guard(this, sendingChanges);
 
-    if (_state.receiptLines().isEmpty()) {
+    if (emptyBill) {
         auto cancelling =
             _withBusy([this, tableId, orderId] { return _cancelEmptyTableOrderSteps(tableId, orderId); });
         co_await cancelling;
@@ -512,7 +515,7 @@ QCoro::Task<void> PosShellController::_cancelEmptyTableOrderSteps(QString tableI
         }
         throw PosShellStateError(*failure);
     }
-    auto resetting = _resetDirectSaleShellToEmpty();
+    auto resetting = _resetScreenIfStillShowing(orderId);
     co_await guard(this, resetting);
     auto invalidating =
         ingestExternalSurfaceInvalidation({InvalidationTopic::parkedOrders, InvalidationTopic::tables});
@@ -542,12 +545,21 @@ QCoro::Task<void> PosShellController::_suspendTableOrderSteps(QString tableIdArg
                                                     ids);
         });
     co_await guard(this, suspending);
-    auto resetting = _resetDirectSaleShellToEmpty();
+    auto resetting = _resetScreenIfStillShowing(orderId);
     co_await guard(this, resetting);
     auto invalidating =
         ingestExternalSurfaceInvalidation({InvalidationTopic::parkedOrders, InvalidationTopic::tables});
     co_await guard(this, invalidating);
     _setFeedback(QString::fromUtf8(kTafelBewaard), false);
+}
+
+QCoro::Task<void> PosShellController::_resetScreenIfStillShowing(QString orderIdArgument) {
+    const QString orderId = orderIdArgument;
+    // Another table opened meanwhile stays on the screen with its claim.
+    if (_state.activeOrderId() != std::optional<QString>(orderId))
+        co_return;
+    auto resetting = _resetDirectSaleShellToEmpty();
+    co_await guard(this, resetting);
 }
 
 QCoro::Task<void> PosShellController::resumeActiveTableForActorIfAny() {

@@ -1,5 +1,7 @@
 #include "services/network/http/lan_http_connection.h"
 
+#include "services/network/http/lan_http_server.h"
+
 #include "services/runtime/task_outcome.h"
 
 #include <QDateTime>
@@ -97,8 +99,9 @@ void LanHttpConnection::answer(bool keepAlive, bool head, LanHttpResponse respon
     bool endAfter = !keepAlive;
     if (response.openStream) {
         if (!_io.moveTo(*this, LanHttpIo::Budget::stream)) {
-            _io.writeLog(QStringLiteral("[LanHttp] stroom voor %1 geweigerd: te veel open stromen")
-                             .arg(_socket->peerAddress().toString()));
+            _io.writeSummed(QStringLiteral("[LanHttp] stroom geweigerd: te veel open stromen"),
+                            QStringLiteral("[LanHttp] stroom voor %1 geweigerd: te veel open stromen")
+                                .arg(_socket->peerAddress().toString()));
             response = LanHttpResponse::plain(503, "Service Unavailable");
             endAfter = true;
         } else {
@@ -177,8 +180,9 @@ void LanHttpConnection::onDeadline() {
         _socket->abort();
         break;
     case Deadline::drain:
-        _io.writeLog(QStringLiteral("[LanHttp] verbinding van %1 gesloten: antwoord niet gelezen")
-                         .arg(_socket->peerAddress().toString()));
+        _io.writeSummed(QStringLiteral("[LanHttp] verbinding gesloten: antwoord niet gelezen"),
+                        QStringLiteral("[LanHttp] verbinding van %1 gesloten: antwoord niet gelezen")
+                            .arg(_socket->peerAddress().toString()));
         _socket->abort();
         break;
     }
@@ -386,8 +390,10 @@ void LanHttpConnection::afterCheck(LanHttpRequest request, const LanHttpRouter::
         return;
     }
     if (!verdict) {
-        _io.writeLog(QStringLiteral("[LanHttp] controle van %1 %2 mislukt: %3")
-                         .arg(request.method, request.path, verdict.errorMessage()));
+        _io.writeSummed(QStringLiteral("[LanHttp] controle van %1 %2 mislukt")
+                            .arg(request.method, lanHttpLogPath(request.path)),
+                        QStringLiteral("[LanHttp] controle van %1 %2 mislukt: %3")
+                            .arg(request.method, request.path, verdict.errorMessage()));
         answerHere(request, LanHttpResponse::plain(500, "Internal Server Error"));
         return;
     }
@@ -416,11 +422,15 @@ void LanHttpConnection::serveByOwner(LanHttpRequest request, const LanHttpRouter
 }
 
 void LanHttpConnection::answerHere(const LanHttpRequest& request, LanHttpResponse response) {
-    _io.writeLog(QStringLiteral("[LanHttp] %1 0ms %2 %3 %4")
-                     .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs))
-                     .arg(request.method)
-                     .arg(response.status)
-                     .arg(request.path));
+    _io.writeSummed(QStringLiteral("[LanHttp] %1 %2 %3")
+                        .arg(request.method)
+                        .arg(response.status)
+                        .arg(lanHttpLogPath(request.path)),
+                    QStringLiteral("[LanHttp] %1 0ms %2 %3 %4")
+                        .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs))
+                        .arg(request.method)
+                        .arg(response.status)
+                        .arg(request.path));
     answer(request.keepAlive, request.method == QLatin1String("HEAD"), std::move(response));
 }
 
@@ -486,10 +496,11 @@ void LanHttpConnection::awaitNext() {
 }
 
 void LanHttpConnection::refuse(const HttpRequestError& error, const QString& why) {
-    _io.writeLog(QStringLiteral("[LanHttp] verzoek van %1 geweigerd (%2): %3")
-                     .arg(_socket->peerAddress().toString())
-                     .arg(error.status)
-                     .arg(why));
+    _io.writeSummed(QStringLiteral("[LanHttp] verzoek geweigerd (%1): %2").arg(error.status).arg(why),
+                    QStringLiteral("[LanHttp] verzoek van %1 geweigerd (%2): %3")
+                        .arg(_socket->peerAddress().toString())
+                        .arg(error.status)
+                        .arg(why));
     _closing = true;
     _deadline.stop();
     if (_busy) {

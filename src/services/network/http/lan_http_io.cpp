@@ -74,6 +74,13 @@ void LanHttpIo::writeLog(const QString& line) const {
         vlog(line);
 }
 
+void LanHttpIo::writeSummed(const QString& kind, const QString& line) const {
+    if (options().log)
+        toOwner([kind, line](LanHttpServer& server) { server.writeSummed(kind, line); });
+    else
+        _owner.writeSummed(kind, line);
+}
+
 void LanHttpIo::publishCounts() {
     _owner._openConnections = static_cast<int>(_connections.size());
     _owner._trustedConnections = countOf(Budget::trusted);
@@ -166,8 +173,9 @@ bool LanHttpIo::makeRoom(const QString& address, Budget budget) {
     if (!chosen)
         return false;
     const QString from = _connections[chosen].second;
-    writeLog(QStringLiteral("[LanHttp] verbinding van %1 gesloten: plaats voor een nieuwe van %2")
-                 .arg(from, address));
+    writeSummed(QStringLiteral("[LanHttp] verbinding gesloten: plaats voor een nieuwe"),
+                QStringLiteral("[LanHttp] verbinding van %1 gesloten: plaats voor een nieuwe van %2")
+                    .arg(from, address));
     forgetWaiting(*chosen);
     forget(*chosen);
     chosen->evict();
@@ -314,8 +322,9 @@ void LanHttpIo::onNewConnection() {
                 full = "te veel open verbindingen";
         }
         if (full) {
-            writeLog(QStringLiteral("[LanHttp] verbinding van %1 geweigerd: %2")
-                         .arg(address, QLatin1String(full)));
+            writeSummed(QStringLiteral("[LanHttp] verbinding geweigerd: %1").arg(QLatin1String(full)),
+                        QStringLiteral("[LanHttp] verbinding van %1 geweigerd: %2")
+                            .arg(address, QLatin1String(full)));
             answerBusy(socket);
             continue;
         }

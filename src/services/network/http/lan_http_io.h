@@ -52,6 +52,8 @@ public:
     quint64 closeAll();
 
     void writeLog(const QString& line) const;
+    // A line of a kind that may come often, summed up per minute by the server (see `writeSummed`).
+    void writeSummed(const QString& kind, const QString& line) const;
     // Whether a connection may move into the budget; moves it when so.
     bool moveTo(LanHttpConnection& connection, Budget budget);
     bool isTrusted(const LanHttpConnection& connection) const;

@@ -4,20 +4,62 @@
 #include "core/runtime/owner_guard.h"
 #include "services/network/http/lan_http_connection.h"
 #include "services/network/http/lan_http_io.h"
+#include "services/network/http/lan_http_log_summary.h"
 #include "services/network/http/lan_http_wire.h"
 #include "services/runtime/task_outcome.h"
 
 #include <QElapsedTimer>
 #include <QMetaObject>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QStringList>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <utility>
 
 namespace venquil {
 
+namespace lan_http_server_detail {
+
+qint64 steadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Whether the request's caller closed its connection before its answer was ready.
+bool callerLeft(const LanHttpRequest& request) {
+    return request.callerGone && request.callerGone->load();
+}
+
+} // namespace lan_http_server_detail
+
+QString lanHttpLogPath(const QString& path) {
+    static const QRegularExpression version(QStringLiteral("^v[0-9]+$"));
+    QStringList segments = path.split(QLatin1Char('/'));
+    for (QString& segment : segments)
+        if (std::any_of(segment.cbegin(), segment.cend(), [](QChar c) { return c.isDigit(); }) &&
+            !version.match(segment).hasMatch())
+            segment = QStringLiteral("<id>");
+    return segments.join(QLatin1Char('/'));
+}
+
 LanHttpServer::LanHttpServer(LanHttpRouter router, Options options, QObject* parent)
     : QObject(parent), _router(std::move(router)), _options(std::move(options)) {
+    // The owner's log is called on the owner's thread only: the server's thread hands its lines over.
+    _logSummary = std::make_shared<LanHttpLogSummary>([log = _options.log](const QString& line) {
+        if (log)
+            log(line);
+        else
+            vlog(line);
+    });
+    _logFlush = new QTimer(this);
+    _logFlush->setInterval(std::chrono::seconds(5));
+    connect(_logFlush, &QTimer::timeout, this,
+            [summary = _logSummary] { summary->flush(lan_http_server_detail::steadyMs()); });
+    _logFlush->start();
     _thread.setObjectName(QStringLiteral("LanHttp"));
     _io = new LanHttpIo(*this);
     _io->moveToThread(&_thread);
@@ -33,6 +75,9 @@ LanHttpServer::~LanHttpServer() {
     _io->deleteLater();
     _thread.quit();
     _thread.wait();
+    // What was only counted is told before the server goes, to the diagnostics log: the owner's log may
+    // be gone with its owner by now.
+    _logSummary->flush(lan_http_server_detail::steadyMs(), true, [](const QString& line) { vlog(line); });
 }
 
 std::optional<QString> LanHttpServer::listen(const QHostAddress& address, quint16 port) {
@@ -87,6 +132,10 @@ void LanHttpServer::writeLog(const QString& line) const {
         vlog(line);
 }
 
+void LanHttpServer::writeSummed(const QString& kind, const QString& line) const {
+    _logSummary->write(kind, line, lan_http_server_detail::steadyMs());
+}
+
 QCoro::Task<void> LanHttpServer::admit(LanHttpRequest headArgument,
                                        QPointer<LanHttpConnection> connectionArgument, quint64 generation) {
     const LanHttpRequest head = headArgument;
@@ -128,8 +177,10 @@ QCoro::Task<void> LanHttpServer::serve(LanHttpRequest requestArgument, const Lan
         auto guarding = asOutcome<AnyException>([&] { return trust(request, access); });
         TaskOutcome<std::optional<LanHttpResponse>> checked = co_await guard(this, guarding);
         if (!checked) {
-            writeLog(QStringLiteral("[LanHttp] controle van %1 %2 mislukt: %3")
-                         .arg(request.method, request.path, checked.errorMessage()));
+            writeSummed(QStringLiteral("[LanHttp] controle van %1 %2 mislukt")
+                            .arg(request.method, lanHttpLogPath(request.path)),
+                        QStringLiteral("[LanHttp] controle van %1 %2 mislukt: %3")
+                            .arg(request.method, request.path, checked.errorMessage()));
             refused = LanHttpResponse::plain(500, "Internal Server Error");
         } else if (access == LanHttpAccess::guarded) {
             refused = std::move(checked).value();
@@ -165,17 +216,33 @@ QCoro::Task<void> LanHttpServer::serve(LanHttpRequest requestArgument, const Lan
         } else if (outcome.holds<LanHttpInvalidJson>()) {
             response = lan_http_wire::invalidJsonAnswer();
         } else {
-            writeLog(QStringLiteral("[LanHttp] fout in %1 %2: %3")
-                         .arg(request.method, request.path, outcome.errorMessage()));
+            if (!lan_http_server_detail::callerLeft(request))
+                writeSummed(QStringLiteral("[LanHttp] fout in %1 %2")
+                                .arg(request.method, lanHttpLogPath(request.path)),
+                            QStringLiteral("[LanHttp] fout in %1 %2: %3")
+                                .arg(request.method, request.path, outcome.errorMessage()));
             response = LanHttpResponse::plain(500, "Internal Server Error");
         }
     }
-    writeLog(QStringLiteral("[LanHttp] %1 %2ms %3 %4 %5")
-                 .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs))
-                 .arg(took.elapsed())
-                 .arg(request.method)
-                 .arg(response.status)
-                 .arg(request.path));
+    const QString kindPath = lanHttpLogPath(request.path);
+    if (lan_http_server_detail::callerLeft(request)) {
+        // Nobody got this answer: the caller closed its connection before it was ready.
+        writeSummed(QStringLiteral("[LanHttp] %1 %2 niet beantwoord: de vrager was al weg")
+                        .arg(request.method, kindPath),
+                    QStringLiteral("[LanHttp] %1 %2ms %3 %4 niet beantwoord: de vrager (%5) was al weg")
+                        .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs))
+                        .arg(took.elapsed())
+                        .arg(request.method, request.path, request.peer.toString()));
+    } else {
+        writeSummed(
+            QStringLiteral("[LanHttp] %1 %2 %3").arg(request.method).arg(response.status).arg(kindPath),
+            QStringLiteral("[LanHttp] %1 %2ms %3 %4 %5")
+                .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs))
+                .arg(took.elapsed())
+                .arg(request.method)
+                .arg(response.status)
+                .arg(request.path));
+    }
     // A file the answer streams is read on the server's thread from now on.
     if (response.bodyDevice && !response.bodyDevice->parent() &&
         response.bodyDevice->thread() == QThread::currentThread())

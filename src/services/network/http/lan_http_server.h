@@ -27,6 +27,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
 #include <chrono>
@@ -42,6 +43,11 @@ namespace venquil {
 
 class LanHttpConnection;
 class LanHttpIo;
+class LanHttpLogSummary;
+
+// A request path as a kind of log line: every segment with a digit in it (an id, a number) reads "<id>",
+// but for a version ("v1").
+QString lanHttpLogPath(const QString& path);
 
 class LanHttpServer : public QObject {
     Q_OBJECT
@@ -168,6 +174,9 @@ private:
     // Whether `address` was not known as proven; it is now.
     bool noteProven(const QString& address);
     void writeLog(const QString& line) const;
+    // A line of a kind that may come often (an answer, a closed or refused connection): summed up per
+    // minute (`LanHttpLogSummary`); from any thread.
+    void writeSummed(const QString& kind, const QString& line) const;
 
     LanHttpRouter _router; // not changed after the start: read on both threads
     const Options _options;
@@ -189,6 +198,9 @@ private:
     std::atomic<qint64> _bufferedBytes = 0;
     std::atomic<qint64> _peakBufferedBytes = 0;
     std::atomic<qint64> _peakAnswerBacklog = 0;
+    // Sums up the lines of `writeSummed`; made at the start, read on both threads.
+    std::shared_ptr<LanHttpLogSummary> _logSummary;
+    QTimer* _logFlush = nullptr;
     QThread _thread;
     LanHttpIo* _io = nullptr; // lives on `_thread`, from the start to the destructor
 };

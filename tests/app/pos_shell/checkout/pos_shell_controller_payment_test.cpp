@@ -63,10 +63,15 @@ TEST_F(PosShellPaymentTest, CashPaidTooMuchIsHandedBackUnlessChosenOtherwise) {
     EXPECT_TRUE(state().checkoutCanFinalize());
     EXPECT_EQ(state().checkoutAmountInput(), "");
 
-    // Nothing is open any more: a further payment has no amount.
+    // Nothing is open any more: a further payment is refused, with or without an amount.
+    const QString nothingLeft = QStringLiteral(
+        "Deze rekening is al betaald: er is niets meer te betalen. Er is geen betaling gestart.");
     pay();
-    EXPECT_EQ(feedback(), "Voer een geldig bedrag in.");
-    EXPECT_EQ(error(), "Voer een geldig bedrag in.");
+    EXPECT_EQ(feedback(), nothingLeft);
+    EXPECT_EQ(error(), nothingLeft);
+    controller->applyQuickCashAmount(10000);
+    pay();
+    EXPECT_EQ(error(), nothingLeft);
     EXPECT_EQ(storedAttempts().size(), 1u);
 }
 

@@ -16,12 +16,16 @@
 #include <QSemaphore>
 #include <QTimer>
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 
-// A close of the program right after "Contant", and a start that finds a sale a stop left paid but
-// unfinished.
+// A close of the program right after "Contant", a start that finds a sale or a table's bill a stop left paid
+// but unfinished, a tender refused when nothing is left to pay, and a table's bill paid at once that still
+// reaches the kitchen.
 
 namespace pos_checkout_close_test {
 
@@ -134,6 +138,69 @@ protected:
         QCoro::waitFor(reg.controller().addProduct(*cheap));
         EXPECT_TRUE(reg.waitUntil([&] { return state().receiptLines().size() == 1 && !state().isBusy(); }));
         return cheap->priceCents;
+    }
+
+    // The product named `name` on the bill.
+    void ringUpNamed(const QString& name) {
+        const QList<PosProductView> products = state().products();
+        const auto found = std::find_if(products.begin(), products.end(),
+                                        [&](const PosProductView& p) { return p.name == name; });
+        ASSERT_NE(found, products.end()) << name.toStdString();
+        const qsizetype before = state().lines().size();
+        QCoro::waitFor(reg.controller().addProduct(*found));
+        ASSERT_TRUE(reg.waitUntil([&] { return state().lines().size() > before && !state().isBusy(); }))
+            << state().errorMessage().value_or(QString()).toStdString();
+    }
+
+    // "Contant" for the whole bill on the opened checkout.
+    void payCashAtOnce() {
+        QCoro::waitFor(reg.controller().openCheckout(std::nullopt));
+        ASSERT_TRUE(state().isCheckoutOpen());
+        reg.controller().applyQuickCashAmount(state().checkoutRemainingCents());
+        QCoro::waitFor(reg.controller().selectCheckoutMethodAndProcess(
+            QStringLiteral("cash"), QStringLiteral("cash"), QStringLiteral("manual")));
+        ASSERT_TRUE(reg.waitUntil([&] { return !state().isBusy(); }));
+    }
+
+    // Order line id → how many stored order tickets carry it.
+    std::map<QString, int> kitchenTicketsPerLine() {
+        return reg.deps->database
+            .run([](AppDatabase& d) {
+                std::map<QString, int> perLine;
+                auto statement = d.connection().prepareCached(
+                    "SELECT payload_json FROM print_documents WHERE type = 'order_ticket'");
+                while (statement->step()) {
+                    const Json payload = Json::parse(statement->readText(0).toStdString(), nullptr, false);
+                    if (!payload.is_object() || !payload.contains("lines"))
+                        continue;
+                    for (const Json& line : payload["lines"])
+                        if (line.contains("id") && line["id"].is_string())
+                            ++perLine[QString::fromStdString(line["id"].get<std::string>())];
+                }
+                return perLine;
+            })
+            .result();
+    }
+
+    // The ids of the bill's product lines whose name is `name`.
+    QStringList lineIdsNamed(const QString& name) {
+        QStringList ids;
+        for (const PosOrderLineView& line : state().lines())
+            if (line.name == name)
+                ids << line.id;
+        return ids;
+    }
+
+    bool tableOccupied(const QString& tableId) {
+        return reg.deps->database
+            .run([tableId](AppDatabase& d) {
+                return d.connection()
+                           .queryScalar<qint64>("SELECT count(*) FROM open_table_states WHERE table_id = ? "
+                                                "AND status = 'occupied'",
+                                                tableId)
+                           .value_or(0) > 0;
+            })
+            .result();
     }
 
     SalesRegister reg;
@@ -320,6 +387,110 @@ TEST_F(CheckoutClose, TheCheckoutOfAPaidSaleSaysWhatFinishesIt) {
         EXPECT_TRUE(state().receiptLines().isEmpty());
         ASSERT_TRUE(reg.waitUntil([&] { return !state().isBusy(); }));
     }
+}
+
+// A table's bill paid whole when the program stopped (the cash payment stored, nothing after it): the next
+// start closes it as the checkout would have, once, with one fiscal entry and a receipt number, and the
+// table is free; a start after that finds nothing more.
+TEST_F(CheckoutClose, ATableBillPaidWholeBeforeAStopIsClosedAtTheNextStart) {
+    const QString table = QStringLiteral("table-03");
+    QCoro::waitFor(reg.controller().openTable(table));
+    ASSERT_EQ(state().activeTableId(), std::optional<QString>(table));
+    ringUpNamed(QStringLiteral("Soep van de dag"));
+    ringUpNamed(QStringLiteral("Cola 25cl"));
+    const QString orderId = state().activeOrderId().value_or(QString());
+    const qint64 total = state().totalCents();
+    ASSERT_EQ(total, 650 + 325);
+    ASSERT_TRUE(recordCashPayment(reg, orderId, QStringLiteral("attempt-table"), total));
+    ASSERT_EQ(outcomeOf(reg, orderId).sales, 0);
+
+    ASSERT_TRUE(reg.waitUntil([&] { return !state().isBusy(); }));
+    reg.session.reset();
+    startAgain(reg);
+    EXPECT_EQ(QCoro::waitFor(reg.controller().finishPaidUnfinishedSales()), 1);
+    const OrderOutcome finished = outcomeOf(reg, orderId);
+    EXPECT_EQ(finished.status, QStringLiteral("finalized"));
+    EXPECT_EQ(finished.sales, 1);
+    EXPECT_EQ(finished.fiscalEntries, 1);
+    EXPECT_FALSE(tableOccupied(table));
+    // Its receipt is stored as a checkout's is.
+    EXPECT_EQ(reg.deps->database
+                  .run([orderId](AppDatabase& d) {
+                      return d.connection()
+                          .queryScalar<qint64>(
+                              "SELECT count(*) FROM print_documents WHERE type = 'receipt' AND "
+                              "reference_id IN (SELECT id FROM sales WHERE order_id = ?)",
+                              orderId)
+                          .value_or(0);
+                  })
+                  .result(),
+              1);
+    // What the kitchen had not had went with it.
+    std::map<QString, int> tickets = kitchenTicketsPerLine();
+    EXPECT_FALSE(tickets.empty());
+
+    reg.session.reset();
+    startAgain(reg);
+    EXPECT_EQ(QCoro::waitFor(reg.controller().finishPaidUnfinishedSales()), 0);
+    EXPECT_EQ(outcomeOf(reg, orderId).sales, 1);
+    EXPECT_EQ(kitchenTicketsPerLine(), tickets);
+}
+
+// A bill with nothing left to pay takes no further tender: "Contant" with € 100 on "Te betalen € 0,00"
+// records no payment and says why.
+TEST_F(CheckoutClose, ATenderOnABillWithNothingLeftToPayIsRefused) {
+    const qint64 price = ringUp();
+    ASSERT_GT(price, 0);
+    const QString orderId = state().activeOrderId().value_or(QString());
+    ASSERT_TRUE(recordCashPayment(reg, orderId, QStringLiteral("attempt-paid"), price + 300));
+    reg.session.reset();
+    startAgain(reg);
+    ASSERT_EQ(state().activeOrderId(), std::optional<QString>(orderId));
+    QCoro::waitFor(reg.controller().openCheckout(std::nullopt));
+    ASSERT_EQ(state().checkoutRemainingCents(), 0);
+    const qsizetype attempts = state().checkoutAttempts().size();
+    reg.controller().applyQuickCashAmount(10000);
+    QCoro::waitFor(reg.controller().selectCheckoutMethodAndProcess(
+        QStringLiteral("cash"), QStringLiteral("cash"), QStringLiteral("manual")));
+    ASSERT_TRUE(reg.waitUntil([&] { return !state().isBusy(); }));
+    EXPECT_EQ(state().errorMessage(), std::optional<QString>(QStringLiteral(
+                                          "Deze rekening is al betaald: er is niets meer te betalen. Er is "
+                                          "geen betaling gestart.")));
+    EXPECT_EQ(state().checkoutAttempts().size(), attempts);
+    EXPECT_EQ(reg.deps->database
+                  .run([orderId](AppDatabase& d) {
+                      return d.connection()
+                          .queryScalar<qint64>("SELECT count(*) FROM payment_attempts WHERE order_id = ?",
+                                               orderId)
+                          .value_or(0);
+                  })
+                  .result(),
+              1);
+    EXPECT_EQ(outcomeOf(reg, orderId).sales, 0);
+}
+
+// A table's bill paid at once, without "Tafel bewaren": what the kitchen has not had goes with the payment,
+// and a line the kitchen already had never goes twice.
+TEST_F(CheckoutClose, ATableBillPaidAtOnceReachesTheKitchenOnce) {
+    const QString table = QStringLiteral("table-05");
+    QCoro::waitFor(reg.controller().openTable(table));
+    ringUpNamed(QStringLiteral("Soep van de dag"));
+    const QString soup = lineIdsNamed(QStringLiteral("Soep van de dag")).value(0);
+    QCoro::waitFor(reg.controller().suspendActiveTableOrder());
+    ASSERT_EQ(kitchenTicketsPerLine()[soup], 1);
+
+    QCoro::waitFor(reg.controller().openTable(table));
+    ringUpNamed(QStringLiteral("Bitterballen 8 st"));
+    const QString snack = lineIdsNamed(QStringLiteral("Bitterballen 8 st")).value(0);
+    ASSERT_FALSE(snack.isEmpty());
+    const QString orderId = state().activeOrderId().value_or(QString());
+    EXPECT_EQ(kitchenTicketsPerLine()[snack], 0);
+    payCashAtOnce();
+    EXPECT_EQ(outcomeOf(reg, orderId).sales, 1);
+    EXPECT_FALSE(tableOccupied(table));
+    std::map<QString, int> tickets = kitchenTicketsPerLine();
+    EXPECT_EQ(tickets[snack], 1);
+    EXPECT_EQ(tickets[soup], 1);
 }
 
 TEST(PaidSalesNotice, SaysHowManySalesTheStartFinished) {
