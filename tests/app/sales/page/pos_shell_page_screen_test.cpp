@@ -10,6 +10,7 @@
 #include "core/database/app_database.h"
 #include "core/printing/network_printer_routing.h"
 #include "core/repositories/device/local_user_repository.h"
+#include "core/repositories/orders/floor_table_repository.h"
 #include "core/repositories/printing/print_category_repository.h"
 #include "core/repositories/printing/print_document_enqueue.h"
 #include "core/repositories/printing/print_journal_repository.h"
@@ -676,6 +677,33 @@ TEST(PosShellPageScreen, ASessionTakenElsewhereIsSaidOnTheSignInScreen) {
         }));
         EXPECT_FALSE(screen.isShown(QStringLiteral("pos-login-afgemeld")));
     }
+}
+
+// A table named by its number alone: the narrow register's bill strip reads "Tafel 8" where "Totaal" stands,
+// not a bare figure.
+TEST(PosShellPageScreen, TheNarrowBillStripNamesATableCalledByItsNumber) {
+    if (!QmlScreenHarness::guiAvailable())
+        GTEST_SKIP() << "no GUI application";
+    PageScreen shop;
+    shop.reg.db.run([](AppDatabase& d) {
+        TableRepository tables(d);
+        std::optional<TableFoundationEntry> table = tables.findById(QStringLiteral("table-05"));
+        ASSERT_TRUE(table);
+        table->name = QStringLiteral("8");
+        tables.update(*table);
+    });
+    PosShellController& c = shop.reg.controller();
+    QCoro::waitFor(c.refreshTables());
+    QCoro::waitFor(c.openTable(QStringLiteral("table-05")));
+    QCoro::waitFor(c.addProduct(shop.plainProduct()));
+    ASSERT_TRUE(
+        shop.reg.waitUntil([&] { return c.state().receiptLines().size() == 1 && !c.state().isBusy(); }));
+    QmlScreenHarness screen(QSize(699, 720));
+    ASSERT_TRUE(shop.load(screen)) << screen.errors().toStdString();
+    ASSERT_TRUE(shop.waitUntilShown(screen, "compacte-bonstrook-label"));
+    EXPECT_EQ(shop.text(screen, "compacte-bonstrook-label"), QStringLiteral("Tafel 8"));
+    screen.settle();
+    screen.saveScreenshot(QStringLiteral("compact_strip_table_by_number_699x720"));
 }
 
 } // namespace pos_shell_page_screen_test
