@@ -82,7 +82,8 @@ QQuickItem* posTopMostPopupItem(QQuickWindow* window) {
 
 bool posEntryTakesKeys(QObject* window) {
     for (const PosWindowKeyListener* listener : pos_hardware_keys_detail::liveListeners()) {
-        if (listener->item() && listener->item()->window() == window && listener->active())
+        if (listener->takesTypedKeys() && listener->item() && listener->item()->window() == window &&
+            listener->active())
             return true;
     }
     const QObject* focus = QGuiApplication::focusObject();

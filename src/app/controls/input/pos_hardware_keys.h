@@ -69,6 +69,10 @@ public:
     bool active() const;
     // Puts this listener before every other one on its window (the one installed last is asked first).
     void raise();
+    // Whether it stands for an entry that takes typed keys (so the barcode wedge leaves them alone); a
+    // listener for Escape alone does not.
+    bool takesTypedKeys() const { return _takesTypedKeys; }
+    void setTakesTypedKeys(bool takes) { _takesTypedKeys = takes; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -79,6 +83,7 @@ private:
     Handler _handler;
     QPointer<QQuickItem> _item;
     QPointer<QObject> _window;
+    bool _takesTypedKeys = true;
 };
 
 // The physical keys of a digit entry: digits and Backspace become keypad keys, Enter submits (only while

@@ -200,6 +200,7 @@ QCoro::Task<void> PosShellController::startCheckoutPayment() {
         if (paidInFull(_state))
             throw PosShellStateError(QString::fromUtf8(kNothingLeftToPay));
 
+        const qint64 paidBefore = _state.checkoutPaidCents();
         qint64 amount = start.typedCents;
         auto rounding = _laadAfrondingPerBetaalwijze();
         co_await guard(this, rounding);
@@ -276,9 +277,10 @@ QCoro::Task<void> PosShellController::startCheckoutPayment() {
         }
         update({.checkoutAmountInput = QString()});
         // A part paid and a rest left: what is typed next is for the rest, in cash unless another method is
-        // tapped, so an amount above the rest is a cash excess (change or tip), not the card's.
-        if (_state.isCheckoutOpen() && _state.checkoutRemainingCents() > 0 &&
-            _state.checkoutSelectedMethod() != QLatin1String("cash"))
+        // tapped, so an amount above the rest is a cash excess (change or tip), not the card's. A payment
+        // that failed keeps its method for the next try.
+        if (_state.isCheckoutOpen() && _state.checkoutPaidCents() > paidBefore &&
+            _state.checkoutRemainingCents() > 0 && _state.checkoutSelectedMethod() != QLatin1String("cash"))
             update({.checkoutSelectedMethod = QStringLiteral("cash"),
                     .checkoutSelectedPaymentMethodId = QStringLiteral("cash"),
                     .checkoutSelectedProvider = QStringLiteral("manual")});

@@ -13,7 +13,9 @@ PosPageEscapeKey::PosPageEscapeKey(QObject* parent)
           [this](const PosKey& key) {
               return key.action == PosKeyAction::escape && _page && _page->closeTopLayerOnEscape();
           },
-          this)) {}
+          this)) {
+    _listener->setTakesTypedKeys(false);
+}
 
 QObject* PosPageEscapeKey::item() const {
     return _listener->item();
