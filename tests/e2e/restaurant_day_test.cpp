@@ -1083,20 +1083,21 @@ protected:
         const QString code = venquil::testing::lanE2ePairingCode(*first->deps().hubNetworkRuntime);
         typeCode(reg, code);
         if (afterGuesses) {
+            // Waiting for "Toestaan" is a step that says what to do on the main register, not an error.
             ASSERT_TRUE(reg.screen.waitFor(
                 [&] {
-                    return reg.screen.property(QStringLiteral("netwerk-setup-fout"), "text")
+                    return reg.screen.property(QStringLiteral("netwerk-setup-bezig-subtekst"), "text")
                         .toString()
-                        .startsWith(QStringLiteral("De hoofdkassa vraagt eerst toestemming."));
+                        .startsWith(QStringLiteral("Wacht op toestemming: laat de manager op de hoofdkassa"));
                 },
                 20000))
                 << reg.screen.property(QStringLiteral("netwerk-setup-fout"), "text").toString().toStdString();
+            EXPECT_FALSE(reg.screen.isShown(QStringLiteral("netwerk-setup-fout-hint")));
             reg.shoot(QStringLiteral("21-netwerk-instellen-wacht-op-toestemming"));
-            ASSERT_NO_FATAL_FAILURE(allowOnTheMainRegister(QStringLiteral("127.0.0.1")));
             // The code the register was given still holds.
             EXPECT_EQ(venquil::testing::lanE2ePairingCode(*first->deps().hubNetworkRuntime), code);
-            ASSERT_TRUE(reg.screen.click(QStringLiteral("netwerk-setup-test-adres")));
-            typeCode(reg, code);
+            // Allowed on the main register, it pairs by itself with the same code.
+            ASSERT_NO_FATAL_FAILURE(allowOnTheMainRegister(QStringLiteral("127.0.0.1")));
         }
         ASSERT_TRUE(reg.screen.waitFor(
             [&] { return reg.screen.isShown(QStringLiteral("netwerk-setup-klaar-sluiten")); }, 20000))
