@@ -1,5 +1,7 @@
 #include "app/kds/kds_card_rows.h"
 
+#include "app/kds/kds_order_card.h"
+
 #include <QList>
 
 #include <utility>
@@ -21,6 +23,8 @@ QVariant KdsCardRows::data(const QModelIndex& index, int role) const {
         return row.view;
     case klokRole:
         return row.klok;
+    case hoogteSchattingRole:
+        return row.hoogteSchatting;
     default:
         return {};
     }
@@ -29,7 +33,8 @@ QVariant KdsCardRows::data(const QModelIndex& index, int role) const {
 QHash<int, QByteArray> KdsCardRows::roleNames() const {
     return {{orderIdRole, QByteArrayLiteral("orderId")},
             {viewRole, QByteArrayLiteral("view")},
-            {klokRole, QByteArrayLiteral("klok")}};
+            {klokRole, QByteArrayLiteral("klok")},
+            {hoogteSchattingRole, QByteArrayLiteral("hoogteSchatting")}};
 }
 
 QStringList KdsCardRows::ids() const {
@@ -47,6 +52,10 @@ void KdsCardRows::setIds(const QStringList& ids) {
 }
 
 void KdsCardRows::setRows(std::vector<KdsCardRow> rows, const QSet<QString>& changedViews) {
+    const auto schat = [](KdsCardRow& row) {
+        if (row.hoogteSchatting <= 0 && !row.view.isEmpty())
+            row.hoogteSchatting = kdsKaartHoogteSchatting(row.view);
+    };
     QSet<QString> wanted;
     for (const KdsCardRow& row : rows)
         wanted.insert(row.orderId);
@@ -67,6 +76,8 @@ void KdsCardRows::setRows(std::vector<KdsCardRow> rows, const QSet<QString>& cha
             continue;
         if (_rows[staying].orderId != row.orderId) {
             beginResetModel();
+            for (KdsCardRow& row : rows)
+                schat(row);
             _rows = std::move(rows);
             endResetModel();
             return;
@@ -78,8 +89,10 @@ void KdsCardRows::setRows(std::vector<KdsCardRow> rows, const QSet<QString>& cha
             KdsCardRow& stored = _rows[i];
             const QModelIndex at = index(static_cast<int>(i));
             if (changedViews.contains(stored.orderId)) {
+                schat(rows[i]);
                 stored.view = std::move(rows[i].view);
-                Q_EMIT dataChanged(at, at, {viewRole});
+                stored.hoogteSchatting = rows[i].hoogteSchatting;
+                Q_EMIT dataChanged(at, at, {viewRole, hoogteSchattingRole});
             }
             if (stored.klok != rows[i].klok) {
                 stored.klok = std::move(rows[i].klok);
@@ -87,6 +100,7 @@ void KdsCardRows::setRows(std::vector<KdsCardRow> rows, const QSet<QString>& cha
             }
             continue;
         }
+        schat(rows[i]);
         beginInsertRows({}, static_cast<int>(i), static_cast<int>(i));
         _rows.insert(_rows.begin() + static_cast<std::ptrdiff_t>(i), std::move(rows[i]));
         endInsertRows();
