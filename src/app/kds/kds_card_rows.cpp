@@ -4,6 +4,8 @@
 
 #include <QList>
 
+#include <algorithm>
+
 #include <utility>
 
 namespace venquil {
@@ -42,6 +44,22 @@ QStringList KdsCardRows::ids() const {
     for (const KdsCardRow& row : _rows)
         list.push_back(row.orderId);
     return list;
+}
+
+void KdsCardRows::setKlokken(std::vector<QVariantMap> klokken) {
+    int eerste = -1;
+    int laatste = -1;
+    const std::size_t n = std::min(klokken.size(), _rows.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        if (_rows[i].klok == klokken[i])
+            continue;
+        _rows[i].klok = std::move(klokken[i]);
+        if (eerste < 0)
+            eerste = static_cast<int>(i);
+        laatste = static_cast<int>(i);
+    }
+    if (eerste >= 0)
+        Q_EMIT dataChanged(index(eerste), index(laatste), {klokRole});
 }
 
 void KdsCardRows::setIds(const QStringList& ids) {

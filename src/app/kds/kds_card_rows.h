@@ -41,6 +41,9 @@ public:
     // only for the ids in `changedViews` (with its height estimate) and the clock only when it differs, each
     // with a change of that row and those roles alone.
     void setRows(std::vector<KdsCardRow> rows, const QSet<QString>& changedViews);
+    // The clocks of the rows as they stand, in their order: the rows whose clock differs change, as one
+    // change of the clock role over their range.
+    void setKlokken(std::vector<QVariantMap> klokken);
     // The same with ids alone.
     void setIds(const QStringList& ids);
     QStringList ids() const;
