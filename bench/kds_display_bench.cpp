@@ -39,7 +39,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
+#include <QPointer>
 #include <QQuickWindow>
+#include <QSet>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -75,20 +77,21 @@ struct ModelKitchen {
     KdsTicketGridModel grid;
     QDateTime now = QDateTime::currentDateTime();
     int next = 1;
-    QString newest;
 
     ModelKitchen() {
         sink.log = [](const QString&) {};
         sink.deliver = [this](const KitchenEvent& event) { engine.handleEvent(event); };
-        engine.newOrderStream().listen([this](const KitchenOrder& order) { newest = order.kitchenOrderId; });
     }
     void take(const QByteArray& bytes) {
         reader.process(bytes, QStringLiteral("127.0.0.1:50000"), KitchenIntakeFlags{}, sink);
     }
+    bool timeDependent = true;
     void redraw() {
         KdsGridFrame frame;
         frame.now = now;
-        frame.visible = kdsSplitOrders(engine.allOrders(), std::nullopt, now).visible;
+        const std::vector<KitchenOrder> orders = engine.allOrders();
+        timeDependent = kdsZichtbaarheidVolgtDeTijd(orders, now);
+        frame.visible = kdsSplitOrders(orders, std::nullopt, now).visible;
         frame.controller = &controller;
         grid.setFrame(std::move(frame));
     }
@@ -103,12 +106,22 @@ void BM_KdsTicketIntoGrid(benchmark::State& state) {
     bench::ensureBenchApplication();
     ModelKitchen kitchen;
     kitchen.fill(static_cast<int>(state.range(0)));
+    QSet<QString> known;
+    for (const KitchenOrder& order : kitchen.engine.allOrders())
+        known.insert(order.kitchenOrderId);
     for (auto _ : state) {
         kitchen.take(ticket(kitchen.next++));
         kitchen.redraw();
         state.PauseTiming();
-        // Back to the same number of open tickets.
-        kitchen.engine.serveOrder(kitchen.newest);
+        // Back to the same number of open tickets: the new one is served.
+        for (const KitchenOrder& order : kitchen.engine.allOrders()) {
+            if (known.contains(order.kitchenOrderId))
+                continue;
+            known.insert(order.kitchenOrderId);
+            for (const KitchenLine& line : order.lines)
+                kitchen.engine.readyLine(order.kitchenOrderId, line.kitchenLineId);
+            kitchen.engine.serveOrder(order.kitchenOrderId);
+        }
         kitchen.redraw();
         state.ResumeTiming();
     }
@@ -116,14 +129,18 @@ void BM_KdsTicketIntoGrid(benchmark::State& state) {
 }
 BENCHMARK(BM_KdsTicketIntoGrid)->Arg(10)->Arg(300)->Arg(2000)->Unit(benchmark::kMillisecond);
 
-// The clock's tick with nothing changed: the page's redraw a second later.
+// The clock's tick with nothing changed, as the page takes it a second later: the cards' clocks move, or
+// the whole grid is drawn again while a cancellation that is still shown could change which tickets show.
 void BM_KdsGridTick(benchmark::State& state) {
     bench::ensureBenchApplication();
     ModelKitchen kitchen;
     kitchen.fill(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         kitchen.now = kitchen.now.addSecs(1);
-        kitchen.redraw();
+        if (kitchen.timeDependent)
+            kitchen.redraw();
+        else
+            kitchen.grid.setNow(kitchen.now);
     }
     state.counters["open"] = static_cast<double>(kitchen.grid.cardCount());
 }
@@ -186,6 +203,8 @@ struct ScreenDevice {
     std::unique_ptr<PosShellDependencies> deps;
     std::unique_ptr<PosShellSession> session;
     std::unique_ptr<testing::QmlScreenHarness> screen;
+    // Found once: the page and its grid's rows stay for the screen's life.
+    QPointer<KdsShellPageState> pageState;
 
     ScreenDevice() {
         KdsServiceOptions options;
@@ -224,11 +243,17 @@ struct ScreenDevice {
         if (!screen->loadInline(
                 pageSource(), {{QStringLiteral("theSession"), QVariant::fromValue<QObject*>(session.get())}}))
             return false;
-        return screen->waitFor([&] { return page() && page()->isReady(); }, 20000);
+        if (!screen->waitFor(
+                [&] {
+                    pageState = qobject_cast<KdsShellPageState*>(
+                        screen->findObject(QStringLiteral("kds-shell-page-state")));
+                    return pageState && pageState->isReady();
+                },
+                20000))
+            return false;
+        return true;
     }
-    KdsShellPageState* page() const {
-        return qobject_cast<KdsShellPageState*>(screen->findObject(QStringLiteral("kds-shell-page-state")));
-    }
+    KdsShellPageState* page() const { return pageState.data(); }
     int rows() const { return page()->grid().cardRows()->rowCount(); }
     quint16 port() const { return static_cast<quint16>(kdsServiceProvider().current()->listeningPort()); }
 };
