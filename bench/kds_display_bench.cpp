@@ -334,8 +334,11 @@ void BM_KdsScreenOpenTickets(benchmark::State& state) {
 
         // Every ticket bumped: the memory the cards took is given back.
         KdsScreenController* controller = &kdsServiceProvider().current()->controller();
-        for (const KitchenOrder& order : device.page()->visibleOrders())
+        const std::vector<KitchenOrder> toBump = device.page()->visibleOrders();
+        for (const KitchenOrder& order : toBump) {
+            controller->readyAllLines(order.kitchenOrderId, std::nullopt);
             controller->serveOrder(order.kitchenOrderId);
+        }
         device.screen->waitFor([&] { return device.rows() == 0; }, 120'000);
         QTest::qWait(2000);
         device.screen->settle();
