@@ -50,6 +50,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -313,16 +314,26 @@ void BM_KdsScreenOpenTickets(benchmark::State& state) {
         const long rssEmpty = residentKilobytes();
         int number = 1;
         sendTickets(device, number, open);
-        QTest::qWait(2000);
+        // The new tickets' flash (6 s) is over before the display is at rest.
+        QTest::qWait(7000);
         device.screen->settle();
         const long rssOpen = residentKilobytes();
 
         // At rest: nothing arrives for 10 seconds.
+        int restFrames = 0;
+        const QMetaObject::Connection frames = QObject::connect(
+            &device.screen->view(), &QQuickWindow::frameSwapped, [&restFrames] { ++restFrames; });
         const double cpuBefore = cpuSeconds();
         QElapsedTimer rest;
         rest.start();
         QTest::qWait(10'000);
-        const double restShare = (cpuSeconds() - cpuBefore) / (static_cast<double>(rest.elapsed()) / 1000.0);
+        const double restSeconds = static_cast<double>(rest.elapsed()) / 1000.0;
+        const double restShare = (cpuSeconds() - cpuBefore) / restSeconds;
+        QObject::disconnect(frames);
+
+        std::fprintf(stderr, "open %d: %.1f kB a ticket, at rest %.1f %% of a core, %.1f frames a second\n",
+                     open, static_cast<double>(rssOpen - rssEmpty) / open, 100.0 * restShare,
+                     restFrames / restSeconds);
 
         // One more small ticket.
         Till till;
@@ -331,6 +342,9 @@ void BM_KdsScreenOpenTickets(benchmark::State& state) {
         send(till, device.port(), ticket(number++));
         untilShown(device, open + 1, 60'000);
         const qint64 oneMoreMs = shown.elapsed();
+
+        std::fprintf(stderr, "open %d: one more ticket on screen in %lld ms\n", open,
+                     static_cast<long long>(oneMoreMs));
 
         // Every ticket bumped: the memory the cards took is given back.
         KdsScreenController* controller = &kdsServiceProvider().current()->controller();
@@ -348,6 +362,7 @@ void BM_KdsScreenOpenTickets(benchmark::State& state) {
         state.counters["open"] = open;
         state.counters["kb_per_ticket"] = static_cast<double>(rssOpen - rssEmpty) / open;
         state.counters["rest_cpu_pct"] = 100.0 * restShare;
+        state.counters["rest_frames_per_s"] = restFrames / restSeconds;
         state.counters["one_more_ms"] = static_cast<double>(oneMoreMs);
         state.counters["rss_empty_mb"] = static_cast<double>(rssEmpty) / 1024.0;
         state.counters["rss_open_mb"] = static_cast<double>(rssOpen) / 1024.0;
