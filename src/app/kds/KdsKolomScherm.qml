@@ -11,9 +11,9 @@ Item {
     objectName: "kds-kolom-scherm"
 
     property int aantal: 0
-    // What the cards are built from: a count, or rows that change one by one (a new card then leaves the
-    // others as they are).
-    property var kaartModel: aantal
+    // The cards' rows, changed one by one (a new card then leaves the others as they are); each row may
+    // estimate its card's height ("hoogteSchatting") for the layout until the card is built.
+    property QtObject kaartModel: null
     // The card of an index, built inside a holder that carries `kaartIndex`; the card takes `kaartBreedte`
     // as its width and `kaartMaxHoogte` as its height limit, and the area places the holder.
     property Component kaartBouwer
@@ -53,6 +53,7 @@ Item {
     KdsKolomSchermState {
         id: kolomState
         aantal: root.aantal
+        kaarten: root.kaartModel
         kolommen: root.kolommen
         kolomBreedte: root.kolomBreedte
         breedte: root.width
@@ -87,28 +88,29 @@ Item {
             width: kolomState.inhoudBreedte
             height: Math.max(0, scroll.height - 24)
 
+            // Only the cards in the columns on screen and one column at each side are built; the others
+            // stand in the layout with their height as last told, or as estimated.
             Repeater {
-                model: root.kaartModel
+                model: kolomState.inBeeld
 
                 Loader {
                     id: houder
-                    required property int index
-                    // The row of the card: its roles, as the model gives them (a count gives none).
+                    // The card's index among all cards and its row: its roles, as the model gives them.
+                    required property int kaartIndex
                     required property var model
-                    readonly property int kaartIndex: index
                     readonly property var kaartRij: model
                     // Only this card's place: a card that stays where it is is not touched.
                     readonly property point positie: {
                         kolomState.plaatsingVersie;
-                        return kolomState.positie(index);
+                        return kolomState.positie(kaartIndex);
                     }
                     x: positie.x
                     y: positie.y
                     sourceComponent: root.kaartBouwer
-                    onHeightChanged: kolomState.setKaartHoogte(index, height)
-                    onLoaded: kolomState.setKaartHoogte(index, height)
+                    onHeightChanged: kolomState.setKaartHoogte(kaartIndex, height)
+                    onLoaded: kolomState.setKaartHoogte(kaartIndex, height)
                     // A card that moves up when one before it goes tells its height at its new place.
-                    onIndexChanged: kolomState.setKaartHoogte(index, height)
+                    onKaartIndexChanged: kolomState.setKaartHoogte(kaartIndex, height)
                 }
             }
         }

@@ -141,10 +141,22 @@ Item {
                     width: parent.width - 24
                     spacing: 2
 
+                    // The measures of the first row: the timer whole, then the title (the table number), then
+                    // the order number with what is left.
+                    KdsKaartKopMaat {
+                        id: kopMaat
+                        breedte: headContent.width
+                        icoon: tafelIcoon.visible ? tafelIcoon.implicitWidth : 0
+                        titel: titel.implicitWidth
+                        ordernummer: ordernummer.text !== "" ? ordernummer.implicitWidth : 0
+                        tijd: tijd.implicitWidth
+                        tussenruimte: 6
+                    }
                     RowLayout {
                         Layout.fillWidth: true
                         spacing: 6
                         Label {
+                            id: tafelIcoon
                             visible: text !== ""
                             text: root.view.head.tableIcon
                             color: "white"
@@ -153,8 +165,11 @@ Item {
                             font.bold: true
                         }
                         Label {
+                            id: titel
                             objectName: "kds-kaart-titel"
                             Layout.fillWidth: true
+                            Layout.preferredWidth: kopMaat.titelBreedte
+                            Layout.minimumWidth: kopMaat.titelBreedte
                             text: root.view.head.title
                             elide: Text.ElideRight
                             maximumLineCount: 1
@@ -164,9 +179,13 @@ Item {
                             font.bold: true
                         }
                         Label {
+                            id: ordernummer
                             objectName: "kds-kaart-ordernummer"
-                            visible: text !== ""
+                            visible: text !== "" && kopMaat.ordernummerZichtbaar
+                            Layout.preferredWidth: kopMaat.ordernummerBreedte
+                            Layout.maximumWidth: kopMaat.ordernummerBreedte
                             text: root.view.head.orderNoSuffix
+                            elide: Text.ElideRight
                             maximumLineCount: 1
                             color: "white"
                             font.family: Theme.fontFamily
@@ -174,7 +193,9 @@ Item {
                             font.bold: true
                         }
                         Label {
+                            id: tijd
                             objectName: "kds-kaart-tijd"
+                            Layout.minimumWidth: implicitWidth
                             text: root.klok ? root.klok.elapsed : root.view.head.elapsed
                             color: "white"
                             font.family: Theme.monoFontFamily

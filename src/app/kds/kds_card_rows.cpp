@@ -1,6 +1,10 @@
 #include "app/kds/kds_card_rows.h"
 
+#include "app/kds/kds_order_card.h"
+
 #include <QList>
+
+#include <algorithm>
 
 #include <utility>
 
@@ -21,6 +25,8 @@ QVariant KdsCardRows::data(const QModelIndex& index, int role) const {
         return row.view;
     case klokRole:
         return row.klok;
+    case hoogteSchattingRole:
+        return row.hoogteSchatting;
     default:
         return {};
     }
@@ -29,7 +35,8 @@ QVariant KdsCardRows::data(const QModelIndex& index, int role) const {
 QHash<int, QByteArray> KdsCardRows::roleNames() const {
     return {{orderIdRole, QByteArrayLiteral("orderId")},
             {viewRole, QByteArrayLiteral("view")},
-            {klokRole, QByteArrayLiteral("klok")}};
+            {klokRole, QByteArrayLiteral("klok")},
+            {hoogteSchattingRole, QByteArrayLiteral("hoogteSchatting")}};
 }
 
 QStringList KdsCardRows::ids() const {
@@ -37,6 +44,22 @@ QStringList KdsCardRows::ids() const {
     for (const KdsCardRow& row : _rows)
         list.push_back(row.orderId);
     return list;
+}
+
+void KdsCardRows::setKlokken(std::vector<QVariantMap> klokken) {
+    int eerste = -1;
+    int laatste = -1;
+    const std::size_t n = std::min(klokken.size(), _rows.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        if (_rows[i].klok == klokken[i])
+            continue;
+        _rows[i].klok = std::move(klokken[i]);
+        if (eerste < 0)
+            eerste = static_cast<int>(i);
+        laatste = static_cast<int>(i);
+    }
+    if (eerste >= 0)
+        Q_EMIT dataChanged(index(eerste), index(laatste), {klokRole});
 }
 
 void KdsCardRows::setIds(const QStringList& ids) {
@@ -47,6 +70,10 @@ void KdsCardRows::setIds(const QStringList& ids) {
 }
 
 void KdsCardRows::setRows(std::vector<KdsCardRow> rows, const QSet<QString>& changedViews) {
+    const auto schat = [](KdsCardRow& row) {
+        if (row.hoogteSchatting <= 0 && !row.view.isEmpty())
+            row.hoogteSchatting = kdsKaartHoogteSchatting(row.view);
+    };
     QSet<QString> wanted;
     for (const KdsCardRow& row : rows)
         wanted.insert(row.orderId);
@@ -67,6 +94,8 @@ void KdsCardRows::setRows(std::vector<KdsCardRow> rows, const QSet<QString>& cha
             continue;
         if (_rows[staying].orderId != row.orderId) {
             beginResetModel();
+            for (KdsCardRow& row : rows)
+                schat(row);
             _rows = std::move(rows);
             endResetModel();
             return;
@@ -78,8 +107,10 @@ void KdsCardRows::setRows(std::vector<KdsCardRow> rows, const QSet<QString>& cha
             KdsCardRow& stored = _rows[i];
             const QModelIndex at = index(static_cast<int>(i));
             if (changedViews.contains(stored.orderId)) {
+                schat(rows[i]);
                 stored.view = std::move(rows[i].view);
-                Q_EMIT dataChanged(at, at, {viewRole});
+                stored.hoogteSchatting = rows[i].hoogteSchatting;
+                Q_EMIT dataChanged(at, at, {viewRole, hoogteSchattingRole});
             }
             if (stored.klok != rows[i].klok) {
                 stored.klok = std::move(rows[i].klok);
@@ -87,6 +118,7 @@ void KdsCardRows::setRows(std::vector<KdsCardRow> rows, const QSet<QString>& cha
             }
             continue;
         }
+        schat(rows[i]);
         beginInsertRows({}, static_cast<int>(i), static_cast<int>(i));
         _rows.insert(_rows.begin() + static_cast<std::ptrdiff_t>(i), std::move(rows[i]));
         endInsertRows();

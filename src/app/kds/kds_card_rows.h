@@ -19,13 +19,16 @@ struct KdsCardRow {
     QVariantMap view;
     // {"elapsed", "headColor", "borderColor"}
     QVariantMap klok;
+    // Filled in by the rows from the view.
+    double hoogteSchatting = 0;
 };
 
 class KdsCardRows : public QAbstractListModel {
     Q_OBJECT
 
 public:
-    enum Role { orderIdRole = Qt::UserRole, viewRole, klokRole };
+    // hoogteSchatting: the card's expected height (kdsKaartHoogteSchatting of its view).
+    enum Role { orderIdRole = Qt::UserRole, viewRole, klokRole, hoogteSchattingRole };
 
     using QAbstractListModel::QAbstractListModel;
 
@@ -35,9 +38,12 @@ public:
 
     // Removes the rows of ids that are gone and inserts the new ones where they stand (with their view and
     // clock); a changed order of the ids that stay resets the rows. Of the rows that stay, the view is taken
-    // only for the ids in `changedViews` and the clock only when it differs, each with a change of that
-    // row and role alone.
+    // only for the ids in `changedViews` (with its height estimate) and the clock only when it differs, each
+    // with a change of that row and those roles alone.
     void setRows(std::vector<KdsCardRow> rows, const QSet<QString>& changedViews);
+    // The clocks of the rows as they stand, in their order: the rows whose clock differs change, as one
+    // change of the clock role over their range.
+    void setKlokken(std::vector<QVariantMap> klokken);
     // The same with ids alone.
     void setIds(const QStringList& ids);
     QStringList ids() const;

@@ -1,6 +1,7 @@
 #include "app/kds/kds_kolom_scherm_state.h"
 
 #include <QMetaObject>
+#include <QModelIndex>
 
 #include <algorithm>
 #include <cmath>
@@ -9,16 +10,178 @@
 
 namespace venquil {
 
-KdsKolomSchermState::KdsKolomSchermState(QObject* parent) : QObject(parent) {}
+KdsKaartVenster::KdsKaartVenster(QObject* parent) : QSortFilterProxyModel(parent) {
+    // Only the window decides which rows are built; a change of a row's data never re-filters.
+    setDynamicSortFilter(false);
+}
+
+void KdsKaartVenster::setSourceModel(QAbstractItemModel* source) {
+    for (const QMetaObject::Connection& connection : _bron)
+        disconnect(connection);
+    _bron.clear();
+    QSortFilterProxyModel::setSourceModel(source);
+    if (!source)
+        return;
+    // After the proxy's own handling of the same signals.
+    _bron.push_back(
+        connect(source, &QAbstractItemModel::rowsInserted, this, [this] { indexenVerschoven(); }));
+    _bron.push_back(connect(source, &QAbstractItemModel::rowsRemoved, this, [this] { indexenVerschoven(); }));
+    _bron.push_back(connect(source, &QAbstractItemModel::rowsMoved, this, [this] { indexenVerschoven(); }));
+}
+
+void KdsKaartVenster::setVenster(int eerste, int laatste) {
+    if (eerste == _eerste && laatste == _laatste)
+        return;
+    _eerste = eerste;
+    _laatste = laatste;
+    invalidateFilter();
+    indexenVerschoven();
+}
+
+void KdsKaartVenster::indexenVerschoven() {
+    const int rows = rowCount();
+    if (rows > 0)
+        Q_EMIT dataChanged(index(0, 0), index(rows - 1, 0), {kaartIndexRole});
+}
+
+QVariant KdsKaartVenster::data(const QModelIndex& index, int role) const {
+    if (role == kaartIndexRole)
+        return index.isValid() ? mapToSource(index).row() : -1;
+    return QSortFilterProxyModel::data(index, role);
+}
+
+QHash<int, QByteArray> KdsKaartVenster::roleNames() const {
+    QHash<int, QByteArray> names = QSortFilterProxyModel::roleNames();
+    names.insert(kaartIndexRole, QByteArrayLiteral("kaartIndex"));
+    return names;
+}
+
+bool KdsKaartVenster::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const {
+    return !sourceParent.isValid() && sourceRow >= _eerste && sourceRow <= _laatste;
+}
+
+KdsKolomSchermState::KdsKolomSchermState(QObject* parent)
+    : QObject(parent), _venster(new KdsKaartVenster(this)) {}
 
 void KdsKolomSchermState::setAantal(int aantal) {
+    // With rows, their count is the number of cards.
+    if (_kaarten)
+        return;
     aantal = std::max(0, aantal);
     if (aantal == _aantal)
         return;
     _aantal = aantal;
     _hoogtes.resize(static_cast<std::size_t>(aantal), 0.0);
+    _gemeten.resize(static_cast<std::size_t>(aantal), false);
     planPlaatsing();
     Q_EMIT changed();
+}
+
+void KdsKolomSchermState::setKaarten(QAbstractItemModel* kaarten) {
+    if (kaarten == _kaarten)
+        return;
+    for (const QMetaObject::Connection& connection : _kaartVerbindingen)
+        disconnect(connection);
+    _kaartVerbindingen.clear();
+    _kaarten = kaarten;
+    _schattingRol = -1;
+    if (kaarten) {
+        _schattingRol = kaarten->roleNames().key(QByteArrayLiteral("hoogteSchatting"), -1);
+        // Before the window's own connections: the heights have moved with their rows by the time a card
+        // of a new row tells its height.
+        _kaartVerbindingen.push_back(connect(
+            kaarten, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int eerste, int laatste) { rijenIngevoegd(eerste, laatste); }));
+        _kaartVerbindingen.push_back(connect(
+            kaarten, &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex&, int eerste, int laatste) { rijenVerwijderd(eerste, laatste); }));
+        _kaartVerbindingen.push_back(
+            connect(kaarten, &QAbstractItemModel::modelReset, this, [this] { rijenOpnieuw(); }));
+        _kaartVerbindingen.push_back(
+            connect(kaarten, &QAbstractItemModel::rowsMoved, this, [this] { rijenOpnieuw(); }));
+        _kaartVerbindingen.push_back(
+            connect(kaarten, &QAbstractItemModel::dataChanged, this,
+                    [this](const QModelIndex& van, const QModelIndex& tot, const QList<int>& rollen) {
+                        if (rollen.isEmpty() || rollen.contains(_schattingRol))
+                            schattingenGewijzigd(van.row(), tot.row());
+                    }));
+    }
+    _venster->setSourceModel(kaarten);
+    rijenOpnieuw();
+    Q_EMIT kaartenChanged();
+}
+
+double KdsKolomSchermState::schattingVan(int rij) const {
+    if (!_kaarten || _schattingRol < 0)
+        return 0;
+    return _kaarten->data(_kaarten->index(rij, 0), _schattingRol).toDouble();
+}
+
+void KdsKolomSchermState::rijenIngevoegd(int eerste, int laatste) {
+    const auto at = static_cast<std::ptrdiff_t>(std::clamp(eerste, 0, static_cast<int>(_hoogtes.size())));
+    std::vector<double> nieuw;
+    for (int rij = eerste; rij <= laatste; ++rij)
+        nieuw.push_back(schattingVan(rij));
+    _hoogtes.insert(_hoogtes.begin() + at, nieuw.begin(), nieuw.end());
+    _gemeten.insert(_gemeten.begin() + at, nieuw.size(), false);
+    _aantal = static_cast<int>(_hoogtes.size());
+    planPlaatsing();
+    Q_EMIT changed();
+}
+
+void KdsKolomSchermState::rijenVerwijderd(int eerste, int laatste) {
+    const int n = static_cast<int>(_hoogtes.size());
+    eerste = std::clamp(eerste, 0, n);
+    laatste = std::clamp(laatste + 1, eerste, n);
+    _hoogtes.erase(_hoogtes.begin() + eerste, _hoogtes.begin() + laatste);
+    _gemeten.erase(_gemeten.begin() + eerste, _gemeten.begin() + laatste);
+    _hoogtes.shrink_to_fit();
+    _gemeten.shrink_to_fit();
+    _aantal = static_cast<int>(_hoogtes.size());
+    planPlaatsing();
+    Q_EMIT changed();
+}
+
+void KdsKolomSchermState::rijenOpnieuw() {
+    const int rows = _kaarten ? _kaarten->rowCount() : 0;
+    _hoogtes.assign(static_cast<std::size_t>(rows), 0.0);
+    _gemeten.assign(static_cast<std::size_t>(rows), false);
+    for (int rij = 0; rij < rows; ++rij)
+        _hoogtes[static_cast<std::size_t>(rij)] = schattingVan(rij);
+    _aantal = rows;
+    planPlaatsing();
+    Q_EMIT changed();
+}
+
+void KdsKolomSchermState::schattingenGewijzigd(int eerste, int laatste) {
+    bool anders = false;
+    for (int rij = std::max(0, eerste); rij <= laatste && rij < static_cast<int>(_hoogtes.size()); ++rij) {
+        const auto i = static_cast<std::size_t>(rij);
+        if (_gemeten[i])
+            continue;
+        const double schatting = schattingVan(rij);
+        if (schatting != _hoogtes[i]) {
+            _hoogtes[i] = schatting;
+            anders = true;
+        }
+    }
+    if (anders)
+        planPlaatsing();
+}
+
+void KdsKolomSchermState::werkVensterBij() {
+    const std::vector<int>& kolom = _plaatsing.kolom;
+    const int n = std::min(_aantal, static_cast<int>(kolom.size()));
+    const int van = _eersteZichtbaar - 1;
+    const int tot = _eersteZichtbaar + opScherm();
+    const auto begin = kolom.begin();
+    const auto end = kolom.begin() + n;
+    const int eerste = static_cast<int>(std::lower_bound(begin, end, van) - begin);
+    const int laatste = static_cast<int>(std::upper_bound(begin, end, tot) - begin) - 1;
+    if (laatste < eerste)
+        _venster->setVenster(0, -1);
+    else
+        _venster->setVenster(eerste, laatste);
 }
 
 void KdsKolomSchermState::setKolommen(int kolommen) {
@@ -87,6 +250,7 @@ QPointF KdsKolomSchermState::positie(int index) const {
 
 void KdsKolomSchermState::plaatsingGewijzigd() {
     ++_plaatsingVersie;
+    werkVensterBij();
     Q_EMIT plaatsingChanged();
 }
 
@@ -119,8 +283,13 @@ void KdsKolomSchermState::setKaartHoogte(int index, double hoogte) {
     if (index < 0 || !std::isfinite(hoogte))
         return;
     // A card of a row just inserted may tell its height before the count follows: keep it for then.
-    if (static_cast<std::size_t>(index) >= _hoogtes.size())
+    if (static_cast<std::size_t>(index) >= _hoogtes.size()) {
+        if (_kaarten)
+            return;
         _hoogtes.resize(static_cast<std::size_t>(index) + 1, 0.0);
+        _gemeten.resize(static_cast<std::size_t>(index) + 1, false);
+    }
+    _gemeten[static_cast<std::size_t>(index)] = true;
     double& stored = _hoogtes[static_cast<std::size_t>(index)];
     if (stored == hoogte)
         return;
@@ -150,10 +319,13 @@ void KdsKolomSchermState::plaats() {
     const bool strookNa = kdsKolomStrookZichtbaar(opScherm(), kdsKolommenInGebruik(plaatsing.kolom));
     if (strookNa != strookVoor && strookNa)
         plaatsing = kdsPlaatsKaarten(hoogtes, kaartBreedte(), kdsKolomLayoutHoogte(_hoogte, strookNa));
-    if (plaatsing == _plaatsing)
+    if (plaatsing == _plaatsing) {
+        werkVensterBij();
         return;
+    }
     _plaatsing = std::move(plaatsing);
     plaatsingGewijzigd();
+    werkVensterBij();
     Q_EMIT changed();
 }
 
@@ -165,6 +337,7 @@ void KdsKolomSchermState::bijScroll(double offset) {
     if (kolom == _eersteZichtbaar)
         return;
     _eersteZichtbaar = kolom;
+    werkVensterBij();
     Q_EMIT changed();
 }
 

@@ -3,11 +3,18 @@
 // The state of the kitchen display's column area (KdsKolomScherm.qml): the measures of the columns for the
 // area's size, where every card goes once its height is known, the first visible column as the columns
 // scroll, and the strip's groups of tickets left and right of the view. Knows nothing of orders.
+//
+// Only the cards in the columns on screen and one column at each side are built (`inBeeld`): a card that has
+// not been built stands in the layout with the height its row estimates ("hoogteSchatting") until it is
+// built and tells its own, which is then kept for as long as its row stays.
 
 #include "app/kds/kds_kolommen.h"
 
+#include <QAbstractItemModel>
 #include <QObject>
 #include <QPointF>
+#include <QPointer>
+#include <QSortFilterProxyModel>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -15,6 +22,34 @@
 #include <vector>
 
 namespace venquil {
+
+// The rows of the cards to build: those of the source's rows from `eerste` to `laatste`, each with its row
+// in the source as role "kaartIndex".
+class KdsKaartVenster : public QSortFilterProxyModel {
+    Q_OBJECT
+
+public:
+    static constexpr int kaartIndexRole = Qt::UserRole + 100;
+
+    explicit KdsKaartVenster(QObject* parent = nullptr);
+    void setSourceModel(QAbstractItemModel* source) override;
+    void setVenster(int eerste, int laatste);
+    int eerste() const { return _eerste; }
+    int laatste() const { return _laatste; }
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+
+private:
+    // The source rows moved: the rows built tell their new place.
+    void indexenVerschoven();
+
+    int _eerste = 0;
+    int _laatste = -1;
+    QList<QMetaObject::Connection> _bron;
+};
 
 class KdsKolomSchermState : public QObject {
     Q_OBJECT
@@ -45,6 +80,10 @@ class KdsKolomSchermState : public QObject {
     // Card indexes behind the strip's left and right button.
     Q_PROPERTY(QVariantList links READ links NOTIFY changed)
     Q_PROPERTY(QVariantList rechts READ rechts NOTIFY changed)
+    // The cards' rows (optional): their count and the estimated heights of the cards not yet built.
+    Q_PROPERTY(QAbstractItemModel* kaarten READ kaarten WRITE setKaarten NOTIFY kaartenChanged)
+    // The rows of the cards to build now.
+    Q_PROPERTY(QAbstractItemModel* inBeeld READ inBeeld CONSTANT)
 
 public:
     explicit KdsKolomSchermState(QObject* parent = nullptr);
@@ -75,6 +114,12 @@ public:
     QVariantList links() const;
     QVariantList rechts() const;
     const KdsKolomPlaatsing& plaatsing() const { return _plaatsing; }
+    QAbstractItemModel* kaarten() const { return _kaarten; }
+    void setKaarten(QAbstractItemModel* kaarten);
+    QAbstractItemModel* inBeeld() const { return _venster; }
+    // The card indexes to build: from the first card of the column left of the view to the last of the
+    // column right of it (an empty range when there are none).
+    std::pair<int, int> venster() const { return {_venster->eerste(), _venster->laatste()}; }
 
     // A card's height as drawn; the cards are placed again when it changed.
     Q_INVOKABLE void setKaartHoogte(int index, double hoogte);
@@ -90,6 +135,7 @@ public:
 Q_SIGNALS:
     void changed();
     void plaatsingChanged();
+    void kaartenChanged();
 
 private:
     KdsKolomMaat maat() const { return kdsKolomMaat(_breedte, _kolommen, _kolomBreedte); }
@@ -99,6 +145,13 @@ private:
     void plaatsingGewijzigd();
     void plaats();
     KdsKolomStrook strook() const;
+    void werkVensterBij();
+    // The rows of the source changed: the heights follow their rows.
+    void rijenIngevoegd(int eerste, int laatste);
+    void rijenVerwijderd(int eerste, int laatste);
+    void rijenOpnieuw();
+    void schattingenGewijzigd(int eerste, int laatste);
+    double schattingVan(int rij) const;
 
     int _aantal = 0;
     int _kolommen = 0;
@@ -106,6 +159,12 @@ private:
     double _breedte = 0;
     double _hoogte = 0;
     std::vector<double> _hoogtes;
+    // Per card: whether its height is its own (told by the card) or the row's estimate.
+    std::vector<bool> _gemeten;
+    QPointer<QAbstractItemModel> _kaarten;
+    QList<QMetaObject::Connection> _kaartVerbindingen;
+    int _schattingRol = -1;
+    KdsKaartVenster* _venster;
     KdsKolomPlaatsing _plaatsing;
     int _eersteZichtbaar = 0;
     bool _plaatsingGepland = false;

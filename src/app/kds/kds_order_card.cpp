@@ -582,6 +582,70 @@ QVariantMap kdsOrderCardView(const KdsOrderCardInputs& inputs) {
     return view;
 }
 
+KdsKaartKopIndeling kdsKaartKopIndeling(double breedte, double icoon, double titel, double ordernummer,
+                                        double tijd, double tussenruimte) {
+    KdsKaartKopIndeling indeling;
+    double rest = std::max(0.0, breedte) - std::max(0.0, tijd) - tussenruimte;
+    if (icoon > 0)
+        rest -= icoon + tussenruimte;
+    indeling.titelBreedte = std::clamp(titel, 0.0, std::max(0.0, rest));
+    rest -= indeling.titelBreedte + tussenruimte;
+    if (ordernummer > 0 && rest >= kKdsKaartOrdernummerMin) {
+        indeling.ordernummerZichtbaar = true;
+        indeling.ordernummerBreedte = std::min(ordernummer, rest);
+    }
+    return indeling;
+}
+
+double kdsKaartHoogteSchatting(const QVariantMap& view) {
+    const auto font = [&](const char* key) { return view.value(QLatin1String(key)).toDouble() * 1.3; };
+    const auto map = [&](const char* key) { return view.value(QLatin1String(key)).toMap(); };
+    const auto tileHoogte = [&](const QVariantMap& tile) {
+        double h = 8 + std::max(24.0, font("fontLine"));
+        const int extra = static_cast<int>(tile.value(QStringLiteral("modifiers")).toStringList().size()) +
+                          (tile.value(QStringLiteral("notes")).toString().isEmpty() ? 0 : 1) +
+                          (tile.value(QStringLiteral("hold")).toString().isEmpty() ? 0 : 1);
+        return h + extra * (font("fontDetail") + 2);
+    };
+    const QVariantMap head = map("head");
+    double hoogte = 16 + font("fontTitle");
+    if (!head.value(QStringLiteral("info")).toString().isEmpty() ||
+        !head.value(QStringLiteral("customer")).toString().isEmpty())
+        hoogte += 2 + font("fontInfo");
+    for (const char* band : {"band", "cancelBanner"})
+        if (map(band).value(QStringLiteral("shown")).toBool())
+            hoogte += 10 + font("fontSection");
+    double regels = 8 + 4;
+    int items = 0;
+    if (map("note").value(QStringLiteral("shown")).toBool()) {
+        regels += font("fontDetail");
+        ++items;
+    }
+    for (const QVariant& section : view.value(QStringLiteral("sections")).toList()) {
+        const QVariantMap s = section.toMap();
+        regels += 10 + font("fontSection") + (s.value(QStringLiteral("hasColor")).toBool() ? 8 : 0);
+        for (const QVariant& tile : s.value(QStringLiteral("tiles")).toList())
+            regels += tileHoogte(tile.toMap()) + 2;
+        ++items;
+    }
+    for (const char* list : {"lines", "cancelledLines"})
+        for (const QVariant& tile : view.value(QLatin1String(list)).toList()) {
+            regels += tileHoogte(tile.toMap());
+            ++items;
+        }
+    if (map("elsewhere").value(QStringLiteral("shown")).toBool()) {
+        regels += 6 + font("fontSection");
+        ++items;
+    }
+    regels += std::max(0, items - 1) * 4;
+    hoogte += regels + 2 * view.value(QStringLiteral("borderWidth")).toDouble();
+    if (map("button").value(QStringLiteral("shown")).toBool())
+        hoogte += 52 + 16;
+    if (view.value(QStringLiteral("hasMaxHeight")).toBool())
+        hoogte = std::min(hoogte, view.value(QStringLiteral("maxHeight")).toDouble());
+    return hoogte;
+}
+
 double kdsKaartRegelsHoogte(double natuurlijk, double vast, std::optional<double> maxHoogte) {
     const double lines = std::max(0.0, natuurlijk);
     if (!maxHoogte)

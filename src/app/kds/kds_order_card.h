@@ -69,6 +69,11 @@ struct KdsOrderCardInputs {
 // interactive.
 QVariantMap kdsOrderCardView(const KdsOrderCardInputs& inputs);
 
+// The height a card of this view is expected to take before it is drawn (its lines one row each, its
+// options and notes a row of their own), held to the view's height limit: the column layout places the
+// cards not yet built with it.
+double kdsKaartHoogteSchatting(const QVariantMap& view);
+
 // The part of a card's view that follows the clock: {"elapsed", "headColor", "borderColor"}, equal to the
 // view's head.elapsed, head.color and borderColor at that moment.
 QVariantMap kdsOrderCardKlok(const QDateTime& createdAt, const QDateTime& now, int warnSeconds,
@@ -100,6 +105,67 @@ double kdsKaartRegelsHoogte(double natuurlijk, double vast, std::optional<double
 inline constexpr double kKdsKaartWielStap = 60;
 std::optional<double> kdsKaartWielOffset(bool scrollt, double offset, double inhoud, double hoogte,
                                          double angleDeltaY);
+
+// The head's first row at `breedte`: the table icon, the title (the table number), the order number and
+// the timer, `tussenruimte` apart. The timer always gets its whole width and the title what it needs of
+// the rest, so neither is elided while they fit; the order number takes what is left and is left out
+// below kKdsKaartOrdernummerMin. Widths are the items' natural widths (0: not shown).
+inline constexpr double kKdsKaartOrdernummerMin = 36;
+struct KdsKaartKopIndeling {
+    double titelBreedte = 0;
+    double ordernummerBreedte = 0;
+    bool ordernummerZichtbaar = false;
+    bool operator==(const KdsKaartKopIndeling&) const = default;
+};
+KdsKaartKopIndeling kdsKaartKopIndeling(double breedte, double icoon, double titel, double ordernummer,
+                                        double tijd, double tussenruimte);
+
+// The same for KdsOrderCard.qml's head row.
+class KdsKaartKopMaat : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(double breedte MEMBER _breedte WRITE setBreedte NOTIFY changed)
+    Q_PROPERTY(double icoon MEMBER _icoon WRITE setIcoon NOTIFY changed)
+    Q_PROPERTY(double titel MEMBER _titel WRITE setTitel NOTIFY changed)
+    Q_PROPERTY(double ordernummer MEMBER _ordernummer WRITE setOrdernummer NOTIFY changed)
+    Q_PROPERTY(double tijd MEMBER _tijd WRITE setTijd NOTIFY changed)
+    Q_PROPERTY(double tussenruimte MEMBER _tussenruimte WRITE setTussenruimte NOTIFY changed)
+    Q_PROPERTY(double titelBreedte READ titelBreedte NOTIFY changed)
+    Q_PROPERTY(double ordernummerBreedte READ ordernummerBreedte NOTIFY changed)
+    Q_PROPERTY(bool ordernummerZichtbaar READ ordernummerZichtbaar NOTIFY changed)
+
+public:
+    using QObject::QObject;
+    void setBreedte(double v) { zet(_breedte, v); }
+    void setIcoon(double v) { zet(_icoon, v); }
+    void setTitel(double v) { zet(_titel, v); }
+    void setOrdernummer(double v) { zet(_ordernummer, v); }
+    void setTijd(double v) { zet(_tijd, v); }
+    void setTussenruimte(double v) { zet(_tussenruimte, v); }
+    double titelBreedte() const { return indeling().titelBreedte; }
+    double ordernummerBreedte() const { return indeling().ordernummerBreedte; }
+    bool ordernummerZichtbaar() const { return indeling().ordernummerZichtbaar; }
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    KdsKaartKopIndeling indeling() const {
+        return kdsKaartKopIndeling(_breedte, _icoon, _titel, _ordernummer, _tijd, _tussenruimte);
+    }
+    void zet(double& veld, double waarde) {
+        if (veld == waarde)
+            return;
+        veld = waarde;
+        Q_EMIT changed();
+    }
+    double _breedte = 0;
+    double _icoon = 0;
+    double _titel = 0;
+    double _ordernummer = 0;
+    double _tijd = 0;
+    double _tussenruimte = 6;
+};
 
 // The same for KdsOrderCard.qml: the line area's height and whether its lines scroll. The inputs are the
 // lines' own height, the height of the rest of the card and the card's limit; none of them depends on the

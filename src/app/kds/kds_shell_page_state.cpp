@@ -81,7 +81,7 @@ KdsShellPageState::KdsShellPageState(QObject* parent)
           new KdsSettingsSheetModel([this] { return strings(); }, [this] { return _service.data(); }, this)),
       _photoPicker(kdsPickPhotoFile), _now(QDateTime::currentDateTime()) {
     _clockTimer.setInterval(1000);
-    connect(&_clockTimer, &QTimer::timeout, this, &KdsShellPageState::redraw);
+    connect(&_clockTimer, &QTimer::timeout, this, &KdsShellPageState::tick);
     _redrawThrottle.setSingleShot(true);
     _redrawThrottle.setInterval(100);
     connect(&_redrawThrottle, &QTimer::timeout, this, [this] {
@@ -323,7 +323,7 @@ void KdsShellPageState::subscribe(KdsScreenController* screen) {
     _subscribed = screen;
     _newOrderToken =
         screen->newOrderStream().listen([this](const KitchenOrder& order) { onNewOrder(order); });
-    _ordersToken = screen->ordersStream().listen([this](const std::vector<KitchenOrder>& orders) {
+    _ordersToken = screen->ordersStream().listen([this](const KitchenOrderList& orders) {
         _streamOrders = orders;
         requestRedraw();
     });
@@ -359,7 +359,7 @@ const Clock& KdsShellPageState::clock() const {
 
 // ---- redraw ----
 
-std::vector<KitchenOrder> KdsShellPageState::currentOrders() const {
+KitchenOrderList KdsShellPageState::currentOrders() const {
     if (_streamOrders)
         return *_streamOrders;
     KdsScreenController* screen = _ready ? controller() : nullptr;
@@ -375,10 +375,22 @@ void KdsShellPageState::requestRedraw() {
     _redrawThrottle.start();
 }
 
+void KdsShellPageState::tick() {
+    if (_zichtbaarNaarTijd || _redrawPending) {
+        redraw();
+        return;
+    }
+    _now = clock().nowUtc().toLocalTime();
+    _grid->setNow(_now);
+    Q_EMIT redrawn();
+}
+
 void KdsShellPageState::redraw() {
     _redrawPending = false;
     _now = clock().nowUtc().toLocalTime();
-    KdsOrderSplit split = kdsSplitOrders(currentOrders(), _settingsView, _now);
+    const KitchenOrderList orders = currentOrders();
+    _zichtbaarNaarTijd = kdsZichtbaarheidVolgtDeTijd(orders, _now);
+    KdsOrderSplit split = kdsSplitOrders(orders, _settingsView, _now);
     _visibleOrders = std::move(split.visible);
     _finishedOrders = std::move(split.finished);
     kdsSortFinished(_finishedOrders);

@@ -153,6 +153,9 @@ public:
     void requestRedraw();
     // Redraws now (the header, the bodies, the grid's frame).
     void redraw();
+    // The clock's second: only the cards' clocks and what measures against the moment move, unless a
+    // cancellation that is still shown for a while could change which tickets show.
+    void tick();
     // Tests shorten the flash.
     void setFlashMilliseconds(int milliseconds) { _flashMilliseconds = milliseconds; }
     // The last language switch or theme store ended (tests wait for it).
@@ -198,7 +201,7 @@ private:
     void endSubscriptions();
     void watchSession();
     const Clock& clock() const;
-    std::vector<KitchenOrder> currentOrders() const;
+    KitchenOrderList currentOrders() const;
     int listenerPort() const;
 
     QPointer<PosShellSession> _session;
@@ -224,11 +227,13 @@ private:
     int _newOrderToken = 0;
     int _ordersToken = 0;
     // The latest value of the open-orders stream; none until it delivered one.
-    std::optional<std::vector<KitchenOrder>> _streamOrders;
+    std::optional<KitchenOrderList> _streamOrders;
 
     QTimer _clockTimer;
     QTimer _redrawThrottle;
     bool _redrawPending = false;
+    // Whether the tickets shown may change with the moment alone (a cancellation still shown for a while).
+    bool _zichtbaarNaarTijd = true;
     QTimer _noticeTimer;
     int _flashMilliseconds = 6000;
     QString _notice;

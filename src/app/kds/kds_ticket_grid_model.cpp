@@ -103,6 +103,21 @@ void KdsTicketGridModel::setFrame(KdsGridFrame frame) {
     // The rows change first, so that a card that stays reads its (possibly moved) index in the new frame.
     refreshCards();
     Q_EMIT changed();
+    Q_EMIT versionChanged();
+}
+
+void KdsTicketGridModel::setNow(const QDateTime& now) {
+    _frame.now = now;
+    ++_version;
+    const int warn = kdsWarnSeconds(_frame.settings);
+    const int late = kdsLateSeconds(_frame.settings);
+    std::vector<QVariantMap> klokken;
+    klokken.reserve(_frame.visible.size());
+    for (const KitchenOrder& order : _frame.visible)
+        klokken.push_back(kdsOrderCardKlok(order.createdAt, now, warn, late,
+                                           _frame.flashing.contains(order.kitchenOrderId)));
+    _cardRows->setKlokken(std::move(klokken));
+    Q_EMIT versionChanged();
 }
 
 QByteArray KdsTicketGridModel::cardSignature() const {
@@ -180,6 +195,7 @@ void KdsTicketGridModel::setDark(bool dark) {
     ++_version;
     refreshCards();
     Q_EMIT changed();
+    Q_EMIT versionChanged();
 }
 
 void KdsTicketGridModel::setKaartBreedte(double breedte) {

@@ -60,7 +60,8 @@ class KdsTicketGridModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The kitchen display page owns its grid")
-    Q_PROPERTY(int version READ version NOTIFY changed)
+    // Bumped at every redraw and every tick of the clock.
+    Q_PROPERTY(int version READ version NOTIFY versionChanged)
 
     // ---- Columns and cards ----
     Q_PROPERTY(int cardCount READ cardCount NOTIFY changed)
@@ -127,6 +128,9 @@ public:
     explicit KdsTicketGridModel(QObject* parent = nullptr);
 
     void setFrame(KdsGridFrame frame);
+    // A tick of the clock with nothing else changed: the cards' clocks move (one change of their rows), the
+    // rest of the grid stays as it is.
+    void setNow(const QDateTime& now);
     const KdsGridFrame& frame() const { return _frame; }
     int version() const { return _version; }
     KdsStrings strings() const;
@@ -222,6 +226,7 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void versionChanged();
     void kaartMaatChanged();
     // A mode chip of the totals panel was chosen; the page keeps the mode.
     void totalsModeChosen(const QString& mode);

@@ -117,19 +117,36 @@ bool kdsIsFinished(const KitchenOrder& order, const QString& bumpMode) {
     return false;
 }
 
+bool kdsZichtbaarheidVolgtDeTijd(const std::vector<KitchenOrder>& orders, const QDateTime& now) {
+    for (const KitchenOrder& order : orders) {
+        if (order.status == KitchenOrderStatus::cancelled && kdsNetGeannuleerd(order.updatedAt, now))
+            return true;
+        for (const KitchenLine& line : order.lines)
+            if (line.cancelled && kdsNetGeannuleerd(line.updatedAt, now))
+                return true;
+    }
+    return false;
+}
+
 KdsOrderSplit kdsSplitOrders(const std::vector<KitchenOrder>& orders,
                              const std::optional<KdsSettingsView>& settings, const QDateTime& now) {
     const QString bumpMode = kdsBumpMode(settings);
     const std::optional<QString> filter = kdsGridStationFilter(settings);
     KdsOrderSplit split;
+    // Sorted by reference, each order copied once.
+    std::vector<const KitchenOrder*> visible;
     for (const KitchenOrder& order : orders) {
         if (kdsVisibleHere(order, bumpMode, filter, now))
-            split.visible.push_back(order);
+            visible.push_back(&order);
         if (kdsIsFinished(order, bumpMode))
             split.finished.push_back(order);
     }
-    std::stable_sort(split.visible.begin(), split.visible.end(),
-                     [](const KitchenOrder& a, const KitchenOrder& b) { return a.createdAt < b.createdAt; });
+    std::stable_sort(visible.begin(), visible.end(), [](const KitchenOrder* a, const KitchenOrder* b) {
+        return a->createdAt < b->createdAt;
+    });
+    split.visible.reserve(visible.size());
+    for (const KitchenOrder* order : visible)
+        split.visible.push_back(*order);
     return split;
 }
 

@@ -51,6 +51,9 @@ struct KdsOrderSplit {
 
 // Less than 180 seconds have passed since `updatedAt`.
 bool kdsNetGeannuleerd(const QDateTime& updatedAt, const QDateTime& now);
+// Whether the moment alone may change which of these orders show: an order or line cancelled so recently
+// that it still shows. Otherwise a tick of the clock moves the cards' clocks only.
+bool kdsZichtbaarheidVolgtDeTijd(const std::vector<KitchenOrder>& orders, const QDateTime& now);
 // At least one live line and every live line staged or served.
 bool kdsFullyStaged(const KitchenOrder& order);
 // Whether a screen in `bumpMode` with the grid's station filter shows the order at `now`.

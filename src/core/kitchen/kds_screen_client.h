@@ -34,7 +34,7 @@ public:
 
     // The orders of the last applied snapshot; empty before the first.
     const std::vector<KitchenOrder>& orders() const { return _orders; }
-    KitchenStream<std::vector<KitchenOrder>>& ordersStream() { return _ordersStream; }
+    KitchenStream<KitchenOrderList>& ordersStream() { return _ordersStream; }
     // Orders of a snapshot whose id the previous snapshot did not have (nothing for the first snapshot).
     KitchenStream<KitchenOrder>& newOrderStream() { return _newOrderStream; }
 
@@ -42,7 +42,7 @@ private:
     LineWriter _writer;
     std::vector<KitchenOrder> _orders;
     bool _hadSnapshot = false;
-    KitchenBroadcast<std::vector<KitchenOrder>> _ordersStream;
+    KitchenBroadcast<KitchenOrderList> _ordersStream;
     KitchenBroadcast<KitchenOrder> _newOrderStream;
 };
 

@@ -16,7 +16,7 @@ class KdsScreenController {
 public:
     virtual ~KdsScreenController() = default;
 
-    virtual KitchenStream<std::vector<KitchenOrder>>& ordersStream() = 0;
+    virtual KitchenStream<KitchenOrderList>& ordersStream() = 0;
     // Orders that need attention (new, or changed by a register).
     virtual KitchenStream<KitchenOrder>& newOrderStream() = 0;
     virtual std::vector<KitchenOrder> allOrders() const = 0;

@@ -190,7 +190,7 @@ std::vector<KitchenOrder> KitchenEngine::allOrders() const {
     std::vector<KitchenOrder> list;
     list.reserve(_orderIds.size());
     for (const auto& id : _orderIds)
-        list.push_back(_orders.value(id));
+        list.push_back(*find(id));
     return list;
 }
 

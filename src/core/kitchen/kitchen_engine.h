@@ -74,7 +74,7 @@ public:
 
     // Streams: every change publishes allOrders(); orders that need the kitchen's attention go to
     // newOrderStream.
-    KitchenStream<std::vector<KitchenOrder>>& ordersStream() { return _ordersStream; }
+    KitchenStream<KitchenOrderList>& ordersStream() { return _ordersStream; }
     KitchenStream<KitchenOrder>& newOrderStream() { return _newOrderStream; }
     // Every order in memory, in arrival order.
     std::vector<KitchenOrder> allOrders() const;
@@ -148,7 +148,7 @@ private:
     std::vector<KitchenStatusPublisher*> _publishers;
     std::vector<std::pair<KitchenOrderSource*, int>> _subscriptions;
 
-    KitchenBroadcast<std::vector<KitchenOrder>> _ordersStream;
+    KitchenBroadcast<KitchenOrderList> _ordersStream;
     KitchenBroadcast<KitchenOrder> _newOrderStream;
     PersistOrderCallback _persistOrderCallback;
     PersistEventCallback _persistEventCallback;

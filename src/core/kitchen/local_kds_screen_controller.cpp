@@ -4,7 +4,7 @@
 
 namespace venquil {
 
-KitchenStream<std::vector<KitchenOrder>>& LocalKdsScreenController::ordersStream() {
+KitchenStream<KitchenOrderList>& LocalKdsScreenController::ordersStream() {
     return _engine.ordersStream();
 }
 

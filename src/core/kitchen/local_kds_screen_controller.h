@@ -12,7 +12,7 @@ class LocalKdsScreenController final : public KdsScreenController {
 public:
     explicit LocalKdsScreenController(KitchenEngine& engine) : _engine(engine) {}
 
-    KitchenStream<std::vector<KitchenOrder>>& ordersStream() override;
+    KitchenStream<KitchenOrderList>& ordersStream() override;
     KitchenStream<KitchenOrder>& newOrderStream() override;
     std::vector<KitchenOrder> allOrders() const override;
 

@@ -5,7 +5,7 @@
 
 namespace venquil {
 
-KitchenStream<std::vector<KitchenOrder>>& RemoteKdsScreenController::ordersStream() {
+KitchenStream<KitchenOrderList>& RemoteKdsScreenController::ordersStream() {
     return _client.ordersStream();
 }
 

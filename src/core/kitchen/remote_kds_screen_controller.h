@@ -14,7 +14,7 @@ class RemoteKdsScreenController final : public KdsScreenController {
 public:
     explicit RemoteKdsScreenController(KdsScreenClient& client) : _client(client) {}
 
-    KitchenStream<std::vector<KitchenOrder>>& ordersStream() override;
+    KitchenStream<KitchenOrderList>& ordersStream() override;
     KitchenStream<KitchenOrder>& newOrderStream() override;
     std::vector<KitchenOrder> allOrders() const override;
 

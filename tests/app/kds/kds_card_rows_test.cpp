@@ -63,7 +63,8 @@ TEST(KdsCardRows, ViewAndClockChangeRowByRow) {
     rows.setRows({row("a", 2, "0:01"), row("b", 2, "0:01"), row("c", 1, "0:00")}, {QStringLiteral("b")});
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed.last().at(0).toModelIndex().row(), 1);
-    EXPECT_EQ(changed.last().at(2).value<QList<int>>(), QList<int>{KdsCardRows::viewRole});
+    EXPECT_EQ(changed.last().at(2).value<QList<int>>(),
+              (QList<int>{KdsCardRows::viewRole, KdsCardRows::hoogteSchattingRole}));
     EXPECT_EQ(rows.data(rows.index(0), KdsCardRows::viewRole).toMap().value("v").toInt(), 1);
     EXPECT_EQ(rows.data(rows.index(1), KdsCardRows::viewRole).toMap().value("v").toInt(), 2);
 

@@ -315,4 +315,45 @@ TEST(KdsCardScreen, ScreenshotsInBothThemesAndLanguages) {
     }
 }
 
+// A card 201 px wide keeps the table number and the whole timer in its head; the order number gives way.
+// The same card at the usual width shows all three whole.
+TEST(KdsCardScreen, NarrowCardKeepsTheTableNumberAndTheWholeTimer) {
+    if (!QmlScreenHarness::guiAvailable())
+        GTEST_SKIP();
+    for (const double width : {201.0, 240.0, 336.0}) {
+        SCOPED_TRACE(width);
+        QmlScreenHarness screen(QSize(720, 720));
+        KdsOrderCardInputs inputs = kdsCardInputs(urgentOrder());
+        inputs.width = width;
+        const QVariantList views{kdsOrderCardView(inputs)};
+        ASSERT_TRUE(screen.loadInline(cardsScreen(1), {{QStringLiteral("views"), views}}))
+            << screen.errors().toStdString();
+        screen.settle();
+        QQuickItem* card = screen.find(QStringLiteral("kds-order-card-urgent"));
+        QQuickItem* title = screen.find(QStringLiteral("kds-kaart-titel"));
+        QQuickItem* timer = screen.find(QStringLiteral("kds-kaart-tijd"));
+        QQuickItem* orderNo = screen.find(QStringLiteral("kds-kaart-ordernummer"));
+        ASSERT_TRUE(card && title && timer && orderNo);
+        EXPECT_DOUBLE_EQ(card->width(), width);
+        EXPECT_EQ(title->property("text").toString(), QStringLiteral("12"));
+        // Whole: as wide as their text, and inside the card.
+        EXPECT_TRUE(title->isVisible());
+        EXPECT_GE(title->width() + 0.5, title->implicitWidth());
+        EXPECT_GE(timer->width() + 0.5, timer->implicitWidth());
+        const double timerRight = timer->mapToItem(card, QPointF(timer->width(), 0)).x();
+        EXPECT_LE(timerRight, width);
+        const double titleRight = title->mapToItem(card, QPointF(title->width(), 0)).x();
+        EXPECT_LE(titleRight, timer->mapToItem(card, QPointF(0, 0)).x());
+        if (orderNo->isVisible()) {
+            EXPECT_LE(orderNo->mapToItem(card, QPointF(orderNo->width(), 0)).x(),
+                      timer->mapToItem(card, QPointF(0, 0)).x());
+        }
+        if (width >= 336) {
+            EXPECT_TRUE(orderNo->isVisible());
+            EXPECT_GE(orderNo->width() + 0.5, orderNo->implicitWidth());
+        }
+        screen.saveScreenshot(QStringLiteral("kds-card-%1px").arg(width));
+    }
+}
+
 } // namespace kds_card_screen_test

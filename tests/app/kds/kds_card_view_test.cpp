@@ -691,4 +691,59 @@ TEST(KdsCardView, LineAreaTakesWhatTheLimitLeaves) {
     }
 }
 
+// The head's first row: the timer whole and the table number first; the order number takes what is left.
+TEST(KdsCardView, HeadRowKeepsTheTableNumberAndTheWholeTimer) {
+    struct Case {
+        const char* name;
+        double width, icon, title, orderNo, timer;
+        double titleWidth, orderNoWidth;
+        bool orderNoShown;
+    };
+    // 6 px between the items.
+    const Case cases[] = {
+        {"wide: everything whole", 312, 15, 30, 90, 70, 30, 90, true},
+        {"narrow card (201 px): the order number is cut", 175, 15, 30, 90, 70, 30, 42, true},
+        {"narrower: the order number is left out", 160, 15, 30, 90, 70, 30, 0, false},
+        {"no order number", 175, 15, 30, 0, 70, 30, 0, false},
+        {"a long title gives way before the timer", 175, 15, 200, 90, 70, 78, 0, false},
+        {"no table icon", 175, 0, 30, 90, 70, 30, 63, true},
+        {"less than the timer", 60, 15, 30, 90, 70, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const KdsKaartKopIndeling indeling =
+            kdsKaartKopIndeling(c.width, c.icon, c.title, c.orderNo, c.timer, 6);
+        EXPECT_DOUBLE_EQ(indeling.titelBreedte, c.titleWidth);
+        EXPECT_DOUBLE_EQ(indeling.ordernummerBreedte, c.orderNoWidth);
+        EXPECT_EQ(indeling.ordernummerZichtbaar, c.orderNoShown);
+        KdsKaartKopMaat maat;
+        maat.setBreedte(c.width);
+        maat.setIcoon(c.icon);
+        maat.setTitel(c.title);
+        maat.setOrdernummer(c.orderNo);
+        maat.setTijd(c.timer);
+        EXPECT_DOUBLE_EQ(maat.titelBreedte(), c.titleWidth);
+        EXPECT_EQ(maat.ordernummerZichtbaar(), c.orderNoShown);
+    }
+}
+
+// The height a card is placed with before it is drawn grows with its lines, options and notes and keeps to
+// the card's limit.
+TEST(KdsCardView, HeightEstimateFollowsTheLinesAndTheLimit) {
+    KitchenOrder order =
+        kdsOrder(QStringLiteral("o"), 60, QStringLiteral("B1"),
+                 {kdsLine(QStringLiteral("o"), QStringLiteral("l1"), QStringLiteral("Soep"))});
+    const double one = kdsKaartHoogteSchatting(kdsOrderCardView(kdsCardInputs(order)));
+    order.lines.push_back(kdsLine(QStringLiteral("o"), QStringLiteral("l2"), QStringLiteral("Friet")));
+    const double two = kdsKaartHoogteSchatting(kdsOrderCardView(kdsCardInputs(order)));
+    order.lines.back().modifiers = {QStringLiteral("Mayo"), QStringLiteral("Zout")};
+    const double options = kdsKaartHoogteSchatting(kdsOrderCardView(kdsCardInputs(order)));
+    EXPECT_GT(one, 100); // head and button
+    EXPECT_GT(two, one);
+    EXPECT_GT(options, two);
+    KdsOrderCardInputs limited = kdsCardInputs(order);
+    limited.maxHeight = 150;
+    EXPECT_DOUBLE_EQ(kdsKaartHoogteSchatting(kdsOrderCardView(limited)), 150);
+}
+
 } // namespace kds_card_view_test

@@ -2,9 +2,12 @@
 // the card buttons, the line menu and the partial-ready dialog, the full-ticket dialog, the totals panel
 // with its take-quantity keypad, and actions without a started service.
 
+#include "app/kds/kds_card_rows.h"
 #include "app/kds/kds_test_orders.h"
 #include "support/qstring_print.h"
 
+#include <QAbstractItemModel>
+#include <QList>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -392,6 +395,36 @@ TEST(KdsGridModelTotals, TheFirstDigitReplacesTheTotalTheKeypadOpenedWith) {
     EXPECT_EQ(k.grid.takeDisplay(), "12 / 20");
     k.grid.takeConfirm();
     EXPECT_EQ(k.harness.order("o2").lines.size(), 2u);
+}
+
+// A tick of the clock moves the cards' clocks as one change of their rows' clock role: no view is built,
+// no row of a card changes otherwise, and the grid's other properties are not touched.
+TEST(KdsGridModelCards, ATickMovesOnlyTheClocks) {
+    std::vector<KitchenOrder> orders;
+    for (int i = 0; i < 30; ++i)
+        orders.push_back(kdsOrder(QStringLiteral("o%1").arg(i), 600 - i));
+    KdsGridKitchen k(orders);
+    QAbstractItemModel* rows = k.grid.cardRows();
+    ASSERT_EQ(rows->rowCount(), 30);
+    const int built = k.grid.cardViewsBuilt();
+    const int version = k.grid.version();
+    QSignalSpy changed(&k.grid, &KdsTicketGridModel::changed);
+    QSignalSpy rowChanges(rows, &QAbstractItemModel::dataChanged);
+
+    k.grid.setNow(kdsNow().addSecs(1));
+    EXPECT_EQ(k.grid.cardViewsBuilt(), built);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_GT(k.grid.version(), version);
+    ASSERT_EQ(rowChanges.count(), 1);
+    EXPECT_EQ(rowChanges.at(0).at(0).toModelIndex().row(), 0);
+    EXPECT_EQ(rowChanges.at(0).at(1).toModelIndex().row(), 29);
+    EXPECT_EQ(rowChanges.at(0).at(2).value<QList<int>>(), QList<int>{KdsCardRows::klokRole});
+    // The oldest ticket (600 s) now reads 10:01.
+    EXPECT_EQ(rows->data(rows->index(0, 0), KdsCardRows::klokRole).toMap().value("elapsed").toString(),
+              QStringLiteral("10:01"));
+    // The same moment again changes nothing.
+    k.grid.setNow(kdsNow().addSecs(1));
+    EXPECT_EQ(rowChanges.count(), 1);
 }
 
 } // namespace kds_grid_model_test

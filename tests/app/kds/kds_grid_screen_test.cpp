@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -144,6 +145,20 @@ struct GridScreen {
     }
 };
 
+// The card of the ticket at `index`, scrolled to when its column is too far from the view for it to be built.
+QQuickItem* builtCard(GridScreen& g, int index, const QString& id) {
+    const QString name = QStringLiteral("kds-order-card-") + id;
+    if (QQuickItem* card = g.screen.find(name))
+        return card;
+    KdsKolomSchermState* columns = g.columns();
+    QQuickItem* scroll = g.screen.find("kds-kolommen-scroll");
+    const int column = columns->plaatsing().kolom.at(static_cast<std::size_t>(index));
+    scroll->setProperty("contentX", columns->kolomOffset(column, scroll->property("maxOffset").toDouble()));
+    g.screen.waitFor([&] { return g.screen.find(name) != nullptr; });
+    g.screen.settle();
+    return g.screen.find(name);
+}
+
 TEST(KdsGridScreen, CardsStandInTheirColumnsAndTheStripCountsTheRest) {
     if (!QmlScreenHarness::guiAvailable())
         GTEST_SKIP() << "no GUI application";
@@ -267,8 +282,9 @@ TEST(KdsGridScreen, LongTicketKeepsToTheColumnHeightAndScrollsItsLines) {
         EXPECT_LE(buttonInCard.bottom(), card->height());
 
         // A short ticket is as high as its content and does not scroll.
-        for (const char* id : {"kds-order-card-b2", "kds-order-card-b3", "kds-order-card-b4"}) {
-            QQuickItem* shortCard = g.screen.find(QString::fromLatin1(id));
+        int index = 1;
+        for (const char* id : {"b2", "b3", "b4"}) {
+            QQuickItem* shortCard = builtCard(g, index++, QString::fromLatin1(id));
             ASSERT_NE(shortCard, nullptr) << id;
             EXPECT_LT(shortCard->height(), c.limit / 2) << id;
             QQuickItem* shortLines = childNamed(shortCard, "kds-kaart-regels-scroll");
@@ -276,6 +292,13 @@ TEST(KdsGridScreen, LongTicketKeepsToTheColumnHeightAndScrollsItsLines) {
             EXPECT_FALSE(shortLines->property("interactive").toBool()) << id;
             EXPECT_DOUBLE_EQ(shortLines->property("contentHeight").toDouble(), shortLines->height()) << id;
         }
+        // Back to the first column; its card may have been built anew.
+        g.screen.find("kds-kolommen-scroll")->setProperty("contentX", 0);
+        ASSERT_TRUE(g.screen.waitFor([&] { return g.screen.find("kds-order-card-lang") != nullptr; }));
+        g.screen.settle();
+        card = g.screen.find("kds-order-card-lang");
+        lines = childNamed(card, "kds-kaart-regels-scroll");
+        ASSERT_NE(lines, nullptr);
         g.screen.saveScreenshot(QString::fromLatin1(c.name));
 
         // Dragging up inside the long card scrolls its lines; the card and the columns stay where they are.
@@ -353,7 +376,7 @@ TEST(KdsGridScreen, TicketsNearTheHeightLimitSettle) {
         QTest::qWait(300);
         EXPECT_EQ(placed.size(), 0);
         for (int o = 0; o < 4; ++o) {
-            QQuickItem* card = g.screen.find(QStringLiteral("kds-order-card-o%1").arg(o));
+            QQuickItem* card = builtCard(g, o, QStringLiteral("o%1").arg(o));
             ASSERT_NE(card, nullptr) << o;
             EXPECT_LE(card->height(), columns->kaartHoogteLimiet()) << o;
         }
@@ -634,6 +657,68 @@ TEST(KdsGridScreen, OneMoreTicketOrOneChangedOrderTouchesOneCard) {
     g.screen.settle();
     EXPECT_EQ(k.grid.cardViewsBuilt(), builtBeforeTap + 1);
     EXPECT_EQ(viewsHandedOn(QString()), QStringList());
+}
+
+// The cards built under `root`.
+int cardsBuilt(QQuickItem* root) {
+    int count = root->objectName().startsWith(QStringLiteral("kds-order-card-")) ? 1 : 0;
+    for (QQuickItem* child : root->childItems())
+        count += cardsBuilt(child);
+    return count;
+}
+
+// With many open tickets only the cards in the columns on screen and one column at each side are built:
+// the cards far off screen cost no items, a scroll builds the ones that come into view and lets go of the
+// ones it leaves, and the strip still counts every ticket.
+TEST(KdsGridScreen, OnlyTheCardsNearTheViewAreBuilt) {
+    if (!QmlScreenHarness::guiAvailable())
+        GTEST_SKIP() << "no GUI application";
+    std::vector<KitchenOrder> orders;
+    for (int i = 0; i < 300; ++i) {
+        const QString id = QStringLiteral("o%1").arg(i, 3, 10, QLatin1Char('0'));
+        orders.push_back(kdsOrder(id, 900 - i, QStringLiteral("B%1").arg(i),
+                                  {kdsGridLine(id + QStringLiteral("-a"), QStringLiteral("Friet"), 1 + i % 3),
+                                   kdsGridLine(id + QStringLiteral("-b"), QStringLiteral("Kroket"))}));
+    }
+    GridScreen g(orders);
+    ASSERT_TRUE(g.load()) << g.screen.errors().toStdString();
+    g.screen.settle();
+    KdsKolomSchermState* columns = g.columns();
+    ASSERT_NE(columns, nullptr);
+    QQuickItem* layer = g.screen.find("kds-kolommen");
+    ASSERT_NE(layer, nullptr);
+    const int columnsInUse = columns->plaatsing().kolommen;
+    ASSERT_GT(columnsInUse, columns->opScherm() + 2);
+
+    // The cards of the columns 0 .. opScherm (one to the right of the view), no more.
+    const auto [first, last] = columns->venster();
+    EXPECT_EQ(first, 0);
+    const int perColumn =
+        static_cast<int>(std::count(columns->plaatsing().kolom.begin(), columns->plaatsing().kolom.end(), 0));
+    EXPECT_LE(last + 1, perColumn * (columns->opScherm() + 2));
+    EXPECT_EQ(cardsBuilt(layer), last - first + 1);
+    EXPECT_LT(cardsBuilt(layer), 60);
+    EXPECT_NE(g.screen.find("kds-order-card-o000"), nullptr);
+    EXPECT_EQ(g.screen.find("kds-order-card-o299"), nullptr);
+    EXPECT_EQ(static_cast<int>(columns->rechts().size()),
+              300 - static_cast<int>(std::count_if(columns->plaatsing().kolom.begin(),
+                                                   columns->plaatsing().kolom.end(),
+                                                   [&](int k) { return k < columns->opScherm(); })));
+
+    // To the last column: its cards are built, the first ones are let go.
+    QQuickItem* scroll = g.screen.find("kds-kolommen-scroll");
+    ASSERT_NE(scroll, nullptr);
+    scroll->setProperty("contentX", scroll->property("maxOffset"));
+    ASSERT_TRUE(g.screen.waitFor([&] { return g.screen.find("kds-order-card-o299") != nullptr; }));
+    g.screen.settle();
+    EXPECT_EQ(g.screen.find("kds-order-card-o000"), nullptr);
+    EXPECT_LT(cardsBuilt(layer), 60);
+    // The newest card stands where the layout puts it, in the last column.
+    QQuickItem* newest = g.screen.find("kds-order-card-o299");
+    EXPECT_NEAR(newest->mapToItem(layer, QPointF(0, 0)).x(),
+                columns->plaatsing().kolom.back() * (columns->kaartBreedte() + 12), 0.5);
+    EXPECT_EQ(columns->plaatsing().kolom.back(), columnsInUse - 1);
+    EXPECT_TRUE(g.screen.errors().isEmpty()) << g.screen.errors().toStdString();
 }
 
 } // namespace kds_grid_screen_test

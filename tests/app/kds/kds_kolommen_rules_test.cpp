@@ -2,11 +2,16 @@
 // the strip's groups, the first visible column, the wheel and the snapping of a fling; and the state object
 // that the column area's screen binds to.
 
+#include "app/kds/kds_card_rows.h"
 #include "app/kds/kds_kolom_scherm_state.h"
 #include "app/kds/kds_kolommen.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
+#include <QVariantMap>
+
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -172,6 +177,57 @@ TEST(KdsKolomSchermState, PlacesReportedCardsAndShowsTheStripWhenColumnsOverflow
 
     const QVariantMap snap = state.snap(20, 500, 1e9, 10000);
     EXPECT_EQ(snap["soort"].toString(), "veer");
+}
+
+// Over card rows: a card not built stands in the layout with its row's estimate, a height a card told
+// moves with its row when a ticket before it goes, and only the cards of the columns on screen and one
+// column at each side are in the window of rows to build.
+TEST(KdsKolomSchermState, CardRowsGiveTheEstimatesAndTheWindowOfCardsToBuild) {
+    KdsCardRows rows;
+    const auto row = [](int i) {
+        return KdsCardRow{QStringLiteral("o%1").arg(i), QVariantMap{{QStringLiteral("v"), i}}, {}, 300};
+    };
+    std::vector<KdsCardRow> twenty;
+    for (int i = 0; i < 20; ++i)
+        twenty.push_back(row(i));
+    rows.setRows(twenty, {});
+    KdsKolomSchermState state;
+    state.setBreedte(1000); // two columns on screen
+    state.setHoogte(724);   // two 300-high cards a column
+    state.setKaarten(&rows);
+    placed();
+    EXPECT_EQ(state.aantal(), 20);
+    EXPECT_EQ(state.plaatsing().kolommen, 10);
+    // Columns 0..2 (the view and one to the right): cards 0..5.
+    EXPECT_EQ(state.venster(), std::make_pair(0, 5));
+    EXPECT_EQ(state.inBeeld()->rowCount(), 6);
+    EXPECT_EQ(state.inBeeld()->data(state.inBeeld()->index(5, 0), KdsKaartVenster::kaartIndexRole).toInt(),
+              5);
+
+    // Card 1 tells its real height: it no longer fits under card 0 (312 + 380 > 652), nor does card 2 under
+    // it, and the columns after move on by one.
+    state.setKaartHoogte(1, 380);
+    placed();
+    EXPECT_EQ(state.kolomIndeling().mid(0, 4), (QVariantList{0, 1, 2, 2}));
+    EXPECT_EQ(state.plaatsing().kolommen, 11);
+    // Scrolled to column 4 (first visible): columns 3..6 are in the window.
+    state.bijScroll(4 * 494);
+    const auto [first, last] = state.venster();
+    EXPECT_EQ(state.kolomIndeling().at(first).toInt(), 3);
+    EXPECT_EQ(state.kolomIndeling().at(last).toInt(), 6);
+    EXPECT_EQ(state.inBeeld()->rowCount(), last - first + 1);
+    EXPECT_EQ(state.inBeeld()->data(state.inBeeld()->index(0, 0), KdsKaartVenster::kaartIndexRole).toInt(),
+              first);
+
+    // Ticket 0 goes: the told height moves with its row to index 0.
+    twenty.erase(twenty.begin());
+    rows.setRows(twenty, {});
+    placed();
+    EXPECT_EQ(state.aantal(), 19);
+    EXPECT_EQ(state.plaatsing().hoogte.front(), 380);
+    EXPECT_EQ(state.plaatsing().hoogte.at(1), 300);
+    EXPECT_EQ(state.inBeeld()->data(state.inBeeld()->index(0, 0), KdsKaartVenster::kaartIndexRole).toInt(),
+              state.venster().first);
 }
 
 } // namespace kds_kolommen_rules_test

@@ -101,4 +101,38 @@ TEST(KitchenModelTest, OrderCopyWithClearServedAtWins) {
     EXPECT_EQ(kept.status, KitchenOrderStatus::ready);
 }
 
+// Copies of an order share its lines until one of them changes them: the copy that changes gets lines of
+// its own, the others keep what they had, and equal copies compare equal either way.
+TEST(KitchenModelTest, OrderCopiesShareTheirLinesUntilOneChanges) {
+    KitchenOrder order;
+    order.kitchenOrderId = QStringLiteral("o1");
+    order.lines = {makeLine(QStringLiteral("l1"), QStringLiteral("o1")),
+                   makeLine(QStringLiteral("l2"), QStringLiteral("o1"))};
+    const KitchenOrder shared = order;
+    KitchenOrder changed = order;
+    EXPECT_TRUE(shared.lines.sharesWith(order.lines));
+    EXPECT_EQ(shared, order);
+
+    changed.lines[0].status = KitchenLineStatus::ready;
+    changed.lines.push_back(makeLine(QStringLiteral("l3"), QStringLiteral("o1")));
+    EXPECT_FALSE(changed.lines.sharesWith(order.lines));
+    EXPECT_EQ(order.lines.size(), 2u);
+    EXPECT_EQ(order.lines[0].status, KitchenLineStatus::pending);
+    EXPECT_EQ(shared.lines[0].status, KitchenLineStatus::pending);
+    EXPECT_EQ(changed.lines.size(), 3u);
+    EXPECT_NE(changed, order);
+
+    // Equal lines that are not shared still compare equal; erasing and clearing change the copy alone.
+    KitchenOrder rebuilt = order;
+    rebuilt.lines = std::vector<KitchenLine>(order.lines.begin(), order.lines.end());
+    EXPECT_FALSE(rebuilt.lines.sharesWith(order.lines));
+    EXPECT_EQ(rebuilt, order);
+    rebuilt.lines.erase(rebuilt.lines.begin());
+    EXPECT_EQ(rebuilt.lines.size(), 1u);
+    EXPECT_EQ(rebuilt.lines.front().kitchenLineId, QStringLiteral("l2"));
+    rebuilt.lines.clear();
+    EXPECT_TRUE(rebuilt.lines.empty());
+    EXPECT_EQ(order.lines.size(), 2u);
+}
+
 } // namespace kitchen_model_test

@@ -5,6 +5,7 @@
 // local clock times.
 
 #include "core/domain/kitchen/kitchen_enums.h"
+#include "core/domain/kitchen/shared_vector.h"
 
 #include <QDateTime>
 #include <QString>
@@ -111,7 +112,8 @@ struct KitchenOrder {
     std::optional<QString> machineRef;
     std::optional<QString> orderNoRef;
     std::vector<KitchenCourse> courses;
-    std::vector<KitchenLine> lines;
+    // Shared by the copies of the order until one changes them: handing an order on costs no line copies.
+    SharedVector<KitchenLine> lines;
     QDateTime createdAt;
     QDateTime updatedAt;
     std::optional<QDateTime> servedAt;
@@ -125,5 +127,8 @@ struct KitchenOrder {
 
     bool operator==(const KitchenOrder&) const = default;
 };
+
+// The orders as the kitchen publishes them: every listener shares one list.
+using KitchenOrderList = SharedVector<KitchenOrder>;
 
 } // namespace venquil

@@ -1,0 +1,452 @@
+// The kitchen display at 10, 300 and 2 000 open tickets.
+//
+// Model: one more plain ESC/POS ticket read by the intake (KitchenPayloadReader), taken by the kitchen engine
+// and drawn into the ticket grid's model (split, frame, card rows), as the page does at each arrival; the
+// clock's tick of the grid with nothing changed; and the raw floor, the bare parse of the same bytes.
+//
+// Screen: the real kitchen display page (QML) in a window (offscreen, or the X display QT_QPA_PLATFORM=xcb
+// gives, e.g. under xvfb-run) over its real service and listener on 127.0.0.1. Counters: the memory over the
+// empty display per open ticket, the CPU share of one core at rest (10 s, nothing arriving), the time one
+// more ticket takes to stand in the grid's rows with a frame drawn after it, and the memory once every
+// ticket is bumped. The rush sends 2 000 tickets over 60 s (one connection each) and gives the time to
+// screen (median and p99), the last ticket's and how long the senders' connections stayed open.
+
+#include "app/kds/kds_bel.h"
+#include "app/kds/kds_card_rows.h"
+#include "app/kds/kds_service_provider.h"
+#include "app/kds/kds_shell_page_state.h"
+#include "app/kds/kds_ticket_grid_model.h"
+#include "app/kds/kds_ticket_grid_rules.h"
+#include "app/pos_shell/session/create_pos_shell_dependencies.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
+#include "app/pos_shell/session/pos_shell_session.h"
+#include "core/domain/kitchen/kitchen_event.h"
+#include "core/kitchen/intake/escpos_text_ticket_parser.h"
+#include "core/kitchen/intake/kitchen_payload_reader.h"
+#include "core/kitchen/kitchen_engine.h"
+#include "core/kitchen/local_kds_screen_controller.h"
+#include "core/runtime/clock.h"
+#include "core/runtime/id_source.h"
+#include "platform/secure_key_store.h"
+#include "services/kds/kds_service.h"
+#include "services/printing/print_event_publisher.h"
+#include "support/bench_application.h"
+#include "support/qml_screen_harness.h"
+#include "support/temp_database.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHostAddress>
+#include <QPointer>
+#include <QQuickWindow>
+#include <QSet>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include <unistd.h>
+
+using namespace venquil;
+
+namespace kds_display_bench {
+
+// A plain till ticket, one of a kind by its number: a table, three dishes, one with an option.
+QByteArray ticket(int number) {
+    return QStringLiteral("Bon %1 Di 30-12-2026 17:22\nTafel %2\n2 Biefstuk\n+ medium\n3 Friet\n1 Salade\n")
+        .arg(number, 6, 10, QLatin1Char('0'))
+        .arg(1 + number % 60)
+        .toUtf8();
+}
+
+// ---- the model ----
+
+struct ModelKitchen {
+    KitchenEngine engine{[](const QString&) {}};
+    LocalKdsScreenController controller{engine};
+    KitchenPayloadReader reader{VenquilTicketMapper(), KpPrintMapper()};
+    KitchenPayloadSink sink;
+    KdsTicketGridModel grid;
+    QDateTime now = QDateTime::currentDateTime();
+    int next = 1;
+
+    ModelKitchen() {
+        sink.log = [](const QString&) {};
+        sink.deliver = [this](const KitchenEvent& event) { engine.handleEvent(event); };
+    }
+    void take(const QByteArray& bytes) {
+        reader.process(bytes, QStringLiteral("127.0.0.1:50000"), KitchenIntakeFlags{}, sink);
+    }
+    bool timeDependent = true;
+    void redraw() {
+        KdsGridFrame frame;
+        frame.now = now;
+        const std::vector<KitchenOrder> orders = engine.allOrders();
+        timeDependent = kdsZichtbaarheidVolgtDeTijd(orders, now);
+        frame.visible = kdsSplitOrders(orders, std::nullopt, now).visible;
+        frame.controller = &controller;
+        grid.setFrame(std::move(frame));
+    }
+    void fill(int open) {
+        for (int i = 0; i < open; ++i)
+            take(ticket(next++));
+        redraw();
+    }
+};
+
+void BM_KdsTicketIntoGrid(benchmark::State& state) {
+    bench::ensureBenchApplication();
+    ModelKitchen kitchen;
+    kitchen.fill(static_cast<int>(state.range(0)));
+    QSet<QString> known;
+    for (const KitchenOrder& order : kitchen.engine.allOrders())
+        known.insert(order.kitchenOrderId);
+    for (auto _ : state) {
+        kitchen.take(ticket(kitchen.next++));
+        kitchen.redraw();
+        state.PauseTiming();
+        // Back to the same number of open tickets: the new one is served.
+        for (const KitchenOrder& order : kitchen.engine.allOrders()) {
+            if (known.contains(order.kitchenOrderId))
+                continue;
+            known.insert(order.kitchenOrderId);
+            for (const KitchenLine& line : order.lines)
+                kitchen.engine.readyLine(order.kitchenOrderId, line.kitchenLineId);
+            kitchen.engine.serveOrder(order.kitchenOrderId);
+        }
+        kitchen.redraw();
+        state.ResumeTiming();
+    }
+    state.counters["open"] = static_cast<double>(kitchen.grid.cardCount());
+}
+BENCHMARK(BM_KdsTicketIntoGrid)->Arg(10)->Arg(300)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// The clock's tick with nothing changed, as the page takes it a second later: the cards' clocks move, or
+// the whole grid is drawn again while a cancellation that is still shown could change which tickets show.
+void BM_KdsGridTick(benchmark::State& state) {
+    bench::ensureBenchApplication();
+    ModelKitchen kitchen;
+    kitchen.fill(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        kitchen.now = kitchen.now.addSecs(1);
+        if (kitchen.timeDependent)
+            kitchen.redraw();
+        else
+            kitchen.grid.setNow(kitchen.now);
+    }
+    state.counters["open"] = static_cast<double>(kitchen.grid.cardCount());
+}
+BENCHMARK(BM_KdsGridTick)->Arg(10)->Arg(300)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// The raw floor: the bare parse of the same bytes.
+void BM_KdsTicketParseRaw(benchmark::State& state) {
+    int number = 1;
+    for (auto _ : state) {
+        auto parsed = EscposTextTicketParser::parse(ticket(number++), QStringLiteral("1"));
+        benchmark::DoNotOptimize(parsed);
+    }
+}
+BENCHMARK(BM_KdsTicketParseRaw)->Unit(benchmark::kMillisecond);
+
+// ---- the screen ----
+
+long residentKilobytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+// The CPU time of the whole process (all threads) in seconds.
+double cpuSeconds() {
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    // utime and stime are fields 14 and 15 of the whole line, 12 and 13 after the name.
+    const double ticks = fields.value(11).toDouble() + fields.value(12).toDouble();
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+const QByteArray& pageSource() {
+    static const QByteArray source = "import QtQuick\nimport Venquil.Kds\nItem {\n"
+                                     "    required property var theSession\n"
+                                     "    KdsShellPage { session: theSession; anchors.fill: parent }\n}\n";
+    return source;
+}
+
+struct SilentBell final : KdsBelSpeler {
+    QCoro::Task<void> speel(QByteArray, int) override { co_return; }
+};
+
+// A kitchen display device on the real clock: its database, service (listening on 127.0.0.1 at a free
+// port) and session, and the page in a 1280 x 720 window.
+struct ScreenDevice {
+    testing::TempAppDatabase db;
+    QTemporaryDir keyFolder;
+    platform::FileSecureKeyStore keys{keyFolder.path()};
+    QTemporaryDir captureFolder;
+    UuidIdSource ids;
+    PrintEventPublisher publisher;
+    std::unique_ptr<PosShellDependencies> deps;
+    std::unique_ptr<PosShellSession> session;
+    std::unique_ptr<testing::QmlScreenHarness> screen;
+    // Found once: the page and its grid's rows stay for the screen's life.
+    QPointer<KdsShellPageState> pageState;
+
+    ScreenDevice() {
+        KdsServiceOptions options;
+        options.listenAddress = QHostAddress(QHostAddress::LocalHost);
+        options.listenPortOverride = 0;
+        options.captureFolder = QDir(captureFolder.path()).filePath(QStringLiteral("kds_captures"));
+        options.linkKeyStore = &keys;
+        options.ids = &ids;
+        kdsServiceProvider().reset();
+        kdsServiceProvider().setOptions(options);
+        kdsBel().setSpeler(std::make_shared<SilentBell>());
+        PosShellRootOptions root;
+        root.customerApiBaseUrl = QString();
+        root.documentsFolder = db.folder();
+        deps = createPosShellDependencies(db.database(), QStringLiteral("kds-1"), QStringLiteral("Keuken 1"),
+                                          QStringLiteral("8e2d4c6b-0a1f-4e3d-b5c7-9d1e3f5a7b9c"),
+                                          QStringLiteral("5b0c6f2e-1d3a-4c8b-9e7f-2a4b6c8d0e1f"), publisher,
+                                          root);
+        PosShellSessionOptions sessionOptions;
+        sessionOptions.priceListsFile = QString();
+        sessionOptions.wireLanReaders = false;
+        session = std::make_unique<PosShellSession>(*deps, sessionOptions);
+    }
+    ~ScreenDevice() {
+        screen.reset();
+        kdsServiceProvider().reset();
+        kdsServiceProvider().setOptions({});
+        kdsBel().setSpeler(nullptr);
+        db.run([](AppDatabase&) {});
+        QCoreApplication::processEvents();
+        session.reset();
+        deps.reset();
+    }
+    bool open() {
+        screen = std::make_unique<testing::QmlScreenHarness>(QSize(1280, 720));
+        if (!screen->loadInline(
+                pageSource(), {{QStringLiteral("theSession"), QVariant::fromValue<QObject*>(session.get())}}))
+            return false;
+        if (!screen->waitFor(
+                [&] {
+                    pageState = qobject_cast<KdsShellPageState*>(
+                        screen->findObject(QStringLiteral("kds-shell-page-state")));
+                    return pageState && pageState->isReady();
+                },
+                20000))
+            return false;
+        return true;
+    }
+    KdsShellPageState* page() const { return pageState.data(); }
+    int rows() const { return page()->grid().cardRows()->rowCount(); }
+    quint16 port() const { return static_cast<quint16>(kdsServiceProvider().current()->listeningPort()); }
+};
+
+// A till that writes its ticket and closes once connected; how long its connection stayed open is kept.
+struct Till {
+    std::unique_ptr<QTcpSocket> socket = std::make_unique<QTcpSocket>();
+    QElapsedTimer open;
+    qint64 closedAfterMs = -1;
+};
+void send(Till& till, quint16 port, const QByteArray& bytes) {
+    QTcpSocket* socket = till.socket.get();
+    till.open.start();
+    QObject::connect(socket, &QTcpSocket::connected, socket, [socket, bytes] {
+        socket->write(bytes);
+        socket->disconnectFromHost();
+    });
+    QObject::connect(socket, &QTcpSocket::disconnected, socket,
+                     [&till] { till.closedAfterMs = till.open.elapsed(); });
+    socket->connectToHost(QHostAddress::LocalHost, port);
+}
+
+// Runs the event loop until `rows` rows stand in the grid and a frame was drawn after; the time it took.
+qint64 untilShown(ScreenDevice& device, int rows, int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (device.rows() < rows && clock.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    device.screen->settle();
+    return clock.elapsed();
+}
+
+// Sends `count` tickets, 50 at a time, and waits until they are all shown.
+void sendTickets(ScreenDevice& device, int& number, int count) {
+    const int target = device.rows() + count;
+    std::vector<std::unique_ptr<Till>> tills;
+    for (int i = 0; i < count; ++i) {
+        tills.push_back(std::make_unique<Till>());
+        send(*tills.back(), device.port(), ticket(number++));
+        if (tills.size() % 50 == 0)
+            untilShown(device, target - count + i + 1, 120'000);
+    }
+    untilShown(device, target, 300'000);
+}
+
+void BM_KdsScreenOpenTickets(benchmark::State& state) {
+    bench::ensureBenchApplication();
+    const int open = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        ScreenDevice device;
+        if (!device.open()) {
+            state.SkipWithError("the page did not load");
+            return;
+        }
+        device.screen->settle();
+        QTest::qWait(1500);
+        const long rssEmpty = residentKilobytes();
+        int number = 1;
+        sendTickets(device, number, open);
+        // The new tickets' flash (6 s) is over before the display is at rest.
+        QTest::qWait(7000);
+        device.screen->settle();
+        const long rssOpen = residentKilobytes();
+
+        // At rest: nothing arrives for 10 seconds.
+        int restFrames = 0;
+        const QMetaObject::Connection frames = QObject::connect(
+            &device.screen->view(), &QQuickWindow::frameSwapped, [&restFrames] { ++restFrames; });
+        const double cpuBefore = cpuSeconds();
+        QElapsedTimer rest;
+        rest.start();
+        QTest::qWait(10'000);
+        const double restSeconds = static_cast<double>(rest.elapsed()) / 1000.0;
+        const double restShare = (cpuSeconds() - cpuBefore) / restSeconds;
+        QObject::disconnect(frames);
+
+        std::fprintf(stderr, "open %d: %.1f kB a ticket, at rest %.1f %% of a core, %.1f frames a second\n",
+                     open, static_cast<double>(rssOpen - rssEmpty) / open, 100.0 * restShare,
+                     restFrames / restSeconds);
+
+        // One more small ticket.
+        Till till;
+        QElapsedTimer shown;
+        shown.start();
+        send(till, device.port(), ticket(number++));
+        untilShown(device, open + 1, 60'000);
+        const qint64 oneMoreMs = shown.elapsed();
+
+        std::fprintf(stderr, "open %d: one more ticket on screen in %lld ms\n", open,
+                     static_cast<long long>(oneMoreMs));
+
+        // Every ticket bumped: the memory the cards took is given back.
+        KdsScreenController* controller = &kdsServiceProvider().current()->controller();
+        const std::vector<KitchenOrder> toBump = device.page()->visibleOrders();
+        for (const KitchenOrder& order : toBump) {
+            controller->readyAllLines(order.kitchenOrderId, std::nullopt);
+            controller->serveOrder(order.kitchenOrderId);
+        }
+        device.screen->waitFor([&] { return device.rows() == 0; }, 120'000);
+        QTest::qWait(2000);
+        device.screen->settle();
+        const long rssBumped = residentKilobytes();
+
+        state.SetIterationTime(static_cast<double>(oneMoreMs) / 1000.0);
+        state.counters["open"] = open;
+        state.counters["kb_per_ticket"] = static_cast<double>(rssOpen - rssEmpty) / open;
+        state.counters["rest_cpu_pct"] = 100.0 * restShare;
+        state.counters["rest_frames_per_s"] = restFrames / restSeconds;
+        state.counters["one_more_ms"] = static_cast<double>(oneMoreMs);
+        state.counters["rss_empty_mb"] = static_cast<double>(rssEmpty) / 1024.0;
+        state.counters["rss_open_mb"] = static_cast<double>(rssOpen) / 1024.0;
+        state.counters["rss_bumped_mb"] = static_cast<double>(rssBumped) / 1024.0;
+    }
+}
+BENCHMARK(BM_KdsScreenOpenTickets)
+    ->Arg(10)
+    ->Arg(300)
+    ->Arg(2000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// 2 000 tickets over 60 seconds, one connection each, at an even pace.
+void BM_KdsScreenRush(benchmark::State& state) {
+    bench::ensureBenchApplication();
+    const int count = static_cast<int>(state.range(0));
+    const int seconds = static_cast<int>(state.range(1));
+    for (auto _ : state) {
+        ScreenDevice device;
+        if (!device.open()) {
+            state.SkipWithError("the page did not load");
+            return;
+        }
+        device.screen->settle();
+        const long rssEmpty = residentKilobytes();
+        std::vector<Till> tills(static_cast<std::size_t>(count));
+        std::vector<qint64> sentAt(static_cast<std::size_t>(count), -1);
+        std::vector<qint64> shownAt(static_cast<std::size_t>(count), -1);
+        int sent = 0;
+        int seen = 0;
+        QElapsedTimer clock;
+        clock.start();
+        const double cpuBefore = cpuSeconds();
+        // After every frame: the rows that came since, oldest sent first.
+        const QMetaObject::Connection frames =
+            QObject::connect(&device.screen->view(), &QQuickWindow::frameSwapped, [&] {
+                const int rows = std::min(device.rows(), sent);
+                for (; seen < rows; ++seen)
+                    shownAt[static_cast<std::size_t>(seen)] = clock.elapsed();
+            });
+        const qint64 limit = 600'000;
+        while ((seen < count) && clock.elapsed() < limit) {
+            const qint64 due = static_cast<qint64>(sent) * seconds * 1000 / count;
+            while (sent < count && clock.elapsed() >= due) {
+                sentAt[static_cast<std::size_t>(sent)] = clock.elapsed();
+                send(tills[static_cast<std::size_t>(sent)], device.port(), ticket(sent + 1));
+                ++sent;
+                break;
+            }
+            device.screen->view().update();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+        }
+        QObject::disconnect(frames);
+        const double cpu = cpuSeconds() - cpuBefore;
+        const long rssEnd = residentKilobytes();
+        std::vector<double> latencies;
+        qint64 lastShown = 0;
+        qint64 longestOpen = 0;
+        for (int i = 0; i < seen; ++i) {
+            latencies.push_back(static_cast<double>(shownAt[static_cast<std::size_t>(i)] -
+                                                    sentAt[static_cast<std::size_t>(i)]));
+            lastShown = std::max(lastShown, shownAt[static_cast<std::size_t>(i)]);
+        }
+        for (const Till& till : tills)
+            longestOpen = std::max(longestOpen, till.closedAfterMs);
+        std::sort(latencies.begin(), latencies.end());
+        const auto at = [&](double q) {
+            return latencies.empty() ? 0.0
+                                     : latencies[std::min(latencies.size() - 1,
+                                                          static_cast<std::size_t>(q * latencies.size()))];
+        };
+        state.SetIterationTime(static_cast<double>(lastShown) / 1000.0);
+        state.counters["shown"] = seen;
+        state.counters["to_screen_p50_ms"] = at(0.50);
+        state.counters["to_screen_p99_ms"] = at(0.99);
+        state.counters["to_screen_max_ms"] = latencies.empty() ? 0.0 : latencies.back();
+        state.counters["last_shown_s"] = static_cast<double>(lastShown) / 1000.0;
+        state.counters["longest_connection_ms"] = static_cast<double>(longestOpen);
+        state.counters["cpu_s"] = cpu;
+        state.counters["kb_per_ticket"] = static_cast<double>(rssEnd - rssEmpty) / std::max(1, seen);
+    }
+}
+BENCHMARK(BM_KdsScreenRush)->Args({2000, 60})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace kds_display_bench
