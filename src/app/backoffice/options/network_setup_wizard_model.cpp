@@ -420,10 +420,19 @@ QCoro::Task<void> NetworkSetupWizardModel::pairWithCodeTask(HubDiscoverResult fo
     const TaskOutcome<SatellitePairResult> paired = co_await guard(this, pairing);
     if (!self || generation != _generation)
         co_return;
+    const bool wasWaiting = _waitingForManager.has_value();
     _waitingForManager.reset();
+    const bool awaiting =
+        paired && paired->refusalCode == QLatin1String(hub_pairing_refusals::kAwaitingApproval);
+    // While it waits, a try that did not reach the main register (no answer of its own) is tried again: the
+    // wait ends on the manager's answer, not on one lost request.
+    const bool unanswered =
+        !paired || (!paired->settings && (!paired->refusalCode || paired->refusalCode->isEmpty()));
+    if (awaiting)
+        _unansweredWhileWaiting = 0;
     // The right code, and the main register asks its manager first: a step, not an error. This register
     // asks again with the same code until the manager answered.
-    if (paired && paired->refusalCode == QLatin1String(hub_pairing_refusals::kAwaitingApproval)) {
+    if (awaiting || (wasWaiting && unanswered && ++_unansweredWhileWaiting < kMaxUnansweredWhileWaiting)) {
         _waitingForManager = QStringLiteral("Wacht op toestemming: laat de manager op de hoofdkassa "
                                             "\"Toestaan\" kiezen. Deze kassa koppelt daarna vanzelf.");
         Q_EMIT changed();

@@ -61,6 +61,8 @@ class NetworkSetupWizardModel : public QObject {
 public:
     enum class Step { currentStatus, choosePath, discoverHub, manualIp, done };
     static constexpr std::chrono::milliseconds kApprovalRetry{1500};
+    // Tries in a row without an answer of the main register after which a wait for its approval ends.
+    static constexpr int kMaxUnansweredWhileWaiting = 10;
 
     explicit NetworkSetupWizardModel(QObject* parent = nullptr);
     // A wait of `show` still open ends with false.
@@ -140,6 +142,7 @@ private:
     // The main register's answer while it asks its manager about this register (through the window);
     // the pairing is tried again every `kApprovalRetry` until it is granted or refused.
     std::optional<QString> _waitingForManager;
+    int _unansweredWhileWaiting = 0;
     bool _restartNeeded = false;
     std::vector<std::shared_ptr<QPromise<bool>>> _waits;
 };
