@@ -22,6 +22,12 @@ Item {
         onDismissRequested: overlay.dismiss()
     }
 
+    // An opaque ground under the slides: what the sales page would show through a cross-fade is never drawn.
+    Rectangle {
+        anchors.fill: parent
+        color: "#FF13213A"
+    }
+
     component BrandingScreen: Rectangle {
         id: branding
         color: "#FF13213A"
