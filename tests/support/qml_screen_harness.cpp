@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -251,6 +252,17 @@ void QmlScreenHarness::settle() {
         frames.wait(500);
     }
     QCoreApplication::processEvents();
+}
+
+int QmlScreenHarness::framesDrawnDuring(int ms) {
+    if (!_view)
+        return 0;
+    int frames = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(_view.get(), &QQuickWindow::frameSwapped, [&frames] { ++frames; });
+    QTest::qWait(ms);
+    QObject::disconnect(counting);
+    return frames;
 }
 
 QString QmlScreenHarness::saveScreenshot(const QString& name) {

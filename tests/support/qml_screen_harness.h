@@ -75,6 +75,9 @@ public:
 
     // Lets pending bindings, layouts and a frame complete.
     void settle();
+    // The frames the window drew while the event loop ran for `ms` milliseconds (what a screen costs at
+    // rest).
+    int framesDrawnDuring(int ms);
 
     // Saves the window as <name>.png in $VENQUIL_SCREENSHOTS; returns the path, or "" when the variable is
     // not set. A failure to write is returned as "" too, with a warning.

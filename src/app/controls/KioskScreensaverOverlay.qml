@@ -18,54 +18,68 @@ Item {
     KioskScreensaverModel {
         id: saver
         configJson: overlay.configJson
+        onScreen: overlay.visible
         onDismissRequested: overlay.dismiss()
+    }
+
+    // An opaque ground under the slides: what the sales page would show through a cross-fade is never drawn.
+    Rectangle {
+        anchors.fill: parent
+        color: "#FF13213A"
     }
 
     component BrandingScreen: Rectangle {
         id: branding
         color: "#FF13213A"
-        property real phase: 0
-        SequentialAnimation on phase {
-            loops: Animation.Infinite
-            running: branding.visible
-            NumberAnimation { from: 0; to: 1; duration: 2600; easing.type: Easing.InOutQuad }
-            NumberAnimation { from: 1; to: 0; duration: 2600; easing.type: Easing.InOutQuad }
-        }
+        readonly property real phase: saver.brandingPhase
         Item {
             id: brandBox
             anchors.centerIn: parent
             width: parent.width * 0.70
             height: parent.height * 0.55
             scale: 1.0 + 0.025 * branding.phase
-            // A softening that follows the blur of the animation: the picture is drawn at a lower
-            // resolution as it blurs.
-            layer.enabled: branding.phase > 0.02
-            layer.smooth: true
-            layer.textureSize: Qt.size(Math.max(1, width / (1 + branding.phase * 4.5)),
-                                       Math.max(1, height / (1 + branding.phase * 4.5)))
-            Image {
-                objectName: "kiosk-branding-image"
+            // The picture softens as it grows: the sharp picture fades into a copy drawn once at a fifth of
+            // its resolution. Only opacities and the scale change, so neither copy is drawn anew.
+            Item {
                 anchors.fill: parent
-                source: saver.brandingSource
-                fillMode: Image.PreserveAspectFit
-                visible: source.toString().length > 0 && status !== Image.Error
+                opacity: 1 - branding.phase
+                Item {
+                    id: brandContent
+                    anchors.fill: parent
+                    Image {
+                        objectName: "kiosk-branding-image"
+                        anchors.fill: parent
+                        source: saver.brandingSource
+                        fillMode: Image.PreserveAspectFit
+                        visible: source.toString().length > 0 && status !== Image.Error
+                    }
+                    // Without the branding picture: the product name, light on the dark background.
+                    Row {
+                        anchors.centerIn: parent
+                        visible: saver.brandingSource.toString().length === 0
+                        Label {
+                            text: Theme.logoLeadingText
+                            color: "white"
+                            font.pixelSize: Math.min(brandBox.height * 0.3, brandBox.width * 0.12)
+                            font.weight: Theme.logoFontWeight
+                        }
+                        Label {
+                            text: Theme.logoTrailingText
+                            color: Theme.logoTrailingColor
+                            font.pixelSize: Math.min(brandBox.height * 0.3, brandBox.width * 0.12)
+                            font.weight: Theme.logoFontWeight
+                        }
+                    }
+                }
             }
-            // Without the branding picture: the product name, light on the dark background.
-            Row {
-                anchors.centerIn: parent
-                visible: saver.brandingSource.toString().length === 0
-                Label {
-                    text: Theme.logoLeadingText
-                    color: "white"
-                    font.pixelSize: Math.min(brandBox.height * 0.3, brandBox.width * 0.12)
-                    font.weight: Theme.logoFontWeight
-                }
-                Label {
-                    text: Theme.logoTrailingText
-                    color: Theme.logoTrailingColor
-                    font.pixelSize: Math.min(brandBox.height * 0.3, brandBox.width * 0.12)
-                    font.weight: Theme.logoFontWeight
-                }
+            ShaderEffectSource {
+                objectName: "kiosk-branding-soft"
+                anchors.fill: parent
+                sourceItem: brandContent
+                textureSize: Qt.size(Math.max(1, Math.round(brandBox.width / 5.5)),
+                                     Math.max(1, Math.round(brandBox.height / 5.5)))
+                smooth: true
+                opacity: branding.phase
             }
         }
     }
@@ -105,19 +119,13 @@ Item {
 
     Item {
         id: hint
+        objectName: "kiosk-screensaver-hint-pulse"
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 48
         height: hintLabel.implicitHeight
-        property real pulse: 0
-        SequentialAnimation on pulse {
-            loops: Animation.Infinite
-            running: overlay.visible
-            NumberAnimation { from: 0; to: 1; duration: 1200; easing.type: Easing.InOutQuad }
-            NumberAnimation { from: 1; to: 0; duration: 1200; easing.type: Easing.InOutQuad }
-        }
-        opacity: pulse
+        opacity: saver.hintOpacity
 
         // A soft shadow: the text a few times in 54 % black around its place.
         Repeater {

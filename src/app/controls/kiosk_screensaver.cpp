@@ -89,6 +89,24 @@ int kioskSlideIntervalMs(int slideDurationSeconds) {
     return std::max(1, slideDurationSeconds) * 1000;
 }
 
+double kioskPulseAt(qint64 elapsedMs, int halfPeriodMs) {
+    if (halfPeriodMs <= 0 || elapsedMs < 0)
+        return 0;
+    const qint64 period = 2 * static_cast<qint64>(halfPeriodMs);
+    const qint64 within = elapsedMs % period;
+    const double t = static_cast<double>(within < halfPeriodMs ? within : period - within) / halfPeriodMs;
+    // Ease in and out (quadratic), as the animation curves of the screen do.
+    return t < 0.5 ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2) / 2;
+}
+
+double kioskHintOpacityAt(qint64 elapsedMs) {
+    return elapsedMs >= kKioskHintEndMs ? 1 : kioskPulseAt(elapsedMs, kKioskHintHalfPeriodMs);
+}
+
+double kioskBrandingPhaseAt(qint64 elapsedMs) {
+    return elapsedMs >= kKioskBrandingEndMs ? 0 : kioskPulseAt(elapsedMs, kKioskBrandingHalfPeriodMs);
+}
+
 int kioskSlideIndexWithin(int index, int count) {
     return index >= 0 && index < count ? index : 0;
 }
@@ -178,6 +196,9 @@ QFuture<QImage> DefaultKioskSlideImageLoader::load(const QUrl& url) {
 
 KioskScreensaverModel::KioskScreensaverModel(QObject* parent) : QObject(parent) {
     connect(&_slideTimer, &QTimer::timeout, this, &KioskScreensaverModel::nextSlide);
+    _pulseTimer.setInterval(kKioskPulseStepMs);
+    _pulseTimer.setTimerType(Qt::CoarseTimer);
+    connect(&_pulseTimer, &QTimer::timeout, this, [this] { stepPulses(_pulseClock.elapsed()); });
 }
 
 KioskScreensaverModel::~KioskScreensaverModel() = default;
@@ -253,8 +274,36 @@ QImage KioskScreensaverModel::slideImage(int index) const {
     return found == _images.end() ? QImage() : found->second;
 }
 
+void KioskScreensaverModel::setOnScreen(bool on) {
+    if (on == _onScreen)
+        return;
+    _onScreen = on;
+    if (on) {
+        _pulseClock.start();
+        stepPulses(0);
+        _pulseTimer.start();
+    } else {
+        _pulseTimer.stop();
+    }
+    Q_EMIT onScreenChanged();
+}
+
+void KioskScreensaverModel::stepPulses(qint64 elapsedMs) {
+    if (elapsedMs >= kKioskPulsesEndMs)
+        _pulseTimer.stop();
+    if (const double hint = kioskHintOpacityAt(elapsedMs); hint != _hintOpacity) {
+        _hintOpacity = hint;
+        Q_EMIT hintOpacityChanged();
+    }
+    if (const double phase = kioskBrandingPhaseAt(elapsedMs); phase != _brandingPhase) {
+        _brandingPhase = phase;
+        Q_EMIT brandingPhaseChanged();
+    }
+}
+
 void KioskScreensaverModel::dismiss() {
     _slideTimer.stop();
+    _pulseTimer.stop();
     Q_EMIT dismissRequested();
 }
 

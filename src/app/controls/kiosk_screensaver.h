@@ -6,6 +6,7 @@
 
 #include "core/settings/kiosk_screensaver_config.h"
 
+#include <QElapsedTimer>
 #include <QFuture>
 #include <QImage>
 #include <QList>
@@ -27,6 +28,24 @@ QString kioskScreensaverHint(bool kioskDevice);
 int kioskSlideIntervalMs(int slideDurationSeconds);
 // The slide to show once the list has `count` items: the current one while it exists, else the first.
 int kioskSlideIndexWithin(int index, int count);
+// The hint's pulse and the branding's breath, each from 0 to 1 and back in `halfPeriodMs` each way.
+constexpr int kKioskHintHalfPeriodMs = 1200;
+constexpr int kKioskBrandingHalfPeriodMs = 2600;
+// The pulses are stepped by a timer at this interval (ten steps a second), not redrawn every frame.
+constexpr int kKioskPulseStepMs = 100;
+// The pulses run for about a minute after the screensaver came up, then the screen stands still (the
+// branding sharp and at its size, the hint at full strength) and draws nothing until it is touched: a
+// register may sit on its screensaver for hours. The branding ends after twelve breaths, the hint at the top
+// of its 26th pulse, so neither jumps.
+constexpr qint64 kKioskBrandingEndMs = 12 * 2 * kKioskBrandingHalfPeriodMs;
+constexpr qint64 kKioskHintEndMs = 25 * 2 * kKioskHintHalfPeriodMs + kKioskHintHalfPeriodMs;
+constexpr qint64 kKioskPulsesEndMs =
+    kKioskBrandingEndMs > kKioskHintEndMs ? kKioskBrandingEndMs : kKioskHintEndMs;
+// The pulse at `elapsedMs`: an ease-in-out curve from 0 up to 1 over `halfPeriodMs`, then back down.
+double kioskPulseAt(qint64 elapsedMs, int halfPeriodMs);
+// The hint's opacity and the branding's phase `elapsedMs` after the screensaver came up.
+double kioskHintOpacityAt(qint64 elapsedMs);
+double kioskBrandingPhaseAt(qint64 elapsedMs);
 // The folders the screensaver may read images from: the application's own folder.
 QStringList kioskScreensaverAppFolders();
 // A slide address may be loaded: http(s), or a local file inside one of `appFolders` (after resolving links
@@ -64,6 +83,11 @@ class KioskScreensaverModel : public QObject {
     Q_PROPERTY(int imagesRevision READ imagesRevision NOTIFY imagesChanged)
     Q_PROPERTY(QUrl brandingSource READ brandingSource CONSTANT)
     Q_PROPERTY(int crossFadeMs READ crossFadeMs CONSTANT)
+    // The overlay is on screen: the pulses start when it comes up and step only while it shows.
+    Q_PROPERTY(bool onScreen READ onScreen WRITE setOnScreen NOTIFY onScreenChanged)
+    // The hint's opacity and the branding's phase (0: sharp and at its size, 1: soft and 2.5 % larger).
+    Q_PROPERTY(double hintOpacity READ hintOpacity NOTIFY hintOpacityChanged)
+    Q_PROPERTY(double brandingPhase READ brandingPhase NOTIFY brandingPhaseChanged)
 
 public:
     explicit KioskScreensaverModel(QObject* parent = nullptr);
@@ -85,6 +109,13 @@ public:
     int imagesRevision() const { return _imagesRevision; }
     QUrl brandingSource() const { return kioskBrandingSource(); }
     static int crossFadeMs() { return 700; }
+    bool onScreen() const { return _onScreen; }
+    void setOnScreen(bool on);
+    // The pulses still step (the first minute on screen).
+    bool pulsing() const { return _pulseTimer.isActive(); }
+    double hintOpacity() const { return _hintOpacity; }
+    double brandingPhase() const { return _brandingPhase; }
+    int pulseStepIntervalMs() const { return _pulseTimer.interval(); }
 
     // Whether slide `index` has its image (otherwise the branding screen stands in its place).
     Q_INVOKABLE bool slideReady(int index) const;
@@ -93,12 +124,17 @@ public:
     Q_INVOKABLE void dismiss();
     // One tick of the slide timer: the next slide, after the last the first.
     void nextSlide();
+    // One step of the pulses: their values at `elapsedMs` since the overlay came up; at the end they stop.
+    void stepPulses(qint64 elapsedMs);
 
 Q_SIGNALS:
     void configChanged();
     void indexChanged();
     void imagesChanged();
     void dismissRequested();
+    void onScreenChanged();
+    void hintOpacityChanged();
+    void brandingPhaseChanged();
 
 private:
     void startSlideTimer();
@@ -110,6 +146,11 @@ private:
     QTimer _slideTimer;
     std::map<QString, QImage> _images; // by url; loaded ones only
     int _imagesRevision = 0;
+    bool _onScreen = false;
+    QTimer _pulseTimer;
+    QElapsedTimer _pulseClock;
+    double _hintOpacity = 0;
+    double _brandingPhase = 0;
 };
 
 } // namespace venquil

@@ -144,6 +144,60 @@ TEST_F(WithFakeLoader, CyclesThroughTheSlidesOnlyWithTwoOrMore) {
     EXPECT_EQ(dismissed.count(), 1);
 }
 
+// The hint's pulse and the branding's breath: ease in and out, up in half a period and down in the other,
+// for about a minute; then the branding stands sharp and at its size and the hint at full strength.
+TEST(KioskScreensaverRules, PulsesRiseAndFallWithEasingForAMinute) {
+    const std::pair<qint64, double> hint[] = {{0, 0},      {300, 0.125}, {600, 0.5},  {900, 0.875}, {1200, 1},
+                                              {1800, 0.5}, {2400, 0},    {3000, 0.5}, {-5, 0}};
+    for (const auto& [ms, value] : hint) {
+        EXPECT_NEAR(kioskPulseAt(ms, kKioskHintHalfPeriodMs), value, 1e-9) << ms;
+        EXPECT_NEAR(kioskHintOpacityAt(ms), value, 1e-9) << ms;
+    }
+    EXPECT_NEAR(kioskBrandingPhaseAt(2600), 1, 1e-9);
+    EXPECT_NEAR(kioskBrandingPhaseAt(1300), 0.5, 1e-9);
+    EXPECT_EQ(kioskPulseAt(500, 0), 0);
+
+    // About a minute, and each ends where it stays: no jump.
+    EXPECT_GE(kKioskPulsesEndMs, 60'000);
+    EXPECT_LE(kKioskPulsesEndMs, 65'000);
+    EXPECT_NEAR(kioskBrandingPhaseAt(kKioskBrandingEndMs - 1), 0, 1e-5);
+    EXPECT_NEAR(kioskHintOpacityAt(kKioskHintEndMs - 1), 1, 1e-5);
+    for (const qint64 ms : {kKioskPulsesEndMs, kKioskPulsesEndMs + 1300, 10 * kKioskPulsesEndMs}) {
+        EXPECT_EQ(kioskBrandingPhaseAt(ms), 0) << ms;
+        EXPECT_EQ(kioskHintOpacityAt(ms), 1) << ms;
+    }
+
+    // The pulses step ten times a second from when the overlay comes up until their end or a tap.
+    KioskScreensaverModel model;
+    EXPECT_FALSE(model.pulsing());
+    model.setOnScreen(true);
+    EXPECT_TRUE(model.pulsing());
+    EXPECT_EQ(model.pulseStepIntervalMs(), 100);
+    QSignalSpy steps(&model, &KioskScreensaverModel::hintOpacityChanged);
+    QSignalSpy breaths(&model, &KioskScreensaverModel::brandingPhaseChanged);
+    EXPECT_TRUE(steps.wait(1000));
+    model.stepPulses(1200);
+    EXPECT_EQ(model.hintOpacity(), 1);
+    EXPECT_NEAR(model.brandingPhase(), kioskPulseAt(1200, kKioskBrandingHalfPeriodMs), 1e-9);
+    model.stepPulses(kKioskPulsesEndMs);
+    EXPECT_FALSE(model.pulsing());
+    EXPECT_EQ(model.brandingPhase(), 0);
+    EXPECT_EQ(model.hintOpacity(), 1);
+    // A value that stays is not signalled again.
+    const qsizetype hintSteps = steps.count();
+    const qsizetype breathSteps = breaths.count();
+    model.stepPulses(kKioskPulsesEndMs + 100);
+    EXPECT_EQ(steps.count(), hintSteps);
+    EXPECT_EQ(breaths.count(), breathSteps);
+
+    model.setOnScreen(false);
+    model.setOnScreen(true);
+    EXPECT_TRUE(model.pulsing());
+    EXPECT_EQ(model.hintOpacity(), 0);
+    model.dismiss();
+    EXPECT_FALSE(model.pulsing());
+}
+
 TEST_F(WithFakeLoader, ASlideWithoutItsImageShowsTheBrandingInItsPlace) {
     loader->images["https://cdn.example.test/slide-0.png"] = colouredImage(0xFFCC3333);
     KioskScreensaverModel model;
@@ -240,6 +294,40 @@ TEST_F(ScreensaverScreenTest, ShowsTheBrandingWithoutSlidesAndATapDismisses) {
     harness.saveScreenshot(QStringLiteral("kiosk_screensaver_branding"));
     ASSERT_TRUE(harness.click("kiosk-screensaver-tap"));
     EXPECT_EQ(harness.root()->property("dismissals").toInt(), 1);
+}
+
+// A register sits on its screensaver for hours: the branding screen and a slide with the pulsing hint draw
+// about ten frames a second (the pulse's steps), never a frame for every refresh of the screen, and none
+// once the pulses ended.
+TEST_F(ScreensaverScreenTest, DrawsAtTheRateOfItsPulseOnly) {
+    if (!QmlScreenHarness::guiAvailable())
+        GTEST_SKIP() << "no GUI application";
+    loader->images["https://cdn.example.test/a.png"] = colouredImage(0xFF2E7D32, QSize(160, 90));
+    const std::pair<const char*, QString> cases[] = {
+        {"branding", QStringLiteral("{}")},
+        {"one slide", QStringLiteral(R"({"items": [{"url": "https://cdn.example.test/a.png"}]})")},
+    };
+    for (const auto& [name, json] : cases) {
+        SCOPED_TRACE(name);
+        QmlScreenHarness harness(QSize(1280, 720));
+        ASSERT_TRUE(load(harness, json, kioskScreensaverHint(false))) << harness.errors().toStdString();
+        harness.settle();
+        constexpr int kMs = 3000;
+        const int frames = harness.framesDrawnDuring(kMs);
+        // Ten steps a second, with room for a slow machine's late frames; every-frame drawing gives 60.
+        EXPECT_LE(frames, kMs / 1000 * 14) << frames << " frames in " << kMs << " ms";
+        // The pulse still moves.
+        EXPECT_GE(frames, kMs / 1000 * 2) << frames << " frames in " << kMs << " ms";
+
+        // A minute on: the screen stands still and draws nothing.
+        auto* model = harness.find("overlay")->property("screensaverModel").value<KioskScreensaverModel*>();
+        ASSERT_NE(model, nullptr);
+        model->stepPulses(kKioskPulsesEndMs);
+        EXPECT_FALSE(model->pulsing());
+        harness.settle();
+        EXPECT_EQ(harness.framesDrawnDuring(1000), 0);
+        EXPECT_NEAR(harness.property("kiosk-screensaver-hint-pulse", "opacity").toDouble(), 1, 1e-9);
+    }
 }
 
 TEST_F(ScreensaverScreenTest, ShowsTheSlideImagesAndTheBrandingForOneThatFailed) {

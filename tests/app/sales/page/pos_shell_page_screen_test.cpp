@@ -706,4 +706,44 @@ TEST(PosShellPageScreen, TheNarrowBillStripNamesATableCalledByItsNumber) {
     screen.saveScreenshot(QStringLiteral("compact_strip_table_by_number_699x720"));
 }
 
+// A register left alone for hours draws (almost) nothing: the sales page, the sign-in screen and the kitchen
+// display draw no frame at rest, and the screensaver only the steps of its pulse (ten a second), never a
+// frame for every refresh of the screen.
+TEST(PosShellPageScreen, AtRestItDrawsNoFrameItDoesNotNeed) {
+    if (!QmlScreenHarness::guiAvailable())
+        GTEST_SKIP() << "no GUI application";
+    struct Case {
+        const char* name;
+        bool signedIn;
+        QString deviceType;
+        bool screensaver;
+        const char* shown;
+        int maxFramesPerSecond;
+    };
+    const Case cases[] = {
+        {"sales page", true, QStringLiteral("pos"), false, "pos-sales-layout", 1},
+        {"sign-in", false, QStringLiteral("pos"), false, "pos-login-gate", 1},
+        {"kitchen display", false, QStringLiteral("kds"), false, "kds-shell-page", 1},
+        // Ten steps a second, with room for a slow machine's late frames; every-frame drawing gives 60.
+        {"screensaver", true, QStringLiteral("pos"), true, "kiosk-screensaver", 14},
+    };
+    constexpr int kSeconds = 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackKitchenService kitchen;
+        PageScreen shop(c.signedIn, c.deviceType);
+        QmlScreenHarness screen(QSize(1280, 720));
+        ASSERT_TRUE(shop.load(screen)) << screen.errors().toStdString();
+        if (c.screensaver) {
+            ASSERT_TRUE(shop.waitUntilShown(screen, "pos-sales-layout"));
+            shop.page->setScreensaverVisible(true);
+        }
+        ASSERT_TRUE(shop.waitUntilShown(screen, c.shown));
+        // What the start-up still draws (fonts, a first image) is no rest.
+        QTest::qWait(500);
+        screen.settle();
+        const int frames = screen.framesDrawnDuring(kSeconds * 1000);
+        EXPECT_LE(frames, kSeconds * c.maxFramesPerSecond) << frames << " frames in " << kSeconds << " s";
+    }
+}
 } // namespace pos_shell_page_screen_test
