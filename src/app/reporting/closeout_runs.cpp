@@ -33,8 +33,9 @@ CommandMetadata freshMetadata(const PosShellDependencies& deps, const QDateTime&
 QCoro::Task<CommandResult<QString>> runXReportNow(PosShellDependencies& dependencies, QDateTime now,
                                                   bool cashDrawerManagementEnabled) {
     PosShellDependencies* deps = &dependencies;
+    // Not cut to the second as a Z's moment is: the X closes nothing, and its fractional end counts every
+    // stored sale up to now, as the open period view does (a sale of the newest Z's own second included).
     now = now.isValid() ? now : QDateTime::currentDateTime();
-    now = now.addMSecs(-now.time().msec());
     auto reading = loadLastZClose(dependencies);
     const std::optional<QDateTime> lastZ = co_await reading;
     const SalesReportPeriodBounds bounds = openPeriodBounds(lastZ, now);

@@ -46,6 +46,9 @@ const std::vector<const db::TableDef*>& AppDatabase::allSchemaEntities() {
 }
 
 void AppDatabase::onOpen(sql::Connection& connection) {
+    // A brief lock of another program (a copy tool, a second program on the file) is waited for, up to
+    // 2 s, instead of failing at once. Each connection runs on its own worker, never on the event loop.
+    connection.exec("PRAGMA busy_timeout=2000;");
     if (isReadOnly()) {
         // The writer keeps the file in WAL mode; this connection only reads, with the same caches.
         connection.exec("PRAGMA query_only=1;");

@@ -10,6 +10,7 @@
 #include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "app/reporting/closeout_runs.h"
 #include "core/database/app_database.h"
+#include "core/database/schema/sales_ledger_tables.h"
 #include "core/repositories/device/local_pos_presentation_prefs_repository.h"
 #include "core/repositories/device/local_receipt_config_repository.h"
 #include "core/repositories/journals/report_journal_repository.h"
@@ -103,6 +104,73 @@ TEST(ZReportHeadlessTest, FirstZStartsAtTheEpochAndASecondRunIsTheSameZ) {
     const ZReportHeadlessResult next = reg.runZ(QStringLiteral("R2"), {.now = zMoment().addSecs(60)});
     ASSERT_TRUE(next.result.isSuccess());
     EXPECT_EQ((*next.payload)["periodStart"], (*first.payload)["generatedAt"]);
+}
+
+// A finalized sale of `totalCents` at `time`, written through the table layer as the ledger writes it.
+void seedSale(AppDatabase& d, const QString& id, const QDateTime& time, qint64 totalCents) {
+    schema::Sale row;
+    row.id = id;
+    row.tenantId = kTenant;
+    row.locationId = kLocation;
+    row.orderId = QStringLiteral("order-") + id;
+    row.saleType = QStringLiteral("normal");
+    row.status = QStringLiteral("finalized");
+    row.settlementType = QStringLiteral("immediate");
+    row.paymentStatus = QStringLiteral("paid");
+    row.subtotalCents = totalCents;
+    row.totalCents = totalCents;
+    row.currencyCode = QStringLiteral("EUR");
+    row.createdAt = time;
+    row.version = 1;
+    row.source = QStringLiteral("local");
+    schema::salesTable().insert(d.connection(), row);
+}
+
+// Times are kept in whole seconds: a sale in the second of a Z, before or after the Z's moment within it,
+// counts in one Z only, and consecutive Zs together count every sale once.
+TEST(ZReportHeadlessTest, ASaleInTheSecondOfAZCountsInExactlyOneZ) {
+    struct Case {
+        const char* name;
+        qint64 offsetMs; // from the first Z's moment (…:15.640)
+        bool inFirstZ;
+    };
+    for (const Case& c : {Case{"earlier second", -1000, true}, Case{"same second, before the Z", -600, false},
+                          Case{"same second, after the Z", 300, false}, Case{"next second", 400, false}}) {
+        SCOPED_TRACE(c.name);
+        Register reg;
+        reg.db.run([&](AppDatabase& d) {
+            seedSale(d, QStringLiteral("before"), zMoment().addSecs(-30), 1000);
+            seedSale(d, QStringLiteral("edge"), zMoment().addMSecs(c.offsetMs), 250);
+        });
+        const ZReportHeadlessResult first = reg.runZ(QStringLiteral("R1"));
+        ASSERT_TRUE(first.result.isSuccess()) << first.result.error().message.toStdString();
+        // An X at the end of the Z's second counts what the next Z will count of the sales made by then.
+        const QDateTime xMoment = zMoment().addMSecs(350);
+        auto x = runToEnd(runXReportNow(*reg.deps, xMoment, false));
+        ASSERT_TRUE(x.ok()) << x.errorMessage().toStdString();
+        ASSERT_TRUE(x.value().isSuccess());
+        const qint64 xTotal = reg.db.run([id = x.value().value()](AppDatabase& d) {
+            return Json::parse(ReportJournalRepository(d).findById(id)->payloadJson.toStdString())
+                .value("omzetInclCents", qint64(-1));
+        });
+        const bool saleByX = zMoment().addMSecs(c.offsetMs) <= xMoment;
+        EXPECT_EQ(xTotal, !c.inFirstZ && saleByX ? 250 : 0);
+        const ZReportHeadlessResult second = reg.runZ(QStringLiteral("R2"), {.now = zMoment().addSecs(60)});
+        ASSERT_TRUE(second.result.isSuccess()) << second.result.error().message.toStdString();
+        const qint64 firstTotal = (*first.payload)["omzetInclCents"].get<qint64>();
+        const qint64 secondTotal = (*second.payload)["omzetInclCents"].get<qint64>();
+        EXPECT_EQ(firstTotal, c.inFirstZ ? 1250 : 1000);
+        EXPECT_EQ(secondTotal, c.inFirstZ ? 0 : 250);
+        EXPECT_EQ(firstTotal + secondTotal, 1250);
+        EXPECT_EQ((*first.payload)["aantalVerkopen"].get<qint64>() +
+                      (*second.payload)["aantalVerkopen"].get<qint64>(),
+                  2);
+        // The Z ends where the next period starts.
+        const auto instant = [](const Json& text) {
+            return QDateTime::fromString(text.get<QString>(), Qt::ISODateWithMs).toMSecsSinceEpoch();
+        };
+        EXPECT_EQ(instant((*first.payload)["periodEndExclusive"]), instant((*second.payload)["periodStart"]));
+    }
 }
 
 TEST(ZReportHeadlessTest, TheZPrintsOnTheReportPrinterAndTheOperatorIsTold) {

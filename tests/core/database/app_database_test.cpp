@@ -1,5 +1,7 @@
+#include "core/commands/runtime_transaction_repository.h"
 #include "core/database/app_database.h"
 #include "core/database/schema/audit_tables.h"
+#include "core/database/sql/connection.h"
 #include "core/database/sql/sql_error.h"
 #include "core/database/table.h"
 #include "support/temp_database.h"
@@ -13,6 +15,7 @@
 #include <future>
 #include <mutex>
 #include <numeric>
+#include <thread>
 
 using namespace venquil;
 
@@ -265,6 +268,53 @@ TEST(AppDatabaseTest, DateTimeWithMillisecondsReadsBackWithout) {
         return schema::auditEventsTable().select(d.connection()).front().occurredAt;
     });
     EXPECT_EQ(read.toMSecsSinceEpoch(), 1765790527000);
+}
+
+// Another program holds the register file's write lock for a moment: the register's write waits for it
+// (its busy timeout) and lands after the other's, whether it writes at once or, as a command through the
+// bus does, reads first.
+TEST(AppDatabaseTest, ABriefLockOfAnotherConnectionIsWaitedFor) {
+    struct Case {
+        const char* name;
+        bool asCommand;
+    };
+    for (const Case& c :
+         {Case{"a write on its own", false}, Case{"a command that reads, then writes", true}}) {
+        SCOPED_TRACE(c.name);
+        TempAppDatabase temp;
+        temp.run([](AppDatabase& d) {
+            d.connection().exec("CREATE TABLE busy_probe (n INTEGER PRIMARY KEY, who TEXT NOT NULL)");
+        });
+        // Held before the register's job is handed over, released well within the 2 s timeout.
+        auto other = std::make_unique<sql::Connection>(temp.filePath());
+        other->exec("BEGIN IMMEDIATE");
+        other->exec("INSERT INTO busy_probe (who) VALUES ('other')");
+        std::thread release([held = std::move(other)] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            held->exec("COMMIT");
+        });
+        const auto written = temp.run([asCommand = c.asCommand](AppDatabase& d) {
+            const auto write = [&d] {
+                d.connection().execute("INSERT INTO busy_probe (who) VALUES ('register')");
+            };
+            if (!asCommand) {
+                write();
+                return true;
+            }
+            return RuntimeTransactionRepository(d).runInTransaction([&] {
+                d.connection().queryScalar<qint64>("SELECT count(*) FROM busy_probe");
+                write();
+                return true;
+            });
+        });
+        release.join();
+        EXPECT_TRUE(written);
+        EXPECT_EQ(temp.run([](AppDatabase& d) {
+            return d.connection().queryScalar<QString>("SELECT group_concat(who, ',') FROM "
+                                                       "(SELECT who FROM busy_probe ORDER BY n)");
+        }),
+                  std::optional<QString>(QStringLiteral("other,register")));
+    }
 }
 
 } // namespace app_database_test

@@ -117,6 +117,30 @@ TEST_F(SqlConnectionTest, OuterRollbackUndoesReleasedInnerWork) {
 
 // Inside a covering savepoint nested calls open none: a failure undoes the whole covering savepoint,
 // its released nested work included, and nothing before it; afterwards nesting works as before.
+// A write transaction holds the write lock from its start, nests and undoes as a transaction does, and
+// leaves no transaction open after a commit or a rollback.
+TEST_F(SqlConnectionTest, WriteTransactionTakesTheLockFirstAndNestsLikeATransaction) {
+    Connection other{dir.filePath(QStringLiteral("t.sqlite"))};
+    db.writeTransaction([&] {
+        EXPECT_THROW(other.exec("BEGIN IMMEDIATE"), SqlError); // before anything is written
+        db.execute("INSERT INTO t (id) VALUES (1)");
+        EXPECT_THROW(db.writeTransaction([&] {
+            db.execute("INSERT INTO t (id) VALUES (2)");
+            throw std::runtime_error("inner");
+        }),
+                     std::runtime_error);
+    });
+    EXPECT_THROW(db.writeTransaction([&] {
+        db.execute("INSERT INTO t (id) VALUES (3)");
+        throw std::runtime_error("outer");
+    }),
+                 std::runtime_error);
+    EXPECT_EQ(db.transactionDepth(), 0);
+    EXPECT_EQ(db.queryScalar<QString>("SELECT group_concat(id) FROM t"), QStringLiteral("1"));
+    other.exec("BEGIN IMMEDIATE");
+    other.exec("ROLLBACK");
+}
+
 TEST_F(SqlConnectionTest, CoveringSavepointTakesInTheNestedCalls) {
     db.transaction([&] {
         db.execute("INSERT INTO t (id) VALUES (1)");

@@ -75,9 +75,20 @@ qint64 Connection::lastInsertRowId() const {
     return sqlite3_last_insert_rowid(_db);
 }
 
-std::string Connection::beginSavepoint() {
+std::string Connection::beginSavepoint(bool immediate) {
     const std::string name = "sp_" + std::to_string(_depth + 1);
-    exec("SAVEPOINT " + name);
+    if (_depth == 0 && immediate) {
+        exec("BEGIN IMMEDIATE");
+        try {
+            exec("SAVEPOINT " + name);
+        } catch (const SqlError&) {
+            exec("ROLLBACK");
+            throw;
+        }
+        _immediate = true;
+    } else {
+        exec("SAVEPOINT " + name);
+    }
     ++_depth;
     _writes.emplace_back();
     _onceKeys.emplace_back();
@@ -86,7 +97,12 @@ std::string Connection::beginSavepoint() {
 
 void Connection::releaseSavepoint(const std::string& name) {
     exec("RELEASE " + name);
+    // Inside BEGIN the outermost release commits nothing; a failing commit rolls back as a throw does.
+    if (_depth == 1 && _immediate)
+        exec("COMMIT");
     --_depth;
+    if (_depth == 0)
+        _immediate = false;
     std::set<QString> inner = std::move(_writes.back());
     _writes.pop_back();
     _writes.back().merge(inner);
@@ -100,12 +116,18 @@ void Connection::rollbackSavepoint(const std::string& name) {
     // ended the transaction, in which case both statements fail and there is nothing left to undo.
     if (sqlite3_get_autocommit(_db) == 0) {
         try {
-            exec("ROLLBACK TO " + name);
-            exec("RELEASE " + name);
+            if (_depth == 1 && _immediate) {
+                exec("ROLLBACK");
+            } else {
+                exec("ROLLBACK TO " + name);
+                exec("RELEASE " + name);
+            }
         } catch (const SqlError&) {
         }
     }
     --_depth;
+    if (_depth == 0)
+        _immediate = false;
     _writes.pop_back();
     _onceKeys.pop_back();
 }

@@ -75,22 +75,14 @@ public:
     // Runs `action` inside a savepoint: released when it returns, rolled back when it throws.
     // Nested calls nest savepoints, so an inner failure undoes only the inner work.
     template <typename F> auto transaction(F&& action) -> decltype(action()) {
-        if (_covered > 0)
-            return action();
-        const std::string name = beginSavepoint();
-        try {
-            if constexpr (std::is_void_v<decltype(action())>) {
-                action();
-                releaseSavepoint(name);
-            } else {
-                auto result = action();
-                releaseSavepoint(name);
-                return result;
-            }
-        } catch (...) {
-            rollbackSavepoint(name);
-            throw;
-        }
+        return runTransaction(false, std::forward<F>(action));
+    }
+
+    // As transaction(), but outside any transaction it takes the write lock first (BEGIN IMMEDIATE): a
+    // write that follows reads in a deferred transaction fails at once while another connection writes,
+    // where taking the lock first waits for it within the busy timeout. For work that writes.
+    template <typename F> auto writeTransaction(F&& action) -> decltype(action()) {
+        return runTransaction(true, std::forward<F>(action));
     }
 
     // Runs `action` inside one savepoint, as transaction() does, in which nested transaction() calls open
@@ -133,7 +125,27 @@ public:
     std::set<QString> takeCommittedWrites();
 
 private:
-    std::string beginSavepoint();
+    template <typename F> auto runTransaction(bool immediate, F&& action) -> decltype(action()) {
+        if (_covered > 0)
+            return action();
+        const std::string name = beginSavepoint(immediate);
+        try {
+            if constexpr (std::is_void_v<decltype(action())>) {
+                action();
+                releaseSavepoint(name);
+            } else {
+                auto result = action();
+                releaseSavepoint(name);
+                return result;
+            }
+        } catch (...) {
+            rollbackSavepoint(name);
+            throw;
+        }
+    }
+
+    // `immediate`: an outermost savepoint opens inside BEGIN IMMEDIATE, which its release commits.
+    std::string beginSavepoint(bool immediate);
     void releaseSavepoint(const std::string& name);
     void rollbackSavepoint(const std::string& name);
 
@@ -144,7 +156,8 @@ private:
     std::map<std::string, CacheEntry> _cache; // destroyed before the handle closes
     sqlite3* _db = nullptr;
     int _depth = 0;
-    int _covered = 0; // open coveringTransaction calls
+    int _covered = 0;        // open coveringTransaction calls
+    bool _immediate = false; // the open transaction began with BEGIN IMMEDIATE
     std::vector<std::set<QString>> _writes{1};
     std::vector<std::set<std::string>> _onceKeys{1};
 };

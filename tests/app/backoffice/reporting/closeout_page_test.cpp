@@ -511,7 +511,8 @@ TEST_F(CloseoutPageScreenTest, AfterAZThisRegisterIsNotShownAsSilent) {
     QCoro::waitFor(c.finalizeCheckout());
     ASSERT_TRUE(c.state().lastReceiptSaleId().has_value())
         << c.state().errorMessage().value_or(QString()).toStdString();
-    // Times are kept in whole seconds: the Z comes in a later second than the sale, as it does at a till.
+    // Times are kept in whole seconds and a sale of a Z's own second counts in the next period, so the Z
+    // comes in a later second than the sale, as it does at a till.
     const qint64 saleSecond = QDateTime::currentSecsSinceEpoch();
     ASSERT_TRUE(reg.waitUntil([&] { return QDateTime::currentSecsSinceEpoch() > saleSecond; }, 3000));
     for (const int width : {1280, 699}) {
