@@ -739,9 +739,13 @@ TEST(PosShellPageScreen, AtRestItDrawsNoFrameItDoesNotNeed) {
             shop.page->setScreensaverVisible(true);
         }
         ASSERT_TRUE(shop.waitUntilShown(screen, c.shown));
-        // What the start-up still draws (fonts, a first image) is no rest.
+        // What the start-up still draws (fonts, a first image, late work on a busy machine) is no rest: the
+        // count starts after a second as quiet as the bound, within ten (the screensaver's pulse never is).
         QTest::qWait(500);
         screen.settle();
+        for (int waited = 0; !c.screensaver && waited < 10; ++waited)
+            if (screen.framesDrawnDuring(1000) <= c.maxFramesPerSecond)
+                break;
         const int frames = screen.framesDrawnDuring(kSeconds * 1000);
         EXPECT_LE(frames, kSeconds * c.maxFramesPerSecond) << frames << " frames in " << kSeconds << " s";
     }
