@@ -31,7 +31,11 @@
 #include <nlohmann/json.hpp>
 
 #include <map>
+#include <memory>
+#include <optional>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 using namespace venquil;
 
@@ -322,7 +326,7 @@ TEST(PosShellPageNetworkSetup, AJoinUnderAnotherBusinessSignsOutAndStartsAgain) 
 class CannedDiscoverPeer {
 public:
     CannedDiscoverPeer(const QString& address, quint16 port, std::optional<Json> answer) {
-        EXPECT_TRUE(_server.listen(QHostAddress(address), port)) << address.toStdString();
+        _listening = _server.listen(QHostAddress(address), port);
         const QByteArray body = answer ? QByteArray::fromStdString(answer->dump()) : QByteArray();
         const bool silent = !answer;
         QObject::connect(&_server, &QTcpServer::newConnection, &_server, [this, body, silent] {
@@ -344,9 +348,11 @@ public:
         });
     }
     quint16 port() const { return _server.serverPort(); }
+    bool listening() const { return _listening; }
 
 private:
     QTcpServer _server;
+    bool _listening = false;
     std::map<QTcpSocket*, QByteArray> _heads;
 };
 
@@ -360,18 +366,44 @@ Json discoverAnswer(const char* hubId, const char* locationId, const char* name)
     return answer;
 }
 
+// The scan's peers, one per loopback address, all on one port (the scan asks one port everywhere).
+struct ScanPeers {
+    std::vector<std::unique_ptr<CannedDiscoverPeer>> peers;
+    quint16 port = 0;
+};
+
+// Peers on one free port of every address: a port that another program holds on one of the addresses (a
+// socket bound to all of them) is given up for the next.
+ScanPeers scanPeersOnOnePort(const std::vector<std::pair<QString, std::optional<Json>>>& answers) {
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        ScanPeers made;
+        for (const auto& [address, answer] : answers) {
+            made.peers.push_back(std::make_unique<CannedDiscoverPeer>(address, made.port, answer));
+            if (!made.peers.back()->listening())
+                break;
+            made.port = made.peers.front()->port();
+        }
+        if (made.peers.size() == answers.size() && made.peers.back()->listening())
+            return made;
+    }
+    ADD_FAILURE() << "no port free on every loopback address";
+    return {};
+}
+
 TEST(PosShellPageScan, OffersOnlyAMainRegisterOfThisLocationFoundOnTheLan) {
     SalesRegister reg(QStringLiteral("kassa-self"));
     const QString location = venquil::testing::kSalesLocation;
     const std::string loc = location.toStdString();
-    CannedDiscoverPeer itself(QStringLiteral("127.0.0.2"), 0,
-                              discoverAnswer("kassa-self", loc.c_str(), "Deze"));
-    const quint16 port = itself.port();
-    CannedDiscoverPeer elsewhere(QStringLiteral("127.0.0.3"), port,
-                                 discoverAnswer("hub-x", "loc-other", "Anders"));
-    CannedDiscoverPeer nowhere(QStringLiteral("127.0.0.4"), port, discoverAnswer("hub-y", nullptr, "Zonder"));
-    CannedDiscoverPeer here(QStringLiteral("127.0.0.5"), port,
-                            discoverAnswer("hub-main", loc.c_str(), "Hoofdkassa Bar"));
+    const ScanPeers scan = scanPeersOnOnePort({
+        {QStringLiteral("127.0.0.2"), discoverAnswer("kassa-self", loc.c_str(), "Deze")},
+        {QStringLiteral("127.0.0.3"), discoverAnswer("hub-x", "loc-other", "Anders")},
+        {QStringLiteral("127.0.0.4"), discoverAnswer("hub-y", nullptr, "Zonder")},
+        {QStringLiteral("127.0.0.5"), discoverAnswer("hub-main", loc.c_str(), "Hoofdkassa Bar")},
+        // Accepts and never answers.
+        {QStringLiteral("127.0.0.6"), std::nullopt},
+    });
+    ASSERT_EQ(scan.peers.size(), 5u);
+    const quint16 port = scan.port;
 
     HubNetworkRuntimeNotifier& runtime = *reg.deps->hubNetworkRuntime;
     QStringList hosts{QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.3"), QStringLiteral("127.0.0.4")};
@@ -392,7 +424,6 @@ TEST(PosShellPageScan, OffersOnlyAMainRegisterOfThisLocationFoundOnTheLan) {
     EXPECT_EQ(found.value()->baseUrl, QStringLiteral("http://127.0.0.5:%1").arg(port));
 
     // A scan that does not end within its limit finds nothing.
-    CannedDiscoverPeer silent(QStringLiteral("127.0.0.6"), port, std::nullopt);
     hosts = QStringList{QStringLiteral("127.0.0.6")};
     page.couplingParts().zoekLimietMs = 100;
     QElapsedTimer clock;
