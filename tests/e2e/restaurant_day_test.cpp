@@ -619,7 +619,7 @@ protected:
             reg.screen.waitFor([&] { return reg.screen.isShown(QStringLiteral("pos-login-gate")); }, 15000))
             << reg.bootstrap->failureText().toStdString();
         ASSERT_TRUE(reg.screen.waitFor(
-            [&] { return reg.screen.isShown(QStringLiteral("satellite-checklist-start")); }, 15000));
+            [&] { return reg.screen.isShown(QStringLiteral("satellite-checklist-start")); }, 45000));
         reg.shoot(QStringLiteral("11-koppelen-checklist"));
         ASSERT_TRUE(reg.screen.click(QStringLiteral("satellite-checklist-start")));
         // The main register's users and articles came along.

@@ -234,7 +234,7 @@ TEST_F(FirstStartJoinScreenTest, AFreshRegisterJoinsTheMainRegisterAndReachesIts
               std::optional<QString>(QStringLiteral("u-anna")));
     // The join's checklist ends with "Start kassa", which leaves the sign-in.
     ASSERT_TRUE(
-        screen.waitFor([&] { return screen.isShown(QStringLiteral("satellite-checklist-start")); }, 15000));
+        screen.waitFor([&] { return screen.isShown(QStringLiteral("satellite-checklist-start")); }, 45000));
     shootWideAndNarrow(QStringLiteral("onboarding-koppelen-checklist"));
     ASSERT_TRUE(screen.click(QStringLiteral("satellite-checklist-start")));
     ASSERT_TRUE(

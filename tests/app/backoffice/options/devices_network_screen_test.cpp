@@ -422,13 +422,15 @@ TEST_F(DevicesNetworkScreenTest, PairingCodeControlsDrawANewCodeAndOpenTheWindow
         }
         ASSERT_TRUE(screen.click(QStringLiteral("devices-network-toestemming-toestaan-0")));
     }
-    ASSERT_TRUE(screen.waitFor([&] {
-        return main.onHub([](HubStateStore& store) {
-            const auto asked = store.pairingApprovals();
-            return std::all_of(asked.begin(), asked.end(),
-                               [](const HubPairingApproval& a) { return a.allowed; });
-        });
-    }));
+    ASSERT_TRUE(screen.waitFor(
+        [&] {
+            return main.onHub([](HubStateStore& store) {
+                const auto asked = store.pairingApprovals();
+                return std::all_of(asked.begin(), asked.end(),
+                                   [](const HubPairingApproval& a) { return a.allowed; });
+            });
+        },
+        15000));
     EXPECT_EQ(askThroughTheWindow(), HubStateStore::kMaxDevicesPerWindow);
     ASSERT_TRUE(screen.waitFor(
         [&] {

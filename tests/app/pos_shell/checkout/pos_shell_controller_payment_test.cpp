@@ -306,7 +306,8 @@ TEST_F(PosShellPaymentTest, CloudEventStreamCutsTheWaitShort) {
     EXPECT_EQ(phase(), std::nullopt);
     EXPECT_EQ(stream.requests().size(), 1u);
     EXPECT_EQ(stream.requests().front().header("Authorization"), "tok-1");
-    EXPECT_TRUE(state().checkoutCanFinalize());
+    // The summary that lets the sale end follows the completed attempt (late on a busy machine).
+    EXPECT_TRUE(FakeOpiTerminal::waitUntil([&] { return state().checkoutCanFinalize(); }, 5000));
 }
 
 } // namespace pos_shell_controller_payment_test

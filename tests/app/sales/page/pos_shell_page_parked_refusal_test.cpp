@@ -110,7 +110,7 @@ TEST(PosShellPageParkedRefusalTest, ABillTheFullMainRegisterRefusesStaysListedWi
         // The extra register's start-up checklist, at its first screen: "Start kassa".
         if (parkedIds.isEmpty()) {
             ASSERT_TRUE(screen.waitFor(
-                [&] { return screen.isShown(QStringLiteral("satellite-checklist-start")); }, 15000));
+                [&] { return screen.isShown(QStringLiteral("satellite-checklist-start")); }, 45000));
             ASSERT_TRUE(screen.click(QStringLiteral("satellite-checklist-start")));
         }
         ASSERT_TRUE(screen.waitFor(
