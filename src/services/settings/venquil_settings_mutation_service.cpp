@@ -124,26 +124,64 @@ VenquilSettingsMutationService::setPaymentMethodProviderOverride(QString payment
     co_await persistPresentationModes();
 }
 
+QCoro::Task<void> VenquilSettingsMutationService::storePref(PrefWrite stepArg) {
+    const PrefWrite step = std::move(stepArg);
+    const auto& shell = _providers.shellDependencies();
+    if (!shell)
+        co_return;
+    co_await guard(_lifetime, writePrefs(*shell, step));
+}
+
+QCoro::Task<void> VenquilSettingsMutationService::changePrintRouting(RoutingChange changeArg,
+                                                                     SystemLocationSettingsPatch keysArg,
+                                                                     PortalReport reportArg) {
+    const RoutingChange change = std::move(changeArg);
+    const SystemLocationSettingsPatch keys = std::move(keysArg);
+    const PortalReport report = std::move(reportArg);
+    ensureCanChange();
+    if (!_providers.shellDependencies())
+        co_return;
+    co_await guard(_lifetime, updatePrintRouting(change));
+    setLocationKeys(keys);
+    const auto& shell = _providers.shellDependencies();
+    if (shell && shell->portal)
+        report(*shell->portal, _providers.settings().reporting.dagStartUur, shell->locationId);
+}
+
+QCoro::Task<void> VenquilSettingsMutationService::changeAndReport(SystemLocationSettingsPatch keysArg,
+                                                                  Persist persist) {
+    const SystemLocationSettingsPatch keys = std::move(keysArg);
+    ensureCanChange();
+    setLocationKeys(keys);
+    co_await guard(_lifetime, (this->*persist)());
+    reportLocationSettings();
+}
+
+QCoro::Task<void> VenquilSettingsMutationService::changeAndStore(SystemLocationSettingsPatch keysArg,
+                                                                 PrefWrite stepArg) {
+    const SystemLocationSettingsPatch keys = std::move(keysArg);
+    const PrefWrite step = std::move(stepArg);
+    ensureCanChange();
+    setLocationKeys(keys);
+    co_await guard(_lifetime, storePref(step));
+    reportLocationSettings();
+}
+
 QCoro::Task<void> VenquilSettingsMutationService::setKlantendisplayResultaatSeconden(int seconds) {
     const int clamped = std::clamp(seconds, 0, 120);
     _providers.setKlantendisplayResultaatSeconden(clamped);
-    if (const auto& shell = _providers.shellDependencies()) {
-        auto step = [clamped](LocalPosPresentationPrefsRepository& r, const QString& loc) {
-            r.upsertKlantendisplayResultaatSeconden(loc, clamped);
-        };
-        co_await guard(_lifetime, writePrefs(*shell, std::move(step)));
-    }
+    co_await guard(_lifetime,
+                   storePref([clamped](LocalPosPresentationPrefsRepository& r, const QString& loc) {
+                       r.upsertKlantendisplayResultaatSeconden(loc, clamped);
+                   }));
 }
 
 QCoro::Task<void> VenquilSettingsMutationService::setThemeMode(VenquilThemeMode mode) {
     _providers.setThemeMode(mode);
     const QString text = mode == VenquilThemeMode::dark ? QStringLiteral("dark") : QStringLiteral("light");
-    if (const auto& shell = _providers.shellDependencies()) {
-        auto step = [text](LocalPosPresentationPrefsRepository& r, const QString& loc) {
-            r.upsertThemeMode(loc, text);
-        };
-        co_await guard(_lifetime, writePrefs(*shell, std::move(step)));
-    }
+    co_await guard(_lifetime, storePref([text](LocalPosPresentationPrefsRepository& r, const QString& loc) {
+                       r.upsertThemeMode(loc, text);
+                   }));
 }
 
 QCoro::Task<void> VenquilSettingsMutationService::toggleThemeMode() {
@@ -153,35 +191,27 @@ QCoro::Task<void> VenquilSettingsMutationService::toggleThemeMode() {
 
 QCoro::Task<void> VenquilSettingsMutationService::setAutoReceiptPrint(bool value) {
     _providers.setAutoReceiptPrint(value);
-    if (const auto& shell = _providers.shellDependencies()) {
-        auto step = [value](LocalPosPresentationPrefsRepository& r, const QString& loc) {
-            r.upsertAutoReceiptPrint(loc, value);
-        };
-        co_await guard(_lifetime, writePrefs(*shell, std::move(step)));
-    }
+    co_await guard(_lifetime, storePref([value](LocalPosPresentationPrefsRepository& r, const QString& loc) {
+                       r.upsertAutoReceiptPrint(loc, value);
+                   }));
 }
 
 QCoro::Task<void> VenquilSettingsMutationService::setScreensaverConfig(QString jsonArg) {
     const QString json = std::move(jsonArg);
     ensureCanChange();
-    if (const auto& shell = _providers.shellDependencies()) {
-        auto step = [json](LocalPosPresentationPrefsRepository& r, const QString& loc) {
-            r.upsertScreensaverConfig(loc, json);
-        };
-        co_await guard(_lifetime, writePrefs(*shell, std::move(step)));
-    }
+    co_await guard(_lifetime, storePref([json](LocalPosPresentationPrefsRepository& r, const QString& loc) {
+                       r.upsertScreensaverConfig(loc, json);
+                   }));
 }
 
 QCoro::Task<void> VenquilSettingsMutationService::setDeviceType(QString deviceTypeArg) {
     const QString deviceType = std::move(deviceTypeArg);
     ensureCanChange();
     _providers.setLocalDeviceSettings(_providers.localDeviceSettings().copyWith(deviceType));
-    if (const auto& shell = _providers.shellDependencies()) {
-        auto step = [deviceType](LocalPosPresentationPrefsRepository& r, const QString& loc) {
-            r.upsertDeviceType(loc, deviceType);
-        };
-        co_await guard(_lifetime, writePrefs(*shell, std::move(step)));
-    }
+    co_await guard(_lifetime,
+                   storePref([deviceType](LocalPosPresentationPrefsRepository& r, const QString& loc) {
+                       r.upsertDeviceType(loc, deviceType);
+                   }));
 }
 
 QCoro::Task<void> VenquilSettingsMutationService::setKdsForward(bool enabled, QString hostArg, qint64 port,
@@ -189,30 +219,21 @@ QCoro::Task<void> VenquilSettingsMutationService::setKdsForward(bool enabled, QS
     const QString host = std::move(hostArg);
     const QString kdsSchermenJson = std::move(kdsSchermenJsonArg);
     ensureCanChange();
-    if (const auto& shell = _providers.shellDependencies()) {
-        auto step = [=](LocalPosPresentationPrefsRepository& r, const QString& loc) {
-            r.upsertKdsForward(loc, enabled, host, port);
-            r.upsertKdsSchermen(loc, kdsSchermenJson);
-        };
-        co_await guard(_lifetime, writePrefs(*shell, std::move(step)));
-    }
+    co_await guard(_lifetime, storePref([=](LocalPosPresentationPrefsRepository& r, const QString& loc) {
+                       r.upsertKdsForward(loc, enabled, host, port);
+                       r.upsertKdsSchermen(loc, kdsSchermenJson);
+                   }));
 }
 
 QCoro::Task<void> VenquilSettingsMutationService::setWerkbonToonPrijzen(bool value) {
-    ensureCanChange();
-    if (!_providers.shellDependencies())
-        co_return;
-    std::function<void(PrintRoutingSettingEntry&)> step = [value](PrintRoutingSettingEntry& e) {
-        e.werkbonToonPrijzen = value;
-    };
-    co_await guard(_lifetime, updatePrintRouting(std::move(step)));
-    SystemLocationSettingsPatch changes;
-    changes.werkbonToonPrijzen = value;
-    setLocationKeys(changes);
-    const auto& shell = _providers.shellDependencies();
-    if (shell && shell->portal)
-        shell->portal->updateWerkbonToonPrijzen(_providers.settings().reporting.dagStartUur,
-                                                shell->locationId, value);
+    SystemLocationSettingsPatch keys;
+    keys.werkbonToonPrijzen = value;
+    co_await guard(_lifetime,
+                   changePrintRouting(
+                       [value](PrintRoutingSettingEntry& e) { e.werkbonToonPrijzen = value; }, keys,
+                       [value](SettingsPortalReporter& portal, int dagStartUur, const QString& locationId) {
+                           portal.updateWerkbonToonPrijzen(dagStartUur, locationId, value);
+                       }));
 }
 
 QCoro::Task<void> VenquilSettingsMutationService::setOrderTicketHighlightStyle(QString styleArg) {
@@ -221,20 +242,14 @@ QCoro::Task<void> VenquilSettingsMutationService::setOrderTicketHighlightStyle(Q
                                         QStringLiteral("inverted")};
     if (!allowed.contains(style))
         co_return;
-    ensureCanChange();
-    if (!_providers.shellDependencies())
-        co_return;
-    std::function<void(PrintRoutingSettingEntry&)> step = [style](PrintRoutingSettingEntry& e) {
-        e.orderTicketHighlightStyle = style;
-    };
-    co_await guard(_lifetime, updatePrintRouting(std::move(step)));
-    SystemLocationSettingsPatch changes;
-    changes.orderTicketHighlightStyle = style;
-    setLocationKeys(changes);
-    const auto& shell = _providers.shellDependencies();
-    if (shell && shell->portal)
-        shell->portal->updateOrderTicketStyle(_providers.settings().reporting.dagStartUur, shell->locationId,
-                                              std::nullopt, style);
+    SystemLocationSettingsPatch keys;
+    keys.orderTicketHighlightStyle = style;
+    co_await guard(_lifetime,
+                   changePrintRouting(
+                       [style](PrintRoutingSettingEntry& e) { e.orderTicketHighlightStyle = style; }, keys,
+                       [style](SettingsPortalReporter& portal, int dagStartUur, const QString& locationId) {
+                           portal.updateOrderTicketStyle(dagStartUur, locationId, std::nullopt, style);
+                       }));
 }
 
 QCoro::Task<void> VenquilSettingsMutationService::setOrderTicketArticleStyle(QString styleArg) {
@@ -243,56 +258,38 @@ QCoro::Task<void> VenquilSettingsMutationService::setOrderTicketArticleStyle(QSt
                                         QStringLiteral("dubbel_breed_dubbel_hoog_vet")};
     if (!allowed.contains(style))
         co_return;
-    ensureCanChange();
-    if (!_providers.shellDependencies())
-        co_return;
-    std::function<void(PrintRoutingSettingEntry&)> step = [style](PrintRoutingSettingEntry& e) {
-        e.orderTicketArticleStyle = style;
-    };
-    co_await guard(_lifetime, updatePrintRouting(std::move(step)));
-    SystemLocationSettingsPatch changes;
-    changes.orderTicketArticleStyle = style;
-    setLocationKeys(changes);
-    const auto& shell = _providers.shellDependencies();
-    if (shell && shell->portal)
-        shell->portal->updateOrderTicketStyle(_providers.settings().reporting.dagStartUur, shell->locationId,
-                                              style, std::nullopt);
+    SystemLocationSettingsPatch keys;
+    keys.orderTicketArticleStyle = style;
+    co_await guard(_lifetime,
+                   changePrintRouting(
+                       [style](PrintRoutingSettingEntry& e) { e.orderTicketArticleStyle = style; }, keys,
+                       [style](SettingsPortalReporter& portal, int dagStartUur, const QString& locationId) {
+                           portal.updateOrderTicketStyle(dagStartUur, locationId, style, std::nullopt);
+                       }));
 }
 
 QCoro::Task<void> VenquilSettingsMutationService::setKpTopMarginLines(int lines) {
-    ensureCanChange();
-    if (!_providers.shellDependencies())
-        co_return;
     const int clamped = std::clamp(lines, 0, 10);
-    std::function<void(PrintRoutingSettingEntry&)> step = [clamped](PrintRoutingSettingEntry& e) {
-        e.kpTopMarginLines = clamped;
-    };
-    co_await guard(_lifetime, updatePrintRouting(std::move(step)));
-    SystemLocationSettingsPatch changes;
-    changes.kpTopMarginLines = clamped;
-    setLocationKeys(changes);
-    const auto& shell = _providers.shellDependencies();
-    if (shell && shell->portal)
-        shell->portal->updateKpTopMarginLines(_providers.settings().reporting.dagStartUur, clamped,
-                                              shell->locationId);
+    SystemLocationSettingsPatch keys;
+    keys.kpTopMarginLines = clamped;
+    co_await guard(_lifetime,
+                   changePrintRouting(
+                       [clamped](PrintRoutingSettingEntry& e) { e.kpTopMarginLines = clamped; }, keys,
+                       [clamped](SettingsPortalReporter& portal, int dagStartUur, const QString& locationId) {
+                           portal.updateKpTopMarginLines(dagStartUur, clamped, locationId);
+                       }));
 }
 
 QCoro::Task<void> VenquilSettingsMutationService::setPrinterRoutingMode(QString modeArg) {
     const QString mode = std::move(modeArg);
-    ensureCanChange();
-    if (!_providers.shellDependencies())
-        co_return;
-    std::function<void(PrintRoutingSettingEntry&)> step = [mode](PrintRoutingSettingEntry& e) {
-        e.printerRoutingMode = mode;
-    };
-    co_await guard(_lifetime, updatePrintRouting(std::move(step)));
-    SystemLocationSettingsPatch changes;
-    changes.printerRoutingMode = mode;
-    setLocationKeys(changes);
-    const auto& shell = _providers.shellDependencies();
-    if (shell && shell->portal)
-        shell->portal->updatePrinterRoutingMode(_providers.settings().reporting.dagStartUur,
-                                                shell->locationId, mode);
+    SystemLocationSettingsPatch keys;
+    keys.printerRoutingMode = mode;
+    co_await guard(_lifetime,
+                   changePrintRouting(
+                       [mode](PrintRoutingSettingEntry& e) { e.printerRoutingMode = mode; }, keys,
+                       [mode](SettingsPortalReporter& portal, int dagStartUur, const QString& locationId) {
+                           portal.updatePrinterRoutingMode(dagStartUur, locationId, mode);
+                       }));
 }
 
 QCoro::Task<void> VenquilSettingsMutationService::setTafelNaamVragen(bool value) {
@@ -300,90 +297,65 @@ QCoro::Task<void> VenquilSettingsMutationService::setTafelNaamVragen(bool value)
     SystemLocationSettingsPatch changes;
     changes.tafelNaamVragen = value;
     setLocationKeys(changes);
-    if (const auto& shell = _providers.shellDependencies()) {
-        auto step = [value](LocalPosPresentationPrefsRepository& r, const QString& loc) {
-            r.upsertTafelNaamVragen(loc, value);
-        };
-        co_await guard(_lifetime, writePrefs(*shell, std::move(step)));
-    }
+    co_await guard(_lifetime, storePref([value](LocalPosPresentationPrefsRepository& r, const QString& loc) {
+                       r.upsertTafelNaamVragen(loc, value);
+                   }));
 }
 
 QCoro::Task<void> VenquilSettingsMutationService::setBuzzerRoleKeys(QStringList keysArg) {
-    const QStringList keys = std::move(keysArg);
-    ensureCanChange();
     SystemLocationSettingsPatch changes;
-    changes.buzzerRoleKeys = keys;
-    setLocationKeys(changes);
-    co_await guard(_lifetime, persistBuzzerSettings());
-    reportLocationSettings();
+    changes.buzzerRoleKeys = std::move(keysArg);
+    co_await guard(_lifetime,
+                   changeAndReport(changes, &VenquilSettingsMutationService::persistBuzzerSettings));
 }
 
 QCoro::Task<void> VenquilSettingsMutationService::setBuzzerInputMode(VenquilBuzzerInputMode mode) {
-    ensureCanChange();
     SystemLocationSettingsPatch changes;
     changes.buzzerInputMode = mode;
-    setLocationKeys(changes);
-    co_await guard(_lifetime, persistBuzzerSettings());
-    reportLocationSettings();
+    co_await guard(_lifetime,
+                   changeAndReport(changes, &VenquilSettingsMutationService::persistBuzzerSettings));
 }
 
 QCoro::Task<void> VenquilSettingsMutationService::setBuzzerMode(VenquilBuzzerMode mode) {
-    ensureCanChange();
     SystemLocationSettingsPatch changes;
     changes.buzzerMode = mode;
-    setLocationKeys(changes);
-    co_await guard(_lifetime, persistBuzzerSettings());
-    reportLocationSettings();
+    co_await guard(_lifetime,
+                   changeAndReport(changes, &VenquilSettingsMutationService::persistBuzzerSettings));
 }
 
 QCoro::Task<void>
 VenquilSettingsMutationService::setPosTableTileFields(std::vector<PosTableTileField> fieldsArg) {
     const std::vector<PosTableTileField> fields = std::move(fieldsArg);
-    ensureCanChange();
     SystemLocationSettingsPatch changes;
     changes.posTableTileFields = fields;
-    setLocationKeys(changes);
-    if (const auto& shell = _providers.shellDependencies()) {
-        auto step = [fields](LocalPosPresentationPrefsRepository& r, const QString& loc) {
-            r.upsertTableTileFields(loc, fields);
-        };
-        co_await guard(_lifetime, writePrefs(*shell, std::move(step)));
-        reportLocationSettings();
-    }
+    co_await guard(_lifetime, changeAndStore(changes, [fields](LocalPosPresentationPrefsRepository& r,
+                                                               const QString& loc) {
+                       r.upsertTableTileFields(loc, fields);
+                   }));
 }
 
 QCoro::Task<void> VenquilSettingsMutationService::setPosTableViewMode(VenquilPosTableViewMode mode) {
-    ensureCanChange();
     SystemLocationSettingsPatch changes;
     changes.posTableViewMode = mode;
-    setLocationKeys(changes);
-    if (const auto& shell = _providers.shellDependencies()) {
-        auto step = [mode](LocalPosPresentationPrefsRepository& r, const QString& loc) {
-            r.upsertTableViewMode(loc, mode);
-        };
-        co_await guard(_lifetime, writePrefs(*shell, std::move(step)));
-        reportLocationSettings();
-    }
+    co_await guard(_lifetime,
+                   changeAndStore(changes, [mode](LocalPosPresentationPrefsRepository& r,
+                                                  const QString& loc) { r.upsertTableViewMode(loc, mode); }));
 }
 
 QCoro::Task<void>
 VenquilSettingsMutationService::setPosProductTileVisualMode(VenquilPosProductTileVisualMode mode) {
-    ensureCanChange();
     SystemLocationSettingsPatch changes;
     changes.posProductTileVisualMode = mode;
-    setLocationKeys(changes);
-    co_await guard(_lifetime, persistPresentationModes());
-    reportLocationSettings();
+    co_await guard(_lifetime,
+                   changeAndReport(changes, &VenquilSettingsMutationService::persistPresentationModes));
 }
 
 QCoro::Task<void>
 VenquilSettingsMutationService::setPosProductScreenCategoryMode(VenquilPosProductScreenCategoryMode mode) {
-    ensureCanChange();
     SystemLocationSettingsPatch changes;
     changes.posProductScreenCategoryMode = mode;
-    setLocationKeys(changes);
-    co_await guard(_lifetime, persistPresentationModes());
-    reportLocationSettings();
+    co_await guard(_lifetime,
+                   changeAndReport(changes, &VenquilSettingsMutationService::persistPresentationModes));
 }
 
 QCoro::Task<void> VenquilSettingsMutationService::setPosLoginMode(VenquilPosLoginMode mode) {
@@ -402,13 +374,9 @@ QCoro::Task<void> VenquilSettingsMutationService::setPosLoginMode(VenquilPosLogi
 
 QCoro::Task<void> VenquilSettingsMutationService::setKasbeheerModus(VenquilKasbeheerModus mode) {
     ensureCanChange();
-    const auto& shell = _providers.shellDependencies();
-    if (shell) {
-        auto step = [mode](LocalPosPresentationPrefsRepository& r, const QString& loc) {
-            r.upsertKasbeheerModus(loc, mode);
-        };
-        co_await guard(_lifetime, writePrefs(*shell, std::move(step)));
-    }
+    co_await guard(_lifetime, storePref([mode](LocalPosPresentationPrefsRepository& r, const QString& loc) {
+                       r.upsertKasbeheerModus(loc, mode);
+                   }));
     SystemLocationSettingsPatch changes;
     changes.kasbeheerModus = mode;
     setLocationKeys(changes);

@@ -6,6 +6,8 @@
 
 #include "core/runtime/owner_guard.h"
 #include "core/settings/settings_permission_guard.h"
+#include "core/settings/venquil_settings_sources.h"
+#include "services/settings/settings_ports.h"
 #include "services/settings/venquil_settings_providers.h"
 
 #include <QCoroTask>
@@ -14,6 +16,8 @@
 #include <functional>
 
 namespace venquil {
+
+class LocalPosPresentationPrefsRepository;
 
 class VenquilSettingsMutationService {
 public:
@@ -68,6 +72,21 @@ private:
     // Loads the print routing record (or the defaults), lets `change` set its one field and writes it back,
     // in one database job so that overlapping setters never lose each other's field.
     QFuture<void> updatePrintRouting(std::function<void(PrintRoutingSettingEntry&)> change);
+
+    using PrefWrite = std::function<void(LocalPosPresentationPrefsRepository&, const QString& locationId)>;
+    using RoutingChange = std::function<void(PrintRoutingSettingEntry&)>;
+    using PortalReport =
+        std::function<void(SettingsPortalReporter&, int dagStartUur, const QString& locationId)>;
+    using Persist = QCoro::Task<void> (VenquilSettingsMutationService::*)();
+    // One preferences write for this location; nothing before start-up built the dependency holder.
+    QCoro::Task<void> storePref(PrefWrite step);
+    // A print routing field: checked, stored in the routing record, put in the location keys, reported.
+    QCoro::Task<void> changePrintRouting(RoutingChange change, SystemLocationSettingsPatch keys,
+                                         PortalReport report);
+    // A location value: checked, put in the location keys, stored by `persist`, reported.
+    QCoro::Task<void> changeAndReport(SystemLocationSettingsPatch keys, Persist persist);
+    // The same, stored by one preferences write.
+    QCoro::Task<void> changeAndStore(SystemLocationSettingsPatch keys, PrefWrite step);
 
     VenquilSettingsProviders& _providers;
     const SettingsPermissionGuard& _guard;
