@@ -12,26 +12,13 @@
 
 namespace venquil {
 
-RolesTabModel::RolesTabModel(QObject* parent) : QObject(parent) {}
-
-QObject* RolesTabModel::pageModelObject() const {
-    return _page;
-}
-
-void RolesTabModel::setPageModelObject(QObject* model) {
-    setPageModel(qobject_cast<UsersPageModel*>(model));
-}
+RolesTabModel::RolesTabModel(QObject* parent) : UsersAdminTab(parent) {}
 
 void RolesTabModel::setPageModel(UsersPageModel* model) {
-    if (_page == model)
+    if (!attachPage(model))
         return;
     if (_page)
-        disconnect(_page, nullptr, this, nullptr);
-    _page = model;
-    if (_page) {
-        connect(_page, &UsersPageModel::changed, this, &RolesTabModel::changed);
         _page->setRolesTab(this);
-    }
     Q_EMIT changed();
     reload();
 }
@@ -124,24 +111,15 @@ void RolesTabModel::leaveCancel() {
 }
 
 void RolesTabModel::setDetailName(const QString& name) {
-    if (!_selected || !detailEditable() || _detail.name == name)
-        return;
-    _detail.name = name;
-    Q_EMIT changed();
+    changeField(_selected && detailEditable(), _detail.name, name);
 }
 
 void RolesTabModel::setDetailDescription(const QString& description) {
-    if (!_selected || !detailEditable() || _detail.description == description)
-        return;
-    _detail.description = description;
-    Q_EMIT changed();
+    changeField(_selected && detailEditable(), _detail.description, description);
 }
 
 void RolesTabModel::setDetailActive(bool active) {
-    if (!_selected || _selected->isBuiltin || !detailEditable() || _detail.active == active)
-        return;
-    _detail.active = active;
-    Q_EMIT changed();
+    changeField(_selected && !_selected->isBuiltin && detailEditable(), _detail.active, active);
 }
 
 QVariantList RolesTabModel::checklist() const {
@@ -171,17 +149,11 @@ void RolesTabModel::setPermission(const QString& code, bool checked) {
 }
 
 void RolesTabModel::setCreateName(const QString& name) {
-    if (!_create.open || _create.saving || _create.name == name)
-        return;
-    _create.name = name;
-    Q_EMIT changed();
+    changeField(_create.open && !_create.saving, _create.name, name);
 }
 
 void RolesTabModel::setCreateDescription(const QString& description) {
-    if (!_create.open || _create.saving || _create.description == description)
-        return;
-    _create.description = description;
-    Q_EMIT changed();
+    changeField(_create.open && !_create.saving, _create.description, description);
 }
 
 void RolesTabModel::reload() {
@@ -190,13 +162,13 @@ void RolesTabModel::reload() {
 
 QCoro::Task<void> RolesTabModel::reloadTask(bool keepEdits) {
     const QPointer<RolesTabModel> self(this);
-    VenquilLocalPosUserAdminService* service = _page ? _page->service() : nullptr;
-    if (!service)
+    VenquilLocalPosUserAdminService* admin = service();
+    if (!admin)
         co_return;
     _loading = true;
     _error.reset();
     Q_EMIT changed();
-    auto listing = asOutcome(service->listRoles());
+    auto listing = asOutcome(admin->listRoles());
     const TaskOutcome<std::vector<schema::LocalPosRole>> roles = co_await guard(this, listing);
     if (!self)
         co_return;
@@ -266,23 +238,20 @@ void RolesTabModel::save() {
 }
 
 QCoro::Task<void> RolesTabModel::saveTask() {
-    const QPointer<RolesTabModel> self(this);
-    VenquilLocalPosUserAdminService* service = _page ? _page->service() : nullptr;
-    if (!service || !_selected || !detailEditable())
+    VenquilLocalPosUserAdminService* admin = service();
+    if (!admin || !_selected || !detailEditable())
         co_return;
-    const quint64 panel = _panel;
-    _detail.saving = true;
-    Q_EMIT changed();
     // A built-in role has no switch: its stored active flag is saved again.
     const bool active = _selected->isBuiltin ? _selected->isActive : _detail.active;
-    auto saving = asOutcome(
-        service->saveRole(_selected->id, _detail.name, _detail.description, _detail.permissions, active));
-    const TaskOutcome<CommandResult<Nothing>> outcome = co_await guard(this, saving);
-    if (!self || panel != _panel)
-        co_return;
-    _detail.saving = false;
-    Q_EMIT changed();
-    if (!_page->succeeded(outcome, QStringLiteral("Opslaan mislukt")))
+    const QString id = _selected->id;
+    const Detail detail = _detail;
+    auto saving = runAdminCall(
+        [admin, id, detail, active] {
+            return admin->saveRole(id, detail.name, detail.description, detail.permissions, active);
+        },
+        _detail.saving, _panel, QStringLiteral("Opslaan mislukt"));
+    const bool saved = co_await guard(this, saving);
+    if (!saved)
         co_return;
     _page->showSnack(QStringLiteral("Rol opgeslagen."), 2000);
     auto reloading = reloadTask();
@@ -290,20 +259,11 @@ QCoro::Task<void> RolesTabModel::saveTask() {
 }
 
 void RolesTabModel::openCreate() {
-    if (!canEdit() || _create.open)
-        return;
-    ++_dialog;
-    _create = Create{};
-    _create.open = true;
-    Q_EMIT changed();
+    openDialog(_create, _dialog);
 }
 
 void RolesTabModel::cancelCreate() {
-    if (!_create.open || _create.saving)
-        return;
-    ++_dialog;
-    _create = Create{};
-    Q_EMIT changed();
+    closeDialog(_create, _dialog);
 }
 
 void RolesTabModel::submitCreate() {
@@ -311,24 +271,17 @@ void RolesTabModel::submitCreate() {
 }
 
 QCoro::Task<void> RolesTabModel::submitCreateTask() {
-    const QPointer<RolesTabModel> self(this);
-    VenquilLocalPosUserAdminService* service = _page ? _page->service() : nullptr;
-    if (!service || !_create.open || _create.saving)
+    VenquilLocalPosUserAdminService* admin = service();
+    if (!admin || !_create.open || _create.saving)
         co_return;
-    const quint64 dialog = _dialog;
-    _create.saving = true;
-    Q_EMIT changed();
-    auto creating = asOutcome(service->createRole(_create.name, _create.description));
-    const TaskOutcome<CommandResult<QString>> outcome = co_await guard(this, creating);
-    if (!self || dialog != _dialog)
+    const Create create = _create;
+    auto creating =
+        runAdminCall([admin, create] { return admin->createRole(create.name, create.description); },
+                     _create.saving, _dialog, QStringLiteral("Opslaan mislukt"));
+    const bool created = co_await guard(this, creating);
+    if (!created)
         co_return;
-    _create.saving = false;
-    Q_EMIT changed();
-    if (!_page->succeeded(outcome, QStringLiteral("Opslaan mislukt")))
-        co_return;
-    ++_dialog;
-    _create = Create{};
-    Q_EMIT changed();
+    closeDialog(_create, _dialog);
     auto reloading = reloadTask(true);
     co_await reloading;
 }

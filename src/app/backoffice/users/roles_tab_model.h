@@ -7,6 +7,7 @@
 // without a question: choosing another role, going back, another tab or another page first asks whether to
 // save them.
 
+#include "app/backoffice/users/users_admin_tab.h"
 #include "core/database/schema/users_tables.h"
 
 #include <QCoroTask>
@@ -24,7 +25,7 @@ namespace venquil {
 
 class UsersPageModel;
 
-class RolesTabModel : public QObject {
+class RolesTabModel : public UsersAdminTab {
     Q_OBJECT
     QML_ELEMENT
 
@@ -62,11 +63,9 @@ class RolesTabModel : public QObject {
 public:
     explicit RolesTabModel(QObject* parent = nullptr);
 
-    QObject* pageModelObject() const;
-    void setPageModelObject(QObject* model);
-    void setPageModel(UsersPageModel* model);
+    void setPageModel(UsersPageModel* model) override;
 
-    bool canEdit() const;
+    bool canEdit() const override;
     QString melding() const;
     bool loading() const { return _loading; }
     QString error() const { return _error.value_or(QString()); }
@@ -120,9 +119,6 @@ public:
     QCoro::Task<void> submitCreateTask();
     QCoro::Task<void> leaveSaveTask();
 
-Q_SIGNALS:
-    void changed();
-
 private:
     struct Detail {
         QString name, description;
@@ -139,7 +135,6 @@ private:
     void selectNow(const QString& roleId);
     void backNow();
 
-    QPointer<UsersPageModel> _page;
     std::vector<schema::LocalPosRole> _roles;
     bool _loading = true;
     std::optional<QString> _error;

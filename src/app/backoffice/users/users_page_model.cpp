@@ -12,6 +12,10 @@
 
 namespace venquil {
 
+void UsersPageModel::setRolesTab(RolesTabModel* tab) {
+    _rolesTab = tab;
+}
+
 UsersPageModel::UsersPageModel(QObject* parent) : QObject(parent) {}
 
 PosShellSession* UsersPageModel::session() const {

@@ -5,7 +5,6 @@
 // rights, the LAN settings and the portal's push flag live.
 
 #include "app/backoffice/admin/venquil_backoffice_context.h"
-#include "app/backoffice/users/roles_tab_model.h"
 #include "app/backoffice/users/users_page_rules.h"
 #include "core/commands/command_result.h"
 #include "services/runtime/task_outcome.h"
@@ -20,6 +19,7 @@
 namespace venquil {
 
 class PosShellSession;
+class RolesTabModel;
 
 class VenquilBackofficeContext;
 class VenquilLocalPosUserAdminService;
@@ -62,7 +62,7 @@ public:
     // Leaving the roles tab with unsaved changes asks first (the tab's question) and switches afterwards.
     void setSection(const QString& section);
     // The shown roles tab, asked before the tab or the page is left.
-    void setRolesTab(RolesTabModel* tab) { _rolesTab = tab; }
+    void setRolesTab(RolesTabModel* tab);
     // True when leaving now would drop unsaved changes: the question is asked and `proceed` runs after it.
     bool holdLeave(std::function<void()> proceed);
 

@@ -28,24 +28,11 @@ int choiceIndex(const std::vector<VenquilRoleChoice>& choices, const QString& va
 
 } // namespace
 
-UsersTabModel::UsersTabModel(QObject* parent) : QObject(parent) {}
-
-QObject* UsersTabModel::pageModelObject() const {
-    return _page;
-}
-
-void UsersTabModel::setPageModelObject(QObject* model) {
-    setPageModel(qobject_cast<UsersPageModel*>(model));
-}
+UsersTabModel::UsersTabModel(QObject* parent) : UsersAdminTab(parent) {}
 
 void UsersTabModel::setPageModel(UsersPageModel* model) {
-    if (_page == model)
+    if (!attachPage(model))
         return;
-    if (_page)
-        disconnect(_page, nullptr, this, nullptr);
-    _page = model;
-    if (_page)
-        connect(_page, &UsersPageModel::changed, this, &UsersTabModel::changed);
     Q_EMIT changed();
     reload();
 }
@@ -80,31 +67,19 @@ void UsersTabModel::resetDetail() {
 }
 
 void UsersTabModel::setDetailName(const QString& name) {
-    if (!_selected || !detailEditable() || _detail.name == name)
-        return;
-    _detail.name = name;
-    Q_EMIT changed();
+    changeField(_selected && detailEditable(), _detail.name, name);
 }
 
 void UsersTabModel::setDetailPin(const QString& pin) {
-    if (!_selected || !detailEditable() || _detail.pin == pin)
-        return;
-    _detail.pin = pin;
-    Q_EMIT changed();
+    changeField(_selected && detailEditable(), _detail.pin, pin);
 }
 
 void UsersTabModel::setDetailRole(const QString& role) {
-    if (!_selected || !detailEditable() || role.isEmpty() || _detail.role == role)
-        return;
-    _detail.role = role;
-    Q_EMIT changed();
+    changeField(_selected && detailEditable() && !role.isEmpty(), _detail.role, role);
 }
 
 void UsersTabModel::setDetailActive(bool active) {
-    if (!_selected || !detailEditable() || _detail.active == active)
-        return;
-    _detail.active = active;
-    Q_EMIT changed();
+    changeField(_selected && detailEditable(), _detail.active, active);
 }
 
 QVariantList UsersTabModel::detailRoleChoices() const {
@@ -124,17 +99,11 @@ QString UsersTabModel::confirmDeactivateText() const {
 }
 
 void UsersTabModel::setCreateName(const QString& name) {
-    if (!_create.open || _create.saving || _create.name == name)
-        return;
-    _create.name = name;
-    Q_EMIT changed();
+    changeField(_create.open && !_create.saving, _create.name, name);
 }
 
 void UsersTabModel::setCreatePin(const QString& pin) {
-    if (!_create.open || _create.saving || _create.pin == pin)
-        return;
-    _create.pin = pin;
-    Q_EMIT changed();
+    changeField(_create.open && !_create.saving, _create.pin, pin);
 }
 
 void UsersTabModel::setCreateRole(const QString& role) {
@@ -168,13 +137,13 @@ void UsersTabModel::reload() {
 
 QCoro::Task<void> UsersTabModel::reloadTask() {
     const QPointer<UsersTabModel> self(this);
-    VenquilLocalPosUserAdminService* service = _page ? _page->service() : nullptr;
-    if (!service)
+    VenquilLocalPosUserAdminService* admin = service();
+    if (!admin)
         co_return;
     _loading = true;
     _error.reset();
     Q_EMIT changed();
-    auto listing = asOutcome(service->listManagedUsers());
+    auto listing = asOutcome(admin->listManagedUsers());
     const TaskOutcome<std::vector<VenquilManagedLocalUser>> users = co_await guard(this, listing);
     if (!self)
         co_return;
@@ -184,7 +153,7 @@ QCoro::Task<void> UsersTabModel::reloadTask() {
         Q_EMIT changed();
         co_return;
     }
-    auto roleListing = asOutcome(service->assignableRoles());
+    auto roleListing = asOutcome(admin->assignableRoles());
     const TaskOutcome<std::vector<VenquilAssignableRole>> roles = co_await guard(this, roleListing);
     if (!self)
         co_return;
@@ -232,21 +201,18 @@ void UsersTabModel::save() {
 }
 
 QCoro::Task<void> UsersTabModel::saveTask() {
-    const QPointer<UsersTabModel> self(this);
-    VenquilLocalPosUserAdminService* service = _page ? _page->service() : nullptr;
-    if (!service || !_selected || !detailEditable())
+    VenquilLocalPosUserAdminService* admin = service();
+    if (!admin || !_selected || !detailEditable())
         co_return;
-    const quint64 panel = _panel;
-    _detail.saving = true;
-    Q_EMIT changed();
-    auto saving =
-        asOutcome(service->saveUser(_selected->id, _detail.name, _detail.role, _detail.pin, _detail.active));
-    const TaskOutcome<CommandResult<Nothing>> outcome = co_await guard(this, saving);
-    if (!self || panel != _panel)
-        co_return;
-    _detail.saving = false;
-    Q_EMIT changed();
-    if (!_page->succeeded(outcome, QStringLiteral("Opslaan mislukt")))
+    const QString id = _selected->id;
+    const Detail detail = _detail;
+    auto saving = runAdminCall(
+        [admin, id, detail] {
+            return admin->saveUser(id, detail.name, detail.role, detail.pin, detail.active);
+        },
+        _detail.saving, _panel, QStringLiteral("Opslaan mislukt"));
+    const bool saved = co_await guard(this, saving);
+    if (!saved)
         co_return;
     _detail.pin.clear();
     Q_EMIT changed();
@@ -272,20 +238,14 @@ void UsersTabModel::answerDeactivate(bool confirmed) {
 }
 
 QCoro::Task<void> UsersTabModel::deactivateTask() {
-    const QPointer<UsersTabModel> self(this);
-    VenquilLocalPosUserAdminService* service = _page ? _page->service() : nullptr;
-    if (!service || !_selected || !canEdit() || _detail.saving)
+    VenquilLocalPosUserAdminService* admin = service();
+    if (!admin || !_selected || !canEdit() || _detail.saving)
         co_return;
-    const quint64 panel = _panel;
-    _detail.saving = true;
-    Q_EMIT changed();
-    auto deactivating = asOutcome(service->deactivateUser(_selected->id));
-    const TaskOutcome<CommandResult<Nothing>> outcome = co_await guard(this, deactivating);
-    if (!self || panel != _panel)
-        co_return;
-    _detail.saving = false;
-    Q_EMIT changed();
-    if (!_page->succeeded(outcome, QStringLiteral("Deactiveren mislukt")))
+    const QString id = _selected->id;
+    auto deactivating = runAdminCall([admin, id] { return admin->deactivateUser(id); }, _detail.saving,
+                                     _panel, QStringLiteral("Deactiveren mislukt"));
+    const bool done = co_await guard(this, deactivating);
+    if (!done)
         co_return;
     _page->showSnack(QStringLiteral("Gebruiker gedeactiveerd."), 2000);
     auto after = naOpslaan();
@@ -293,20 +253,11 @@ QCoro::Task<void> UsersTabModel::deactivateTask() {
 }
 
 void UsersTabModel::openCreate() {
-    if (!canEdit() || _create.open)
-        return;
-    ++_dialog;
-    _create = Create{};
-    _create.open = true;
-    Q_EMIT changed();
+    openDialog(_create, _dialog);
 }
 
 void UsersTabModel::cancelCreate() {
-    if (!_create.open || _create.saving)
-        return;
-    ++_dialog;
-    _create = Create{};
-    Q_EMIT changed();
+    closeDialog(_create, _dialog);
 }
 
 void UsersTabModel::submitCreate() {
@@ -314,24 +265,17 @@ void UsersTabModel::submitCreate() {
 }
 
 QCoro::Task<void> UsersTabModel::submitCreateTask() {
-    const QPointer<UsersTabModel> self(this);
-    VenquilLocalPosUserAdminService* service = _page ? _page->service() : nullptr;
-    if (!service || !_create.open || _create.saving)
+    VenquilLocalPosUserAdminService* admin = service();
+    if (!admin || !_create.open || _create.saving)
         co_return;
-    const quint64 dialog = _dialog;
-    _create.saving = true;
-    Q_EMIT changed();
-    auto creating = asOutcome(service->createUser(_create.name, _create.pin, _create.role));
-    const TaskOutcome<CommandResult<QString>> outcome = co_await guard(this, creating);
-    if (!self || dialog != _dialog)
+    const Create create = _create;
+    auto creating =
+        runAdminCall([admin, create] { return admin->createUser(create.name, create.pin, create.role); },
+                     _create.saving, _dialog, QStringLiteral("Opslaan mislukt"));
+    const bool created = co_await guard(this, creating);
+    if (!created)
         co_return;
-    _create.saving = false;
-    Q_EMIT changed();
-    if (!_page->succeeded(outcome, QStringLiteral("Opslaan mislukt")))
-        co_return;
-    ++_dialog;
-    _create = Create{};
-    Q_EMIT changed();
+    closeDialog(_create, _dialog);
     auto after = naOpslaan();
     co_await after;
 }

@@ -5,6 +5,7 @@
 // through the admin service; a busy flag makes a second press do nothing, and an answer that arrives after
 // its panel or dialog closed changes nothing. PINs are kept as typed text (leading zeros stay).
 
+#include "app/backoffice/users/users_admin_tab.h"
 #include "services/backoffice/venquil_local_pos_user_admin_service.h"
 
 #include <QObject>
@@ -19,7 +20,7 @@ namespace venquil {
 
 class UsersPageModel;
 
-class UsersTabModel : public QObject {
+class UsersTabModel : public UsersAdminTab {
     Q_OBJECT
     QML_ELEMENT
 
@@ -60,11 +61,9 @@ class UsersTabModel : public QObject {
 public:
     explicit UsersTabModel(QObject* parent = nullptr);
 
-    QObject* pageModelObject() const;
-    void setPageModelObject(QObject* model);
-    void setPageModel(UsersPageModel* model);
+    void setPageModel(UsersPageModel* model) override;
 
-    bool canEdit() const;
+    bool canEdit() const override;
     QString melding() const;
     bool loading() const { return _loading; }
     QString error() const { return _error.value_or(QString()); }
@@ -120,9 +119,6 @@ public:
     QCoro::Task<void> deactivateTask();
     QCoro::Task<void> submitCreateTask();
 
-Q_SIGNALS:
-    void changed();
-
 private:
     struct Detail {
         QString name, pin, role;
@@ -137,7 +133,6 @@ private:
     void resetDetail();
     QCoro::Task<void> naOpslaan();
 
-    QPointer<UsersPageModel> _page;
     std::vector<VenquilManagedLocalUser> _users;
     std::vector<VenquilAssignableRole> _roles;
     bool _loading = true;
