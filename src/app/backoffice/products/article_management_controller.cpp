@@ -275,9 +275,6 @@ ArticleManagementController::busy(Call callArgument, After afterArgument, QStrin
     co_return BusyOutcome{};
 }
 
-#define VENQUIL_RELOAD [this] { return load(true); }
-#define VENQUIL_QUIET_RELOAD [this] { return load(false); }
-
 QCoro::Task<std::optional<QString>> ArticleManagementController::saveProduct(ProductEditInput inputArgument,
                                                                              QString* refusal) {
     const ProductEditInput input = inputArgument;
@@ -288,26 +285,51 @@ QCoro::Task<std::optional<QString>> ArticleManagementController::saveProduct(Pro
             auto saving = _service.saveProduct(input);
             saved = co_await guard(this, saving);
         },
-        VENQUIL_RELOAD, fallback, false);
+        afterCall(AfterCall::reload), fallback, false);
     const BusyOutcome outcome = co_await guard(this, running);
     if (outcome.failure && refusal)
         *refusal = failureText(outcome.failure, fallback);
     co_return outcome.failure ? std::nullopt : saved;
 }
 
-// The service call's own result, if any, is not needed: the page reloads after it.
-#define VENQUIL_BUSY(serviceCall, after, fallback, exceptionText)                                            \
-    auto running = busy(                                                                                     \
-        [=, this]() -> QCoro::Task<void> {                                                                   \
-            auto calling = _service.serviceCall;                                                             \
-            co_await guard(this, calling);                                                                   \
-        },                                                                                                   \
-        after, QStringLiteral(fallback), exceptionText);                                                     \
-    co_await running;
+std::function<QCoro::Task<void>()> ArticleManagementController::afterCall(AfterCall after) {
+    switch (after) {
+    case AfterCall::reload:
+        return [this] { return load(true); };
+    case AfterCall::quietReload:
+        return [this] { return load(false); };
+    case AfterCall::refreshKiosk:
+        return [this] { return refreshKioskCategories(); };
+    case AfterCall::nothing:
+        break;
+    }
+    return []() -> QCoro::Task<void> { co_return; };
+}
 
-QCoro::Task<void> ArticleManagementController::softDeleteProduct(QString productIdArgument) {
-    const QString id = productIdArgument;
-    VENQUIL_BUSY(softDeleteProduct(id), VENQUIL_RELOAD, "Verwijderen van artikel mislukt.", false)
+template <typename ServiceCall>
+QCoro::Task<void> ArticleManagementController::runCall(ServiceCall callArgument, AfterCall after,
+                                                       QString fallbackArgument, bool exceptionText,
+                                                       bool passOn) {
+    const ServiceCall call = callArgument;
+    const QString fallback = fallbackArgument;
+    ArticleManagementService* service = &_service;
+    auto running = busy(
+        [=, this]() -> QCoro::Task<void> {
+            auto calling = call(*service);
+            co_await guard(this, calling);
+        },
+        afterCall(after), fallback, exceptionText);
+    const BusyOutcome outcome = co_await guard(this, running);
+    if (passOn && outcome.failure)
+        throw ArticleEditError(failureText(outcome.failure, fallback));
+}
+
+// The calls below are no coroutines: each hands its arguments by value to the one that runs it.
+using AmsCall = ArticleManagementService;
+
+QCoro::Task<void> ArticleManagementController::softDeleteProduct(QString id) {
+    return runCall([id](AmsCall& s) { return s.softDeleteProduct(id); }, AfterCall::reload,
+                   QStringLiteral("Verwijderen van artikel mislukt."), false);
 }
 
 QCoro::Task<void>
@@ -324,53 +346,53 @@ ArticleManagementController::saveGroup(GroupEditInput inputArgument,
             auto following = afterSaved();
             co_await guard(this, following);
         },
-        VENQUIL_RELOAD, QStringLiteral("Opslaan van groep mislukt."), false);
+        afterCall(AfterCall::reload), QStringLiteral("Opslaan van groep mislukt."), false);
     co_await running;
 }
 
-QCoro::Task<void> ArticleManagementController::softDeleteGroup(QString groupIdArgument) {
-    const QString id = groupIdArgument;
-    VENQUIL_BUSY(softDeleteGroup(id), VENQUIL_RELOAD, "Verwijderen van groep mislukt.", false)
+QCoro::Task<void> ArticleManagementController::softDeleteGroup(QString id) {
+    return runCall([id](AmsCall& s) { return s.softDeleteGroup(id); }, AfterCall::reload,
+                   QStringLiteral("Verwijderen van groep mislukt."), false);
 }
 
-QCoro::Task<void> ArticleManagementController::saveTax(TaxEditInput inputArgument) {
-    const TaxEditInput input = inputArgument;
-    VENQUIL_BUSY(saveTax(input), VENQUIL_RELOAD, "Opslaan van BTW-tarief mislukt.", true)
+QCoro::Task<void> ArticleManagementController::saveTax(TaxEditInput input) {
+    return runCall([input](AmsCall& s) { return s.saveTax(input); }, AfterCall::reload,
+                   QStringLiteral("Opslaan van BTW-tarief mislukt."), true);
 }
 
-QCoro::Task<void> ArticleManagementController::softDeleteTax(QString taxRateIdArgument) {
-    const QString id = taxRateIdArgument;
-    VENQUIL_BUSY(softDeleteTax(id), VENQUIL_RELOAD, "Verwijderen van BTW-tarief mislukt.", false)
+QCoro::Task<void> ArticleManagementController::softDeleteTax(QString id) {
+    return runCall([id](AmsCall& s) { return s.softDeleteTax(id); }, AfterCall::reload,
+                   QStringLiteral("Verwijderen van BTW-tarief mislukt."), false);
 }
 
-QCoro::Task<void> ArticleManagementController::saveModifier(ModifierEditInput inputArgument) {
-    const ModifierEditInput input = inputArgument;
-    VENQUIL_BUSY(saveModifier(input), VENQUIL_RELOAD, "Opslaan mislukt.", true)
+QCoro::Task<void> ArticleManagementController::saveModifier(ModifierEditInput input) {
+    return runCall([input](AmsCall& s) { return s.saveModifier(input); }, AfterCall::reload,
+                   QStringLiteral("Opslaan mislukt."), true);
 }
 
-QCoro::Task<void> ArticleManagementController::softDeleteModifier(QString productIdArgument) {
-    const QString id = productIdArgument;
-    VENQUIL_BUSY(softDeleteModifier(id), VENQUIL_RELOAD, "Verwijderen mislukt.", false)
+QCoro::Task<void> ArticleManagementController::softDeleteModifier(QString id) {
+    return runCall([id](AmsCall& s) { return s.softDeleteModifier(id); }, AfterCall::reload,
+                   QStringLiteral("Verwijderen mislukt."), false);
 }
 
-QCoro::Task<void> ArticleManagementController::savePromptGroup(PromptGroupEditInput inputArgument) {
-    const PromptGroupEditInput input = inputArgument;
-    VENQUIL_BUSY(savePromptGroup(input), VENQUIL_RELOAD, "Opslaan van promptgroep mislukt.", true)
+QCoro::Task<void> ArticleManagementController::savePromptGroup(PromptGroupEditInput input) {
+    return runCall([input](AmsCall& s) { return s.savePromptGroup(input); }, AfterCall::reload,
+                   QStringLiteral("Opslaan van promptgroep mislukt."), true);
 }
 
-QCoro::Task<void> ArticleManagementController::softDeletePromptGroup(QString groupIdArgument) {
-    const QString id = groupIdArgument;
-    VENQUIL_BUSY(softDeletePromptGroup(id), VENQUIL_RELOAD, "Verwijderen van promptgroep mislukt.", true)
+QCoro::Task<void> ArticleManagementController::softDeletePromptGroup(QString id) {
+    return runCall([id](AmsCall& s) { return s.softDeletePromptGroup(id); }, AfterCall::reload,
+                   QStringLiteral("Verwijderen van promptgroep mislukt."), true);
 }
 
-QCoro::Task<void> ArticleManagementController::savePromptOption(PromptOptionEditInput inputArgument) {
-    const PromptOptionEditInput input = inputArgument;
-    VENQUIL_BUSY(savePromptOption(input), VENQUIL_RELOAD, "Opslaan van optie mislukt.", true)
+QCoro::Task<void> ArticleManagementController::savePromptOption(PromptOptionEditInput input) {
+    return runCall([input](AmsCall& s) { return s.savePromptOption(input); }, AfterCall::reload,
+                   QStringLiteral("Opslaan van optie mislukt."), true);
 }
 
-QCoro::Task<void> ArticleManagementController::softDeletePromptOption(QString optionIdArgument) {
-    const QString id = optionIdArgument;
-    VENQUIL_BUSY(softDeletePromptOption(id), VENQUIL_RELOAD, "Verwijderen mislukt.", false)
+QCoro::Task<void> ArticleManagementController::softDeletePromptOption(QString id) {
+    return runCall([id](AmsCall& s) { return s.softDeletePromptOption(id); }, AfterCall::reload,
+                   QStringLiteral("Verwijderen mislukt."), false);
 }
 
 QCoro::Task<void> ArticleManagementController::createScreenCategory(QString nameArgument) {
@@ -406,17 +428,15 @@ QCoro::Task<void> ArticleManagementController::softDeleteScreenCategory(QString 
     co_await running;
 }
 
-QCoro::Task<void> ArticleManagementController::reorderScreenCategoryTab(QString categoryIdArgument,
-                                                                        bool towardsStart) {
-    const QString id = categoryIdArgument;
-    VENQUIL_BUSY(reorderScreenCategoryTabs(id, towardsStart), VENQUIL_RELOAD, "Categorie-sortering mislukt.",
-                 false)
+QCoro::Task<void> ArticleManagementController::reorderScreenCategoryTab(QString id, bool towardsStart) {
+    return runCall([id, towardsStart](AmsCall& s) { return s.reorderScreenCategoryTabs(id, towardsStart); },
+                   AfterCall::reload, QStringLiteral("Categorie-sortering mislukt."), false);
 }
 
-QCoro::Task<void> ArticleManagementController::updateScreenCategoryTabColor(QString categoryIdArgument,
+QCoro::Task<void> ArticleManagementController::updateScreenCategoryTabColor(QString id,
                                                                             std::optional<qint64> color) {
-    const QString id = categoryIdArgument;
-    VENQUIL_BUSY(updateScreenCategoryTabColor(id, color), VENQUIL_RELOAD, "Tabkleur opslaan mislukt.", false)
+    return runCall([id, color](AmsCall& s) { return s.updateScreenCategoryTabColor(id, color); },
+                   AfterCall::reload, QStringLiteral("Tabkleur opslaan mislukt."), false);
 }
 
 QCoro::Task<void>
@@ -425,7 +445,7 @@ ArticleManagementController::updateScreenCategoryParent(QString categoryIdArgume
     const QString id = categoryIdArgument;
     const std::optional<QString> parentId = parentIdArgument;
     auto running = busy([=, this] { return _service.updateScreenCategoryParent(id, parentId); },
-                        VENQUIL_RELOAD, QStringLiteral("Onbekende fout."), true, true);
+                        afterCall(AfterCall::reload), QStringLiteral("Onbekende fout."), true, true);
     co_await running;
 }
 
@@ -464,12 +484,10 @@ QCoro::Task<void> ArticleManagementController::deleteKioskCategory(QString kiosk
     co_await running;
 }
 
-QCoro::Task<void> ArticleManagementController::updateKioskCategoryImageUrl(QString kioskCategoryIdArgument,
+QCoro::Task<void> ArticleManagementController::updateKioskCategoryImageUrl(QString id,
                                                                            std::optional<QString> imageUrl) {
-    const QString id = kioskCategoryIdArgument;
-    VENQUIL_BUSY(
-        updateKioskCategoryImageUrl(id, imageUrl), [this] { return refreshKioskCategories(); },
-        "Afbeelding bijwerken mislukt.", false)
+    return runCall([id, imageUrl](AmsCall& s) { return s.updateKioskCategoryImageUrl(id, imageUrl); },
+                   AfterCall::refreshKiosk, QStringLiteral("Afbeelding bijwerken mislukt."), false);
 }
 
 QCoro::Task<void> ArticleManagementController::addProductToKioskCategory(QString kioskCategoryIdArgument,
@@ -490,66 +508,38 @@ QCoro::Task<void> ArticleManagementController::addProductToKioskCategory(QString
     co_await running;
 }
 
-QCoro::Task<void> ArticleManagementController::removeProductFromKioskCategory(QString linkIdArgument) {
-    const QString linkId = linkIdArgument;
-    VENQUIL_BUSY(
-        removeProductFromKioskCategory(linkId), [this] { return refreshKioskCategories(); },
-        "Artikel ontkoppelen mislukt.", false)
+QCoro::Task<void> ArticleManagementController::removeProductFromKioskCategory(QString linkId) {
+    return runCall([linkId](AmsCall& s) { return s.removeProductFromKioskCategory(linkId); },
+                   AfterCall::refreshKiosk, QStringLiteral("Artikel ontkoppelen mislukt."), false);
 }
 
-#define VENQUIL_BUSY_PASSED_ON(serviceCall, after, fallback)                                                 \
-    auto running = busy(                                                                                     \
-        [=, this]() -> QCoro::Task<void> {                                                                   \
-            auto calling = _service.serviceCall;                                                             \
-            co_await guard(this, calling);                                                                   \
-        },                                                                                                   \
-        after, QStringLiteral(fallback), true);                                                              \
-    const BusyOutcome outcome = co_await running;                                                            \
-    if (outcome.failure)                                                                                     \
-        throw ArticleEditError(failureText(outcome.failure, QStringLiteral(fallback)));
-
-QCoro::Task<void> ArticleManagementController::linkModifierProduct(bool isDefault,
-                                                                   QString modifierProductIdArgument,
-                                                                   QString priceModeArgument,
-                                                                   QString parentProductIdArgument) {
-    const QString modifier = modifierProductIdArgument;
-    const QString mode = priceModeArgument;
-    const QString parent = parentProductIdArgument;
-    VENQUIL_BUSY_PASSED_ON(linkModifierProduct(isDefault, modifier, mode, parent), VENQUIL_QUIET_RELOAD,
-                           "Koppelen condiment mislukt.")
+QCoro::Task<void> ArticleManagementController::linkModifierProduct(bool isDefault, QString modifier,
+                                                                   QString mode, QString parent) {
+    return runCall([=](AmsCall& s) { return s.linkModifierProduct(isDefault, modifier, mode, parent); },
+                   AfterCall::quietReload, QStringLiteral("Koppelen condiment mislukt."), true, true);
 }
 
-QCoro::Task<void> ArticleManagementController::unlinkModifierProduct(QString linkIdArgument) {
-    const QString linkId = linkIdArgument;
-    VENQUIL_BUSY_PASSED_ON(unlinkModifierProduct(linkId), VENQUIL_QUIET_RELOAD, "Ontkoppelen mislukt.")
+QCoro::Task<void> ArticleManagementController::unlinkModifierProduct(QString linkId) {
+    return runCall([linkId](AmsCall& s) { return s.unlinkModifierProduct(linkId); }, AfterCall::quietReload,
+                   QStringLiteral("Ontkoppelen mislukt."), true, true);
 }
 
-QCoro::Task<void> ArticleManagementController::linkPromptGroupToProduct(QString productIdArgument,
-                                                                        QString promptGroupIdArgument) {
-    const QString productId = productIdArgument;
-    const QString groupId = promptGroupIdArgument;
-    VENQUIL_BUSY_PASSED_ON(linkPromptGroupToProduct(productId, groupId), VENQUIL_QUIET_RELOAD,
-                           "Koppelen promptgroep mislukt.")
+QCoro::Task<void> ArticleManagementController::linkPromptGroupToProduct(QString productId, QString groupId) {
+    return runCall(
+        [productId, groupId](AmsCall& s) { return s.linkPromptGroupToProduct(productId, groupId); },
+        AfterCall::quietReload, QStringLiteral("Koppelen promptgroep mislukt."), true, true);
 }
 
-QCoro::Task<void> ArticleManagementController::unlinkPromptLink(QString linkIdArgument) {
-    const QString linkId = linkIdArgument;
-    VENQUIL_BUSY_PASSED_ON(unlinkPromptLink(linkId), VENQUIL_QUIET_RELOAD, "Ontkoppelen mislukt.")
+QCoro::Task<void> ArticleManagementController::unlinkPromptLink(QString linkId) {
+    return runCall([linkId](AmsCall& s) { return s.unlinkPromptLink(linkId); }, AfterCall::quietReload,
+                   QStringLiteral("Ontkoppelen mislukt."), true, true);
 }
 
-QCoro::Task<void> ArticleManagementController::setPromptLinkChannels(QString linkIdArgument,
-                                                                     SalesChannelSet channelsArgument) {
-    const QString linkId = linkIdArgument;
-    const SalesChannelSet channels = channelsArgument;
-    VENQUIL_BUSY_PASSED_ON(
-        setPromptLinkChannels(linkId, channels), []() -> QCoro::Task<void> { co_return; },
-        "Kanalen opslaan mislukt.")
+QCoro::Task<void> ArticleManagementController::setPromptLinkChannels(QString linkId,
+                                                                     SalesChannelSet channels) {
+    return runCall([linkId, channels](AmsCall& s) { return s.setPromptLinkChannels(linkId, channels); },
+                   AfterCall::nothing, QStringLiteral("Kanalen opslaan mislukt."), true, true);
 }
-
-#undef VENQUIL_BUSY_PASSED_ON
-#undef VENQUIL_BUSY
-#undef VENQUIL_RELOAD
-#undef VENQUIL_QUIET_RELOAD
 
 QCoro::Task<void> ArticleManagementController::moveKioskCategoryOrder(QString kioskCategoryIdArgument,
                                                                       bool towardsStart) {

@@ -131,6 +131,14 @@ private:
     template <typename Call, typename After>
     QCoro::Task<BusyOutcome> busy(Call call, After after, QString fallback, bool exceptionText,
                                   bool anyException = false);
+    // What follows a service call that succeeded.
+    enum class AfterCall { reload, quietReload, refreshKiosk, nothing };
+    std::function<QCoro::Task<void>()> afterCall(AfterCall after);
+    // One service call as a busy call, its own result not needed: the page reloads after it. With `passOn`
+    // a failure is thrown to the caller as an ArticleEditError with its text.
+    template <typename ServiceCall>
+    QCoro::Task<void> runCall(ServiceCall call, AfterCall after, QString fallback, bool exceptionText,
+                              bool passOn = false);
 
     ArticleManagementService& _service;
     SnapshotLoader _snapshotLoader;
