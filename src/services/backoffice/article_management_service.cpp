@@ -74,6 +74,31 @@ template <typename Executor> auto executorOver() {
     return [](AppDatabase& database) { return Executor(database); };
 }
 
+// The stored row of `id` through repository `Repo`; none, without a job, when there is no id.
+template <typename Repo, typename Row = decltype(std::declval<Repo&>().findById(std::declval<QString>()))>
+QCoro::Task<Row> findStored(AppDatabase* database, std::optional<QString> idArgument) {
+    const std::optional<QString> id = idArgument;
+    if (!id)
+        co_return Row{};
+    auto finding = settled(database->run([id = *id](AppDatabase& job) { return Repo(job).findById(id); }));
+    co_return co_await finding;
+}
+
+// One master-data command run with `Executor` over the job's database, with the service's id source or
+// without one.
+template <typename Executor, RuntimeCommand C>
+QCoro::Task<QString> mutate(const ArticleManagementServiceParts& parts, C command, const char* entityType,
+                            const char* fallback, int eventIds = 1) {
+    return runCatalogueMutation(parts, std::move(command), QString::fromLatin1(entityType),
+                                executorOver<Executor>(), fallback, eventIds);
+}
+template <typename Executor, RuntimeCommand C>
+QCoro::Task<QString> mutateWithIds(const ArticleManagementServiceParts& parts, C command,
+                                   const char* entityType, const char* fallback, int eventIds = 1) {
+    return runCatalogueMutation(parts, std::move(command), QString::fromLatin1(entityType),
+                                executorWithIds<Executor>(parts.ids), fallback, eventIds);
+}
+
 // The sort order after the last of a product's links.
 template <typename Links> qint64 nextSortOrder(const Links& links) {
     qint64 next = 0;
@@ -154,55 +179,54 @@ void ArticleManagementService::weigerOpSatelliet() const {
 
 // --- reads ---
 
-#define VENQUIL_ARTICLE_READ(call)                                                                           \
-    const QString tenant = _parts.tenantId;                                                                  \
-    const QString location = _parts.locationId;                                                              \
-    auto reading = ams::settled(_parts.database->run([=](AppDatabase& database) {                            \
-        ArticleManagementReads reads(database, tenant, location);                                            \
-        return reads.call;                                                                                   \
-    }));                                                                                                     \
-    co_return co_await reading;
+namespace article_management_service_detail {
 
-QCoro::Task<ArticleManagementSnapshot>
-ArticleManagementService::loadSnapshot(ArticleSnapshotFlags flagsArgument) {
-    const ArticleSnapshotFlags flags = flagsArgument;
-    VENQUIL_ARTICLE_READ(loadSnapshot(flags))
+// One read of the page's rows for the service's tenant and location, on the worker.
+template <typename Read> auto readRows(const ArticleManagementServiceParts& parts, Read read) {
+    return settled(parts.database->run(
+        [tenant = parts.tenantId, location = parts.locationId, read](AppDatabase& database) {
+            ArticleManagementReads reads(database, tenant, location);
+            return read(reads);
+        }));
 }
 
-QCoro::Task<std::vector<AdminKioskCategoryRow>> ArticleManagementService::loadKioskCategories(){
-    VENQUIL_ARTICLE_READ(loadKioskCategories())}
+} // namespace article_management_service_detail
 
-QCoro::Task<std::vector<AdminKioskLinkedProductRow>> ArticleManagementService::loadKioskLinkedProducts(
-    QString kioskCategoryIdArgument) {
-    const QString id = kioskCategoryIdArgument;
-    VENQUIL_ARTICLE_READ(loadKioskLinkedProducts(id))
+// The reads are no coroutines: each hands its arguments by value to the job that runs it.
+using Reads = ArticleManagementReads;
+
+QCoro::Task<ArticleManagementSnapshot> ArticleManagementService::loadSnapshot(ArticleSnapshotFlags flags) {
+    return ams::readRows(_parts, [flags](Reads& reads) { return reads.loadSnapshot(flags); });
+}
+
+QCoro::Task<std::vector<AdminKioskCategoryRow>> ArticleManagementService::loadKioskCategories() {
+    return ams::readRows(_parts, [](Reads& reads) { return reads.loadKioskCategories(); });
+}
+
+QCoro::Task<std::vector<AdminKioskLinkedProductRow>>
+ArticleManagementService::loadKioskLinkedProducts(QString id) {
+    return ams::readRows(_parts, [id](Reads& reads) { return reads.loadKioskLinkedProducts(id); });
 }
 
 QCoro::Task<std::vector<AdminScreenLinkedProductRow>>
-ArticleManagementService::loadLinkedProductsForCategory(QString categoryIdArgument) {
-    const QString id = categoryIdArgument;
-    VENQUIL_ARTICLE_READ(loadLinkedProductsForCategory(id))
+ArticleManagementService::loadLinkedProductsForCategory(QString id) {
+    return ams::readRows(_parts, [id](Reads& reads) { return reads.loadLinkedProductsForCategory(id); });
 }
 
 QCoro::Task<std::vector<AdminPromptGroupProductLinkRow>>
-ArticleManagementService::listProductsLinkedToPromptGroup(QString groupIdArgument) {
-    const QString id = groupIdArgument;
-    VENQUIL_ARTICLE_READ(listProductsLinkedToPromptGroup(id))
+ArticleManagementService::listProductsLinkedToPromptGroup(QString id) {
+    return ams::readRows(_parts, [id](Reads& reads) { return reads.listProductsLinkedToPromptGroup(id); });
 }
 
 QCoro::Task<std::vector<AdminProductModifierLinkRow>>
-ArticleManagementService::listModifierLinksForProduct(QString productIdArgument) {
-    const QString id = productIdArgument;
-    VENQUIL_ARTICLE_READ(listModifierLinksForProduct(id))
+ArticleManagementService::listModifierLinksForProduct(QString id) {
+    return ams::readRows(_parts, [id](Reads& reads) { return reads.listModifierLinksForProduct(id); });
 }
 
 QCoro::Task<std::vector<AdminProductPromptLinkRow>>
-ArticleManagementService::listPromptLinksForProduct(QString productIdArgument) {
-    const QString id = productIdArgument;
-    VENQUIL_ARTICLE_READ(listPromptLinksForProduct(id))
+ArticleManagementService::listPromptLinksForProduct(QString id) {
+    return ams::readRows(_parts, [id](Reads& reads) { return reads.listPromptLinksForProduct(id); });
 }
-
-#undef VENQUIL_ARTICLE_READ
 
 // --- products ---
 
@@ -216,18 +240,12 @@ QCoro::Task<QString> ArticleManagementService::saveProduct(ProductEditInput inpu
     context.now = now();
     context.newProductId = newId("prod-");
     context.commandId = newId("cmd-prod-");
-    std::optional<ProductEntry> stored;
-    if (input.id) {
-        const QString id = *input.id;
-        auto finding = ams::settled(_parts.database->run(
-            [id](AppDatabase& database) { return ProductRepository(database).findById(id); }));
-        stored = co_await guard(_lifetime, finding);
-    }
+    auto finding = ams::findStored<ProductRepository>(_parts.database, input.id);
+    const std::optional<ProductEntry> stored = co_await guard(_lifetime, finding);
     const SaveProductCommand command = planProductSave(input, stored, context);
-    auto running = ams::runCatalogueMutation(_parts, command, QStringLiteral("product"),
-                                             ams::executorWithIds<SaveProductCommandExecutor>(_parts.ids),
-                                             "Product opslaan mislukt.",
-                                             SaveProductCommandExecutor::changeCount(command));
+    auto running =
+        ams::mutateWithIds<SaveProductCommandExecutor>(_parts, command, "product", "Product opslaan mislukt.",
+                                                       SaveProductCommandExecutor::changeCount(command));
     co_return co_await running;
 }
 
@@ -280,8 +298,7 @@ ArticleManagementService::checkProductImport(ProductImportFile fileArgument,
 QCoro::Task<void> ArticleManagementService::softDeleteProduct(QString productIdArgument) {
     const QString productId = productIdArgument;
     weigerOpSatelliet();
-    auto finding = ams::settled(_parts.database->run(
-        [productId](AppDatabase& database) { return ProductRepository(database).findById(productId); }));
+    auto finding = ams::findStored<ProductRepository>(_parts.database, productId);
     const std::optional<ProductEntry> stored = co_await guard(_lifetime, finding);
     if (!stored)
         co_return;
@@ -290,82 +307,79 @@ QCoro::Task<void> ArticleManagementService::softDeleteProduct(QString productIdA
     command.metadata = ams::metadataFor(newId("cmd-prod-del-"), _parts.deviceId, at);
     command.product = stored->copyWith(stored->version + 1, at, at);
     command.isNew = false;
-    auto running = ams::runCatalogueMutation(_parts, command, QStringLiteral("product"),
-                                             ams::executorWithIds<SaveProductCommandExecutor>(_parts.ids),
-                                             "Product verwijderen mislukt.");
+    auto running = ams::mutateWithIds<SaveProductCommandExecutor>(_parts, command, "product",
+                                                                  "Product verwijderen mislukt.");
     co_await running;
 }
 
 // --- groups, VAT rates and condiments ---
 
+namespace article_management_service_detail {
+
+// What a revenue group's and a VAT rate's create and update commands share.
+template <typename Command>
+void fillCommon(Command& command, const CommandMetadata& metadata, const QString& name, bool isActive,
+                const QDateTime& at) {
+    command.metadata = metadata;
+    command.name = name;
+    command.isActive = isActive;
+    command.deletedAt = isActive ? std::nullopt : std::optional<QDateTime>(at);
+    command.source = MasterdataSource::local;
+}
+
+// A new row's owner: the service's tenant, and its location when it has one.
+template <typename Command> void fillOwner(Command& command, const ArticleManagementServiceParts& parts) {
+    command.tenantId = parts.tenantId;
+    if (!parts.locationId.isEmpty())
+        command.locationId = parts.locationId;
+    command.version = 1;
+}
+
+} // namespace article_management_service_detail
+
 QCoro::Task<void> ArticleManagementService::saveGroup(GroupEditInput inputArgument) {
     const GroupEditInput input = inputArgument;
     const QDateTime at = now();
     const CommandMetadata metadata = ams::metadataFor(newId("cmd-rev-group-"), _parts.deviceId, at);
-    std::optional<MasterdataEntry> stored;
-    if (input.id) {
-        const QString id = *input.id;
-        auto finding = ams::settled(_parts.database->run(
-            [id](AppDatabase& database) { return RevenueGroupRepository(database).findById(id); }));
-        stored = co_await guard(_lifetime, finding);
-    }
-    const std::optional<QDateTime> deletedAt = input.isActive ? std::nullopt : std::optional<QDateTime>(at);
+    auto finding = ams::findStored<RevenueGroupRepository>(_parts.database, input.id);
+    const std::optional<MasterdataEntry> stored = co_await guard(_lifetime, finding);
     constexpr const char* failure = "Omzetgroep opslaan mislukt.";
     if (!stored) {
         CreateRevenueGroupCommand command;
-        command.metadata = metadata;
+        ams::fillCommon(command, metadata, input.name, input.isActive, at);
+        ams::fillOwner(command, _parts);
         command.id = newId("rev-group-");
-        command.tenantId = _parts.tenantId;
-        if (!_parts.locationId.isEmpty())
-            command.locationId = _parts.locationId;
-        command.name = input.name;
-        command.isActive = input.isActive;
-        command.version = 1;
-        command.deletedAt = deletedAt;
-        command.source = MasterdataSource::local;
         command.tabColorArgb = input.tabColorArgb;
         auto running =
-            ams::runCatalogueMutation(_parts, command, QStringLiteral("revenue_group"),
-                                      ams::executorOver<CreateRevenueGroupCommandExecutor>(), failure);
+            ams::mutate<CreateRevenueGroupCommandExecutor>(_parts, command, "revenue_group", failure);
         co_await guard(_lifetime, running);
-    } else {
-        UpdateRevenueGroupCommand command;
-        command.metadata = metadata;
-        command.id = stored->id;
-        command.name = input.name;
-        command.isActive = input.isActive;
-        command.version = stored->version + 1;
-        command.deletedAt = deletedAt;
-        command.source = MasterdataSource::local;
-        command.tabColorArgb = input.tabColorArgb;
-        command.clearTabColorArgb = !input.tabColorArgb;
-        auto running =
-            ams::runCatalogueMutation(_parts, command, QStringLiteral("revenue_group"),
-                                      ams::executorOver<UpdateRevenueGroupCommandExecutor>(), failure);
-        co_await guard(_lifetime, running);
+        co_return;
     }
+    UpdateRevenueGroupCommand command;
+    ams::fillCommon(command, metadata, input.name, input.isActive, at);
+    command.id = stored->id;
+    command.version = stored->version + 1;
+    command.tabColorArgb = input.tabColorArgb;
+    command.clearTabColorArgb = !input.tabColorArgb;
+    auto running = ams::mutate<UpdateRevenueGroupCommandExecutor>(_parts, command, "revenue_group", failure);
+    co_await guard(_lifetime, running);
 }
 
 QCoro::Task<void> ArticleManagementService::softDeleteGroup(QString groupIdArgument) {
     const QString id = groupIdArgument;
-    auto finding = ams::settled(_parts.database->run(
-        [id](AppDatabase& database) { return RevenueGroupRepository(database).findById(id); }));
+    auto finding = ams::findStored<RevenueGroupRepository>(_parts.database, id);
     const std::optional<MasterdataEntry> stored = co_await guard(_lifetime, finding);
     if (!stored)
         co_return;
     const QDateTime at = now();
     UpdateRevenueGroupCommand command;
-    command.metadata = ams::metadataFor(newId("cmd-rev-group-del-"), _parts.deviceId, at);
+    ams::fillCommon(command, ams::metadataFor(newId("cmd-rev-group-del-"), _parts.deviceId, at), stored->name,
+                    false, at);
     command.id = stored->id;
-    command.name = stored->name;
-    command.isActive = false;
     command.version = stored->version + 1;
-    command.deletedAt = at;
-    command.source = MasterdataSource::local;
     command.tabColorArgb = stored->tabColorArgb;
-    auto running = ams::runCatalogueMutation(_parts, command, QStringLiteral("revenue_group"),
-                                             ams::executorOver<UpdateRevenueGroupCommandExecutor>(),
-                                             "Omzetgroep verwijderen mislukt.");
+    auto running = ams::mutate<UpdateRevenueGroupCommandExecutor>(_parts, command, "revenue_group",
+                                                                  "Omzetgroep verwijderen mislukt.");
     co_await running;
 }
 
@@ -373,70 +387,46 @@ QCoro::Task<void> ArticleManagementService::saveTax(TaxEditInput inputArgument) 
     const TaxEditInput input = inputArgument;
     const QDateTime at = now();
     const CommandMetadata metadata = ams::metadataFor(newId("cmd-tax-"), _parts.deviceId, at);
-    std::optional<TaxRateEntry> stored;
-    if (input.id) {
-        const QString id = *input.id;
-        auto finding = ams::settled(_parts.database->run(
-            [id](AppDatabase& database) { return TaxRateRepository(database).findById(id); }));
-        stored = co_await guard(_lifetime, finding);
-    }
-    const std::optional<QDateTime> deletedAt = input.isActive ? std::nullopt : std::optional<QDateTime>(at);
+    auto finding = ams::findStored<TaxRateRepository>(_parts.database, input.id);
+    const std::optional<TaxRateEntry> stored = co_await guard(_lifetime, finding);
     constexpr const char* failure = "BTW opslaan mislukt.";
     if (!stored) {
         CreateTaxRateCommand command;
-        command.metadata = metadata;
+        ams::fillCommon(command, metadata, input.name, input.isActive, at);
+        ams::fillOwner(command, _parts);
         command.id = newId("tax-");
-        command.tenantId = _parts.tenantId;
-        if (!_parts.locationId.isEmpty())
-            command.locationId = _parts.locationId;
-        command.name = input.name;
         command.rateBps = input.rateBps;
         command.priceIncludesTax = input.priceIncludesTax;
-        command.isActive = input.isActive;
-        command.version = 1;
-        command.deletedAt = deletedAt;
-        command.source = MasterdataSource::local;
-        auto running = ams::runCatalogueMutation(_parts, command, QStringLiteral("tax_rate"),
-                                                 ams::executorOver<CreateTaxRateCommandExecutor>(), failure);
+        auto running = ams::mutate<CreateTaxRateCommandExecutor>(_parts, command, "tax_rate", failure);
         co_await guard(_lifetime, running);
-    } else {
-        UpdateTaxRateCommand command;
-        command.metadata = metadata;
-        command.id = stored->id;
-        command.name = input.name;
-        command.rateBps = input.rateBps;
-        command.priceIncludesTax = input.priceIncludesTax;
-        command.isActive = input.isActive;
-        command.version = stored->version + 1;
-        command.deletedAt = deletedAt;
-        command.source = MasterdataSource::local;
-        auto running = ams::runCatalogueMutation(_parts, command, QStringLiteral("tax_rate"),
-                                                 ams::executorOver<UpdateTaxRateCommandExecutor>(), failure);
-        co_await guard(_lifetime, running);
+        co_return;
     }
+    UpdateTaxRateCommand command;
+    ams::fillCommon(command, metadata, input.name, input.isActive, at);
+    command.id = stored->id;
+    command.version = stored->version + 1;
+    command.rateBps = input.rateBps;
+    command.priceIncludesTax = input.priceIncludesTax;
+    auto running = ams::mutate<UpdateTaxRateCommandExecutor>(_parts, command, "tax_rate", failure);
+    co_await guard(_lifetime, running);
 }
 
 QCoro::Task<void> ArticleManagementService::softDeleteTax(QString taxRateIdArgument) {
     const QString id = taxRateIdArgument;
-    auto finding = ams::settled(_parts.database->run(
-        [id](AppDatabase& database) { return TaxRateRepository(database).findById(id); }));
+    auto finding = ams::findStored<TaxRateRepository>(_parts.database, id);
     const std::optional<TaxRateEntry> stored = co_await guard(_lifetime, finding);
     if (!stored)
         co_return;
     const QDateTime at = now();
     UpdateTaxRateCommand command;
-    command.metadata = ams::metadataFor(newId("cmd-tax-del-"), _parts.deviceId, at);
+    ams::fillCommon(command, ams::metadataFor(newId("cmd-tax-del-"), _parts.deviceId, at), stored->name,
+                    false, at);
     command.id = stored->id;
-    command.name = stored->name;
+    command.version = stored->version + 1;
     command.rateBps = stored->rateBps;
     command.priceIncludesTax = stored->priceIncludesTax;
-    command.isActive = false;
-    command.version = stored->version + 1;
-    command.deletedAt = at;
-    command.source = MasterdataSource::local;
-    auto running = ams::runCatalogueMutation(_parts, command, QStringLiteral("tax_rate"),
-                                             ams::executorOver<UpdateTaxRateCommandExecutor>(),
-                                             "BTW verwijderen mislukt.");
+    auto running =
+        ams::mutate<UpdateTaxRateCommandExecutor>(_parts, command, "tax_rate", "BTW verwijderen mislukt.");
     co_await running;
 }
 
@@ -490,9 +480,8 @@ QCoro::Task<QString> ArticleManagementService::linkModifierProduct(bool isDefaul
     command.link.priceMode = priceMode;
     command.link.isDefault = isDefault;
     command.link.createdAt = at;
-    auto running = ams::runCatalogueMutation(
-        _parts, command, QStringLiteral("modifier_link"),
-        ams::executorWithIds<LinkModifierProductCommandExecutor>(_parts.ids), "Koppelen condiment mislukt.");
+    auto running = ams::mutateWithIds<LinkModifierProductCommandExecutor>(_parts, command, "modifier_link",
+                                                                          "Koppelen condiment mislukt.");
     co_return co_await running;
 }
 
@@ -502,9 +491,8 @@ QCoro::Task<void> ArticleManagementService::unlinkModifierProduct(QString linkId
     UnlinkModifierProductCommand command;
     command.metadata = ams::metadataFor(newId("cmd-pml-unlink-"), _parts.deviceId, now());
     command.linkId = linkId;
-    auto running = ams::runCatalogueMutation(
-        _parts, command, QStringLiteral("modifier_link"),
-        ams::executorWithIds<UnlinkModifierProductCommandExecutor>(_parts.ids), "Ontkoppelen mislukt.");
+    auto running = ams::mutateWithIds<UnlinkModifierProductCommandExecutor>(_parts, command, "modifier_link",
+                                                                            "Ontkoppelen mislukt.");
     co_await running;
 }
 
@@ -515,13 +503,8 @@ QCoro::Task<QString> ArticleManagementService::savePromptGroup(PromptGroupEditIn
     weigerOpSatelliet();
     const QDateTime at = now();
     const CommandMetadata metadata = ams::metadataFor(newId("cmd-ppg-"), _parts.deviceId, at);
-    std::optional<ProductPromptGroupEntry> stored;
-    if (input.id) {
-        const QString id = *input.id;
-        auto finding = ams::settled(_parts.database->run(
-            [id](AppDatabase& database) { return ProductPromptGroupRepository(database).findById(id); }));
-        stored = co_await guard(_lifetime, finding);
-    }
+    auto finding = ams::findStored<ProductPromptGroupRepository>(_parts.database, input.id);
+    const std::optional<ProductPromptGroupEntry> stored = co_await guard(_lifetime, finding);
     ProductPromptGroupEntry group;
     group.id = stored ? stored->id : newId("ppg-");
     group.tenantId = stored ? stored->tenantId : _parts.tenantId;
@@ -542,25 +525,22 @@ QCoro::Task<QString> ArticleManagementService::savePromptGroup(PromptGroupEditIn
         CreatePromptGroupCommand command;
         command.metadata = metadata;
         command.group = group;
-        auto running = ams::runCatalogueMutation(
-            _parts, command, QStringLiteral("prompt_group"),
-            ams::executorWithIds<CreatePromptGroupCommandExecutor>(_parts.ids), failure);
+        auto running =
+            ams::mutateWithIds<CreatePromptGroupCommandExecutor>(_parts, command, "prompt_group", failure);
         co_return co_await running;
     }
     UpdatePromptGroupCommand command;
     command.metadata = metadata;
     command.group = group;
-    auto running = ams::runCatalogueMutation(
-        _parts, command, QStringLiteral("prompt_group"),
-        ams::executorWithIds<UpdatePromptGroupCommandExecutor>(_parts.ids), failure);
+    auto running =
+        ams::mutateWithIds<UpdatePromptGroupCommandExecutor>(_parts, command, "prompt_group", failure);
     co_return co_await running;
 }
 
 QCoro::Task<void> ArticleManagementService::softDeletePromptGroup(QString groupIdArgument) {
     const QString id = groupIdArgument;
     weigerOpSatelliet();
-    auto finding = ams::settled(_parts.database->run(
-        [id](AppDatabase& database) { return ProductPromptGroupRepository(database).findById(id); }));
+    auto finding = ams::findStored<ProductPromptGroupRepository>(_parts.database, id);
     const std::optional<ProductPromptGroupEntry> stored = co_await guard(_lifetime, finding);
     if (!stored)
         co_return;
@@ -573,10 +553,8 @@ QCoro::Task<void> ArticleManagementService::softDeletePromptGroup(QString groupI
     command.group.source = MasterdataSource::local;
     command.group.updatedAt = at;
     command.group.deletedAt = at;
-    auto running =
-        ams::runCatalogueMutation(_parts, command, QStringLiteral("prompt_group"),
-                                  ams::executorWithIds<SoftDeletePromptGroupCommandExecutor>(_parts.ids),
-                                  "Verwijderen van promptgroep mislukt.");
+    auto running = ams::mutateWithIds<SoftDeletePromptGroupCommandExecutor>(
+        _parts, command, "prompt_group", "Verwijderen van promptgroep mislukt.");
     co_await running;
 }
 
@@ -598,10 +576,8 @@ QCoro::Task<QString> ArticleManagementService::linkPromptGroupToProduct(QString 
     command.link.promptGroupId = promptGroupId;
     command.link.sortOrder = sortOrder;
     command.link.createdAt = at;
-    auto running =
-        ams::runCatalogueMutation(_parts, command, QStringLiteral("prompt_link"),
-                                  ams::executorWithIds<LinkPromptToProductCommandExecutor>(_parts.ids),
-                                  "Koppelen promptgroep mislukt.");
+    auto running = ams::mutateWithIds<LinkPromptToProductCommandExecutor>(_parts, command, "prompt_link",
+                                                                          "Koppelen promptgroep mislukt.");
     co_return co_await running;
 }
 
@@ -611,9 +587,8 @@ QCoro::Task<void> ArticleManagementService::unlinkPromptLink(QString linkIdArgum
     UnlinkPromptFromProductCommand command;
     command.metadata = ams::metadataFor(newId("cmd-ppl-unlink-"), _parts.deviceId, now());
     command.linkId = linkId;
-    auto running = ams::runCatalogueMutation(
-        _parts, command, QStringLiteral("prompt_link"),
-        ams::executorWithIds<UnlinkPromptFromProductCommandExecutor>(_parts.ids), "Ontkoppelen mislukt.");
+    auto running = ams::mutateWithIds<UnlinkPromptFromProductCommandExecutor>(_parts, command, "prompt_link",
+                                                                              "Ontkoppelen mislukt.");
     co_await running;
 }
 
@@ -918,29 +893,46 @@ QCoro::Task<QString> ArticleManagementService::createKioskCategory(QString nameA
     co_return co_await writing;
 }
 
-#define VENQUIL_KIOSK_WRITE(statement)                                                                       \
-    weigerOpSatelliet();                                                                                     \
-    const Clock* clock = _parts.clock;                                                                       \
-    IdSource* ids = _parts.ids;                                                                              \
-    const QString tenantId = _parts.tenantId;                                                                \
-    const std::optional<QString> location = ams::locationOrNone(_parts.locationId);                          \
-    auto writing = ams::settled(_parts.database->run([=](AppDatabase& database) {                            \
-        KioskScreenRepository kiosk(database, *clock, *ids);                                                 \
-        statement;                                                                                           \
-        return true;                                                                                         \
-    }));                                                                                                     \
-    co_await writing;
+namespace article_management_service_detail {
+
+// One write of the kiosk menu for the service's tenant and location, on the worker.
+template <typename Write>
+QCoro::Task<bool> kioskWrite(const ArticleManagementServiceParts& parts, Write write) {
+    return settled(
+        parts.database->run([write, clock = parts.clock, ids = parts.ids, tenantId = parts.tenantId,
+                             location = locationOrNone(parts.locationId)](AppDatabase& database) {
+            KioskScreenRepository kiosk(database, *clock, *ids);
+            write(kiosk, tenantId, location);
+            return true;
+        }));
+}
+
+KioskMoveDirection direction(bool towardsStart) {
+    return towardsStart ? KioskMoveDirection::up : KioskMoveDirection::down;
+}
+
+} // namespace article_management_service_detail
+
+// Each kiosk write is refused on a register that is not the authority before anything is written.
+using KioskOwner = const std::optional<QString>&;
 
 QCoro::Task<void> ArticleManagementService::deleteKioskCategory(QString kioskCategoryIdArgument) {
     const QString id = kioskCategoryIdArgument;
-    VENQUIL_KIOSK_WRITE(kiosk.deleteCategory(id))
+    weigerOpSatelliet();
+    auto writing = ams::kioskWrite(
+        _parts, [id](KioskScreenRepository& kiosk, const QString&, KioskOwner) { kiosk.deleteCategory(id); });
+    co_await writing;
 }
 
 QCoro::Task<void> ArticleManagementService::moveKioskCategoryOrder(QString kioskCategoryIdArgument,
                                                                    bool towardsStart) {
     const QString id = kioskCategoryIdArgument;
-    VENQUIL_KIOSK_WRITE(kiosk.moveCategory(tenantId, location, id,
-                                           towardsStart ? KioskMoveDirection::up : KioskMoveDirection::down))
+    weigerOpSatelliet();
+    auto writing = ams::kioskWrite(_parts, [id, towardsStart](KioskScreenRepository& kiosk,
+                                                              const QString& tenantId, KioskOwner location) {
+        kiosk.moveCategory(tenantId, location, id, ams::direction(towardsStart));
+    });
+    co_await writing;
 }
 
 QCoro::Task<void>
@@ -948,30 +940,41 @@ ArticleManagementService::updateKioskCategoryImageUrl(QString kioskCategoryIdArg
                                                       std::optional<QString> imageUrlArgument) {
     const QString id = kioskCategoryIdArgument;
     const std::optional<QString> imageUrl = imageUrlArgument;
-    VENQUIL_KIOSK_WRITE(kiosk.setImage(id, imageUrl))
+    weigerOpSatelliet();
+    auto writing = ams::kioskWrite(_parts, [id, imageUrl](KioskScreenRepository& kiosk, const QString&,
+                                                          KioskOwner) { kiosk.setImage(id, imageUrl); });
+    co_await writing;
 }
 
 QCoro::Task<void> ArticleManagementService::addProductToKioskCategory(QString kioskCategoryIdArgument,
                                                                       QString productIdArgument) {
     const QString id = kioskCategoryIdArgument;
     const QString productId = productIdArgument;
-    VENQUIL_KIOSK_WRITE(kiosk.linkProduct(id, productId))
+    weigerOpSatelliet();
+    auto writing = ams::kioskWrite(_parts, [id, productId](KioskScreenRepository& kiosk, const QString&,
+                                                           KioskOwner) { kiosk.linkProduct(id, productId); });
+    co_await writing;
 }
 
 QCoro::Task<void> ArticleManagementService::removeProductFromKioskCategory(QString linkIdArgument) {
     const QString linkId = linkIdArgument;
-    VENQUIL_KIOSK_WRITE(kiosk.unlink(linkId))
+    weigerOpSatelliet();
+    auto writing = ams::kioskWrite(
+        _parts, [linkId](KioskScreenRepository& kiosk, const QString&, KioskOwner) { kiosk.unlink(linkId); });
+    co_await writing;
 }
 
 QCoro::Task<void> ArticleManagementService::moveKioskProductOrder(QString kioskCategoryIdArgument,
                                                                   QString linkIdArgument, bool towardsStart) {
     const QString id = kioskCategoryIdArgument;
     const QString linkId = linkIdArgument;
-    VENQUIL_KIOSK_WRITE(
-        kiosk.moveProduct(id, linkId, towardsStart ? KioskMoveDirection::up : KioskMoveDirection::down))
+    weigerOpSatelliet();
+    auto writing = ams::kioskWrite(
+        _parts, [id, linkId, towardsStart](KioskScreenRepository& kiosk, const QString&, KioskOwner) {
+            kiosk.moveProduct(id, linkId, ams::direction(towardsStart));
+        });
+    co_await writing;
 }
-
-#undef VENQUIL_KIOSK_WRITE
 
 void ArticleManagementService::meldKioskCategorieenAanPortal() {
     if (_parts.pushSection)
