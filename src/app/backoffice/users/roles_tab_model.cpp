@@ -12,24 +12,7 @@
 
 namespace venquil {
 
-RolesTabModel::RolesTabModel(QObject* parent) : UsersAdminTab(parent) {}
-
-void RolesTabModel::setPageModel(UsersPageModel* model) {
-    if (!attachPage(model))
-        return;
-    if (_page)
-        _page->setRolesTab(this);
-    Q_EMIT changed();
-    reload();
-}
-
-bool RolesTabModel::canEdit() const {
-    return _page && _page->rolesCanEdit();
-}
-
-QString RolesTabModel::melding() const {
-    return _page ? _page->rolesMelding() : QString();
-}
+RolesTabModel::RolesTabModel(QObject* parent) : UsersAdminTab(Section::roles, parent) {}
 
 QVariantList RolesTabModel::rows() const {
     QVariantList list;
@@ -148,12 +131,8 @@ void RolesTabModel::setPermission(const QString& code, bool checked) {
     Q_EMIT changed();
 }
 
-void RolesTabModel::setCreateName(const QString& name) {
-    changeField(_create.open && !_create.saving, _create.name, name);
-}
-
 void RolesTabModel::setCreateDescription(const QString& description) {
-    changeField(_create.open && !_create.saving, _create.description, description);
+    changeField(createEditable(), _create.description, description);
 }
 
 void RolesTabModel::reload() {
@@ -181,10 +160,7 @@ QCoro::Task<void> RolesTabModel::reloadTask(bool keepEdits) {
     _roles = roles.value();
     const std::optional<QString> selectedId = _selected ? std::optional(_selected->id) : std::nullopt;
     const bool keep = keepEdits && unsavedChanges();
-    _selected.reset();
-    for (const schema::LocalPosRole& role : _roles)
-        if (selectedId && role.id == *selectedId)
-            _selected = role;
+    _selected = rowWithId(_roles, selectedId);
     if (!keep || !_selected)
         resetDetail();
     Q_EMIT changed();
@@ -202,15 +178,12 @@ void RolesTabModel::select(const QString& roleId) {
 }
 
 void RolesTabModel::selectNow(const QString& roleId) {
-    for (const schema::LocalPosRole& role : _roles) {
-        if (role.id != roleId)
-            continue;
-        if (_selected && _selected->id == roleId)
-            return;
-        _selected = role;
+    if (_selected && _selected->id == roleId)
+        return;
+    if (std::optional<schema::LocalPosRole> role = rowWithId(_roles, roleId)) {
+        _selected = std::move(role);
         resetDetail();
         Q_EMIT changed();
-        return;
     }
 }
 
@@ -258,18 +231,6 @@ QCoro::Task<void> RolesTabModel::saveTask() {
     co_await reloading;
 }
 
-void RolesTabModel::openCreate() {
-    openDialog(_create, _dialog);
-}
-
-void RolesTabModel::cancelCreate() {
-    closeDialog(_create, _dialog);
-}
-
-void RolesTabModel::submitCreate() {
-    submitCreateTask();
-}
-
 QCoro::Task<void> RolesTabModel::submitCreateTask() {
     VenquilLocalPosUserAdminService* admin = service();
     if (!admin || !_create.open || _create.saving)
@@ -281,7 +242,9 @@ QCoro::Task<void> RolesTabModel::submitCreateTask() {
     const bool created = co_await guard(this, creating);
     if (!created)
         co_return;
-    closeDialog(_create, _dialog);
+    ++_dialog;
+    resetCreate();
+    Q_EMIT changed();
     auto reloading = reloadTask(true);
     co_await reloading;
 }

@@ -29,11 +29,6 @@ class RolesTabModel : public UsersAdminTab {
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(QObject* pageModel READ pageModelObject WRITE setPageModelObject NOTIFY changed)
-    Q_PROPERTY(bool canEdit READ canEdit NOTIFY changed)
-    Q_PROPERTY(QString melding READ melding NOTIFY changed)
-    Q_PROPERTY(bool loading READ loading NOTIFY changed)
-    Q_PROPERTY(QString error READ error NOTIFY changed)
     // {id, title, subtitle, builtin, selected}
     Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
     Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY changed)
@@ -48,10 +43,7 @@ class RolesTabModel : public UsersAdminTab {
     // {title, items: [{code, label, description, checked}]} of the shown groups.
     Q_PROPERTY(QVariantList checklist READ checklist NOTIFY changed)
 
-    Q_PROPERTY(bool createOpen READ createOpen NOTIFY changed)
-    Q_PROPERTY(QString createName READ createName WRITE setCreateName NOTIFY changed)
     Q_PROPERTY(QString createDescription READ createDescription WRITE setCreateDescription NOTIFY changed)
-    Q_PROPERTY(bool createSaving READ createSaving NOTIFY changed)
 
     // The panel differs from the stored role (name, description, active flag or the set of codes).
     Q_PROPERTY(bool unsavedChanges READ unsavedChanges NOTIFY changed)
@@ -63,12 +55,6 @@ class RolesTabModel : public UsersAdminTab {
 public:
     explicit RolesTabModel(QObject* parent = nullptr);
 
-    void setPageModel(UsersPageModel* model) override;
-
-    bool canEdit() const override;
-    QString melding() const;
-    bool loading() const { return _loading; }
-    QString error() const { return _error.value_or(QString()); }
     QVariantList rows() const;
     bool hasSelection() const { return _selected.has_value(); }
 
@@ -85,12 +71,8 @@ public:
     const QStringList& detailPermissions() const { return _detail.permissions; }
     QVariantList checklist() const;
 
-    bool createOpen() const { return _create.open; }
-    QString createName() const { return _create.name; }
-    void setCreateName(const QString& name);
     QString createDescription() const { return _create.description; }
     void setCreateDescription(const QString& description);
-    bool createSaving() const { return _create.saving; }
 
     bool unsavedChanges() const;
     bool leaveQuestionOpen() const { return static_cast<bool>(_leaveProceed); }
@@ -100,14 +82,11 @@ public:
     // them or chose not to; false (nothing asked) when there is nothing to lose.
     bool holdLeave(std::function<void()> proceed);
 
-    Q_INVOKABLE void reload();
+    Q_INVOKABLE void reload() override;
     Q_INVOKABLE void select(const QString& roleId);
     Q_INVOKABLE void back();
     Q_INVOKABLE void setPermission(const QString& code, bool checked);
     Q_INVOKABLE void save();
-    Q_INVOKABLE void openCreate();
-    Q_INVOKABLE void cancelCreate();
-    Q_INVOKABLE void submitCreate();
     // The answers to the question: save first, go on without saving, or stay.
     Q_INVOKABLE void leaveSave();
     Q_INVOKABLE void leaveDiscard();
@@ -116,7 +95,7 @@ public:
     // `keepEdits`: unsaved changes of the selected role survive the reload (a role was added meanwhile).
     QCoro::Task<void> reloadTask(bool keepEdits = false);
     QCoro::Task<void> saveTask();
-    QCoro::Task<void> submitCreateTask();
+    QCoro::Task<void> submitCreateTask() override;
     QCoro::Task<void> leaveSaveTask();
 
 private:
@@ -126,23 +105,20 @@ private:
         bool active = false;
         bool saving = false;
     };
-    struct Create {
-        bool open = false;
-        QString name, description;
-        bool saving = false;
+    struct Create : AdminDialog {
+        QString description;
     };
+    const AdminDialog& createState() const override { return _create; }
+    void resetCreate() override { _create = Create{}; }
     void resetDetail();
     void selectNow(const QString& roleId);
     void backNow();
 
     std::vector<schema::LocalPosRole> _roles;
-    bool _loading = true;
-    std::optional<QString> _error;
     std::optional<schema::LocalPosRole> _selected;
     Detail _detail;
     quint64 _panel = 0;
     Create _create;
-    quint64 _dialog = 0;
     std::function<void()> _leaveProceed;
 };
 

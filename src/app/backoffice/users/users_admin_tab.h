@@ -13,29 +13,78 @@
 #include <QPointer>
 #include <QString>
 
+#include <optional>
 #include <utility>
+#include <vector>
 
 namespace venquil {
 
 class VenquilLocalPosUserAdminService;
 
+// The row of `rows` with id `id`; none when no row has it.
+template <typename Row>
+std::optional<Row> rowWithId(const std::vector<Row>& rows, const std::optional<QString>& id) {
+    for (const Row& row : rows)
+        if (id && row.id == *id)
+            return row;
+    return std::nullopt;
+}
+
+// The fields every add dialog has; a tab's own dialog adds its fields.
+struct AdminDialog {
+    bool open = false;
+    QString name;
+    bool saving = false;
+};
+
 class UsersAdminTab : public QObject {
     Q_OBJECT
 
+    Q_PROPERTY(QObject* pageModel READ pageModelObject WRITE setPageModelObject NOTIFY changed)
+    Q_PROPERTY(bool canEdit READ canEdit NOTIFY changed)
+    Q_PROPERTY(QString melding READ melding NOTIFY changed)
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(QString error READ error NOTIFY changed)
+    Q_PROPERTY(bool createOpen READ createOpen NOTIFY changed)
+    Q_PROPERTY(QString createName READ createName WRITE setCreateName NOTIFY changed)
+    Q_PROPERTY(bool createSaving READ createSaving NOTIFY changed)
+
 public:
-    explicit UsersAdminTab(QObject* parent = nullptr) : QObject(parent) {}
+    // The page's section the tab shows: whether changes are allowed and its notice come from there.
+    enum class Section { users, roles };
+    UsersAdminTab(Section section, QObject* parent) : QObject(parent), _section(section) {}
 
     QObject* pageModelObject() const { return _page.data(); }
     void setPageModelObject(QObject* model) { setPageModel(qobject_cast<UsersPageModel*>(model)); }
-    virtual void setPageModel(UsersPageModel* model) = 0;
-    virtual bool canEdit() const = 0;
+    // Follows `model`'s changes instead of the previous page's and loads the list again.
+    void setPageModel(UsersPageModel* model);
+    bool canEdit() const;
+    QString melding() const;
+    bool loading() const { return _loading; }
+    QString error() const { return _error.value_or(QString()); }
+
+    bool createOpen() const { return createState().open; }
+    QString createName() const { return createState().name; }
+    void setCreateName(const QString& name);
+    bool createSaving() const { return createState().saving; }
+
+    Q_INVOKABLE void openCreate();
+    Q_INVOKABLE void cancelCreate();
+    Q_INVOKABLE void submitCreate();
+    virtual QCoro::Task<void> submitCreateTask() = 0;
+    virtual void reload() = 0;
 
 Q_SIGNALS:
     void changed();
 
 protected:
-    // Follows `model`'s changes instead of the previous page's; false when it is the same page.
-    bool attachPage(UsersPageModel* model);
+    // The tab's add dialog, and putting it back to a fresh one.
+    virtual const AdminDialog& createState() const = 0;
+    AdminDialog& createState() { return const_cast<AdminDialog&>(std::as_const(*this).createState()); }
+    virtual void resetCreate() = 0;
+    // The add dialog may change while it is open and not saving.
+    bool createEditable() const { return createState().open && !createState().saving; }
+
     VenquilLocalPosUserAdminService* service() const { return _page ? _page->service() : nullptr; }
 
     // Sets `field` and tells when `editable` and the value differs.
@@ -43,23 +92,6 @@ protected:
         if (!editable || field == value)
             return;
         field = value;
-        Q_EMIT changed();
-    }
-
-    // Opens the add dialog afresh, or closes it unless it is saving; `generation` counts the dialogs.
-    template <typename Dialog> void openDialog(Dialog& dialog, quint64& generation) {
-        if (!canEdit() || dialog.open)
-            return;
-        ++generation;
-        dialog = Dialog{};
-        dialog.open = true;
-        Q_EMIT changed();
-    }
-    template <typename Dialog> void closeDialog(Dialog& dialog, quint64& generation) {
-        if (!dialog.open || dialog.saving)
-            return;
-        ++generation;
-        dialog = Dialog{};
         Q_EMIT changed();
     }
 
@@ -82,7 +114,11 @@ protected:
         co_return _page->succeeded(outcome, failure);
     }
 
+    const Section _section;
     QPointer<UsersPageModel> _page;
+    bool _loading = true;
+    std::optional<QString> _error;
+    quint64 _dialog = 0; // grows with every add dialog: an answer for an older one is dropped
 };
 
 } // namespace venquil

@@ -28,22 +28,7 @@ int choiceIndex(const std::vector<VenquilRoleChoice>& choices, const QString& va
 
 } // namespace
 
-UsersTabModel::UsersTabModel(QObject* parent) : UsersAdminTab(parent) {}
-
-void UsersTabModel::setPageModel(UsersPageModel* model) {
-    if (!attachPage(model))
-        return;
-    Q_EMIT changed();
-    reload();
-}
-
-bool UsersTabModel::canEdit() const {
-    return _page && _page->usersCanEdit();
-}
-
-QString UsersTabModel::melding() const {
-    return _page ? _page->usersMelding() : QString();
-}
+UsersTabModel::UsersTabModel(QObject* parent) : UsersAdminTab(Section::users, parent) {}
 
 QVariantList UsersTabModel::rows() const {
     QVariantList list;
@@ -98,12 +83,8 @@ QString UsersTabModel::confirmDeactivateText() const {
     return _selected ? deactivateQuestion(_selected->displayName) : QString();
 }
 
-void UsersTabModel::setCreateName(const QString& name) {
-    changeField(_create.open && !_create.saving, _create.name, name);
-}
-
 void UsersTabModel::setCreatePin(const QString& pin) {
-    changeField(_create.open && !_create.saving, _create.pin, pin);
+    changeField(createEditable(), _create.pin, pin);
 }
 
 void UsersTabModel::setCreateRole(const QString& role) {
@@ -161,24 +142,18 @@ QCoro::Task<void> UsersTabModel::reloadTask() {
     _users = users.value();
     _loading = false;
     const std::optional<QString> selectedId = _selected ? std::optional(_selected->id) : std::nullopt;
-    _selected.reset();
-    for (const VenquilManagedLocalUser& user : _users)
-        if (selectedId && user.id == *selectedId)
-            _selected = user;
+    _selected = rowWithId(_users, selectedId);
     resetDetail();
     Q_EMIT changed();
 }
 
 void UsersTabModel::select(const QString& userId) {
-    for (const VenquilManagedLocalUser& user : _users) {
-        if (user.id != userId)
-            continue;
-        if (_selected && _selected->id == userId)
-            return;
-        _selected = user;
+    if (_selected && _selected->id == userId)
+        return;
+    if (std::optional<VenquilManagedLocalUser> user = rowWithId(_users, userId)) {
+        _selected = std::move(user);
         resetDetail();
         Q_EMIT changed();
-        return;
     }
 }
 
@@ -252,18 +227,6 @@ QCoro::Task<void> UsersTabModel::deactivateTask() {
     co_await after;
 }
 
-void UsersTabModel::openCreate() {
-    openDialog(_create, _dialog);
-}
-
-void UsersTabModel::cancelCreate() {
-    closeDialog(_create, _dialog);
-}
-
-void UsersTabModel::submitCreate() {
-    submitCreateTask();
-}
-
 QCoro::Task<void> UsersTabModel::submitCreateTask() {
     VenquilLocalPosUserAdminService* admin = service();
     if (!admin || !_create.open || _create.saving)
@@ -275,7 +238,9 @@ QCoro::Task<void> UsersTabModel::submitCreateTask() {
     const bool created = co_await guard(this, creating);
     if (!created)
         co_return;
-    closeDialog(_create, _dialog);
+    ++_dialog;
+    resetCreate();
+    Q_EMIT changed();
     auto after = naOpslaan();
     co_await after;
 }

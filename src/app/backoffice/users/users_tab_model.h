@@ -24,11 +24,6 @@ class UsersTabModel : public UsersAdminTab {
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(QObject* pageModel READ pageModelObject WRITE setPageModelObject NOTIFY changed)
-    Q_PROPERTY(bool canEdit READ canEdit NOTIFY changed)
-    Q_PROPERTY(QString melding READ melding NOTIFY changed)
-    Q_PROPERTY(bool loading READ loading NOTIFY changed)
-    Q_PROPERTY(QString error READ error NOTIFY changed)
     // {id, title, subtitle, manager, selected}
     Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
     Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY changed)
@@ -48,11 +43,8 @@ class UsersTabModel : public UsersAdminTab {
     Q_PROPERTY(bool confirmDeactivateOpen READ confirmDeactivateOpen NOTIFY changed)
     Q_PROPERTY(QString confirmDeactivateText READ confirmDeactivateText NOTIFY changed)
 
-    Q_PROPERTY(bool createOpen READ createOpen NOTIFY changed)
-    Q_PROPERTY(QString createName READ createName WRITE setCreateName NOTIFY changed)
     Q_PROPERTY(QString createPin READ createPin WRITE setCreatePin NOTIFY changed)
     Q_PROPERTY(QString createRole READ createRole WRITE setCreateRole NOTIFY changed)
-    Q_PROPERTY(bool createSaving READ createSaving NOTIFY changed)
     Q_PROPERTY(QVariantList createRoleChoices READ createRoleChoices NOTIFY changed)
     Q_PROPERTY(int createRoleIndex READ createRoleIndex NOTIFY changed)
     Q_PROPERTY(QString createPinLabel READ createPinLabel NOTIFY changed)
@@ -61,12 +53,6 @@ class UsersTabModel : public UsersAdminTab {
 public:
     explicit UsersTabModel(QObject* parent = nullptr);
 
-    void setPageModel(UsersPageModel* model) override;
-
-    bool canEdit() const override;
-    QString melding() const;
-    bool loading() const { return _loading; }
-    QString error() const { return _error.value_or(QString()); }
     QVariantList rows() const;
     bool hasSelection() const { return _selected.has_value(); }
     const std::vector<VenquilManagedLocalUser>& users() const { return _users; }
@@ -89,35 +75,28 @@ public:
     bool confirmDeactivateOpen() const { return _confirmOpen; }
     QString confirmDeactivateText() const;
 
-    bool createOpen() const { return _create.open; }
-    QString createName() const { return _create.name; }
-    void setCreateName(const QString& name);
     QString createPin() const { return _create.pin; }
     void setCreatePin(const QString& pin);
     QString createRole() const { return _create.role; }
     void setCreateRole(const QString& role);
-    bool createSaving() const { return _create.saving; }
     QVariantList createRoleChoices() const;
     int createRoleIndex() const;
     QString createPinLabel() const;
     QString createPinHint() const;
 
     // Loads the list again; the selection stays on the same user id (none when it is gone).
-    Q_INVOKABLE void reload();
+    Q_INVOKABLE void reload() override;
     Q_INVOKABLE void select(const QString& userId);
     Q_INVOKABLE void back();
     Q_INVOKABLE void save();
     Q_INVOKABLE void askDeactivate();
     Q_INVOKABLE void answerDeactivate(bool confirmed);
-    Q_INVOKABLE void openCreate();
-    Q_INVOKABLE void cancelCreate();
-    Q_INVOKABLE void submitCreate();
 
     // The tasks behind the presses, for tests that await them.
     QCoro::Task<void> reloadTask();
     QCoro::Task<void> saveTask();
     QCoro::Task<void> deactivateTask();
-    QCoro::Task<void> submitCreateTask();
+    QCoro::Task<void> submitCreateTask() override;
 
 private:
     struct Detail {
@@ -125,24 +104,21 @@ private:
         bool active = false;
         bool saving = false;
     };
-    struct Create {
-        bool open = false;
-        QString name, pin, role = QStringLiteral("cashier");
-        bool saving = false;
+    struct Create : AdminDialog {
+        QString pin, role = QStringLiteral("cashier");
     };
+    const AdminDialog& createState() const override { return _create; }
+    void resetCreate() override { _create = Create{}; }
     void resetDetail();
     QCoro::Task<void> naOpslaan();
 
     std::vector<VenquilManagedLocalUser> _users;
     std::vector<VenquilAssignableRole> _roles;
-    bool _loading = true;
-    std::optional<QString> _error;
     std::optional<VenquilManagedLocalUser> _selected;
     Detail _detail;
     quint64 _panel = 0; // grows with every new panel: an answer for an older one is dropped
     bool _confirmOpen = false;
     Create _create;
-    quint64 _dialog = 0;
 };
 
 } // namespace venquil
