@@ -99,12 +99,60 @@ QCoro::Task<QString> mutateWithIds(const ArticleManagementServiceParts& parts, C
                                 executorWithIds<Executor>(parts.ids), fallback, eventIds);
 }
 
+// The sort order after the last of the links `links` reads, on the worker.
+template <typename Links> QCoro::Task<qint64> sortOrderAfter(AppDatabase* database, Links links);
+
+// What every new link carries: its id, the tenant, its place after the others and its creation time.
+template <typename Link>
+void stampLink(Link& link, const QString& id, const QString& tenantId, qint64 sortOrder,
+               const QDateTime& at) {
+    link.id = id;
+    link.tenantId = tenantId;
+    link.sortOrder = sortOrder;
+    link.createdAt = at;
+}
+
+// A link command placed after the links `links` reads; `fill` sets what only this kind of link has.
+template <typename Command, typename Executor, typename Links, typename Fill>
+QCoro::Task<QString> linkAfterOthers(ArticleManagementServiceParts partsArgument,
+                                     CommandMetadata metadataArgument, QString linkIdArgument,
+                                     Links linksArgument, Fill fillArgument, const char* entityType,
+                                     const char* fallback) {
+    const ArticleManagementServiceParts parts = partsArgument;
+    const CommandMetadata metadata = metadataArgument;
+    const QString linkId = linkIdArgument;
+    const Links links = linksArgument;
+    const Fill fill = fillArgument;
+    auto reading = sortOrderAfter(parts.database, links);
+    const qint64 sortOrder = co_await reading;
+    Command command;
+    command.metadata = metadata;
+    stampLink(command.link, linkId, parts.tenantId, sortOrder, metadata.createdAt);
+    fill(command.link);
+    auto running = mutateWithIds<Executor>(parts, command, entityType, fallback);
+    co_return co_await running;
+}
+
+// An unlink command of `linkId` run with its executor.
+template <typename Command, typename Executor>
+QCoro::Task<QString> unlink(const ArticleManagementServiceParts& parts, const CommandMetadata& metadata,
+                            const QString& linkId, const char* entityType) {
+    Command command;
+    command.metadata = metadata;
+    command.linkId = linkId;
+    return mutateWithIds<Executor>(parts, command, entityType, "Ontkoppelen mislukt.");
+}
+
 // The sort order after the last of a product's links.
 template <typename Links> qint64 nextSortOrder(const Links& links) {
     qint64 next = 0;
     for (const auto& link : links)
         next = std::max(next, link.sortOrder + 1);
     return next;
+}
+
+template <typename Links> QCoro::Task<qint64> sortOrderAfter(AppDatabase* database, Links links) {
+    return settled(database->run([links](AppDatabase& job) { return nextSortOrder(links(job)); }));
 }
 
 // Records one change of a row written directly, inside the write's own job and transaction.
@@ -464,35 +512,27 @@ QCoro::Task<QString> ArticleManagementService::linkModifierProduct(bool isDefaul
     const QString priceMode = priceModeArgument;
     const QString parentProductId = parentProductIdArgument;
     weigerOpSatelliet();
-    auto reading = ams::settled(_parts.database->run([parentProductId](AppDatabase& database) {
-        return ams::nextSortOrder(
-            ProductModifierLinkRepository(database).listByParentProduct(parentProductId));
-    }));
-    const qint64 sortOrder = co_await guard(_lifetime, reading);
     const QDateTime at = now();
-    LinkModifierProductCommand command;
-    command.metadata = ams::metadataFor(newId("cmd-pml-link-"), _parts.deviceId, at);
-    command.link.id = newId("pml-");
-    command.link.tenantId = _parts.tenantId;
-    command.link.parentProductId = parentProductId;
-    command.link.modifierProductId = modifierProductId;
-    command.link.sortOrder = sortOrder;
-    command.link.priceMode = priceMode;
-    command.link.isDefault = isDefault;
-    command.link.createdAt = at;
-    auto running = ams::mutateWithIds<LinkModifierProductCommandExecutor>(_parts, command, "modifier_link",
-                                                                          "Koppelen condiment mislukt.");
-    co_return co_await running;
+    auto linking = ams::linkAfterOthers<LinkModifierProductCommand, LinkModifierProductCommandExecutor>(
+        _parts, ams::metadataFor(newId("cmd-pml-link-"), _parts.deviceId, at), newId("pml-"),
+        [parentProductId](AppDatabase& database) {
+            return ProductModifierLinkRepository(database).listByParentProduct(parentProductId);
+        },
+        [=](auto& link) {
+            link.parentProductId = parentProductId;
+            link.modifierProductId = modifierProductId;
+            link.priceMode = priceMode;
+            link.isDefault = isDefault;
+        },
+        "modifier_link", "Koppelen condiment mislukt.");
+    co_return co_await guard(_lifetime, linking);
 }
 
 QCoro::Task<void> ArticleManagementService::unlinkModifierProduct(QString linkIdArgument) {
     const QString linkId = linkIdArgument;
     weigerOpSatelliet();
-    UnlinkModifierProductCommand command;
-    command.metadata = ams::metadataFor(newId("cmd-pml-unlink-"), _parts.deviceId, now());
-    command.linkId = linkId;
-    auto running = ams::mutateWithIds<UnlinkModifierProductCommandExecutor>(_parts, command, "modifier_link",
-                                                                            "Ontkoppelen mislukt.");
+    auto running = ams::unlink<UnlinkModifierProductCommand, UnlinkModifierProductCommandExecutor>(
+        _parts, ams::metadataFor(newId("cmd-pml-unlink-"), _parts.deviceId, now()), linkId, "modifier_link");
     co_await running;
 }
 
@@ -563,32 +603,25 @@ QCoro::Task<QString> ArticleManagementService::linkPromptGroupToProduct(QString 
     const QString productId = productIdArgument;
     const QString promptGroupId = promptGroupIdArgument;
     weigerOpSatelliet();
-    auto reading = ams::settled(_parts.database->run([productId](AppDatabase& database) {
-        return ams::nextSortOrder(ProductPromptLinkRepository(database).listByProduct(productId));
-    }));
-    const qint64 sortOrder = co_await guard(_lifetime, reading);
     const QDateTime at = now();
-    LinkPromptToProductCommand command;
-    command.metadata = ams::metadataFor(newId("cmd-ppl-link-"), _parts.deviceId, at);
-    command.link.id = newId("ppl-");
-    command.link.tenantId = _parts.tenantId;
-    command.link.productId = productId;
-    command.link.promptGroupId = promptGroupId;
-    command.link.sortOrder = sortOrder;
-    command.link.createdAt = at;
-    auto running = ams::mutateWithIds<LinkPromptToProductCommandExecutor>(_parts, command, "prompt_link",
-                                                                          "Koppelen promptgroep mislukt.");
-    co_return co_await running;
+    auto linking = ams::linkAfterOthers<LinkPromptToProductCommand, LinkPromptToProductCommandExecutor>(
+        _parts, ams::metadataFor(newId("cmd-ppl-link-"), _parts.deviceId, at), newId("ppl-"),
+        [productId](AppDatabase& database) {
+            return ProductPromptLinkRepository(database).listByProduct(productId);
+        },
+        [=](auto& link) {
+            link.productId = productId;
+            link.promptGroupId = promptGroupId;
+        },
+        "prompt_link", "Koppelen promptgroep mislukt.");
+    co_return co_await guard(_lifetime, linking);
 }
 
 QCoro::Task<void> ArticleManagementService::unlinkPromptLink(QString linkIdArgument) {
     const QString linkId = linkIdArgument;
     weigerOpSatelliet();
-    UnlinkPromptFromProductCommand command;
-    command.metadata = ams::metadataFor(newId("cmd-ppl-unlink-"), _parts.deviceId, now());
-    command.linkId = linkId;
-    auto running = ams::mutateWithIds<UnlinkPromptFromProductCommandExecutor>(_parts, command, "prompt_link",
-                                                                              "Ontkoppelen mislukt.");
+    auto running = ams::unlink<UnlinkPromptFromProductCommand, UnlinkPromptFromProductCommandExecutor>(
+        _parts, ams::metadataFor(newId("cmd-ppl-unlink-"), _parts.deviceId, now()), linkId, "prompt_link");
     co_await running;
 }
 
