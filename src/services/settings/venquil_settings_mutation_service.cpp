@@ -225,71 +225,79 @@ QCoro::Task<void> VenquilSettingsMutationService::setKdsForward(bool enabled, QS
                    }));
 }
 
+// The print routing setters are no coroutines: each hands its value to the one coroutine that stores it.
+namespace {
+
+QCoro::Task<void> unchanged() {
+    co_return;
+}
+
+template <typename V>
+SystemLocationSettingsPatch patchOf(std::optional<V> SystemLocationSettingsPatch::*field, const V& value) {
+    SystemLocationSettingsPatch patch;
+    patch.*field = value;
+    return patch;
+}
+
+const QStringList& highlightStyles() {
+    static const QStringList values = {QStringLiteral("geen"), QStringLiteral("rood"),
+                                       QStringLiteral("inverted")};
+    return values;
+}
+
+const QStringList& articleStyles() {
+    static const QStringList values = {QStringLiteral("normaal"), QStringLiteral("dubbel_breed_vet"),
+                                       QStringLiteral("dubbel_breed_dubbel_hoog_vet")};
+    return values;
+}
+
+} // namespace
+
+using Portal = SettingsPortalReporter;
+
 QCoro::Task<void> VenquilSettingsMutationService::setWerkbonToonPrijzen(bool value) {
-    SystemLocationSettingsPatch keys;
-    keys.werkbonToonPrijzen = value;
-    co_await guard(_lifetime,
-                   changePrintRouting(
-                       [value](PrintRoutingSettingEntry& e) { e.werkbonToonPrijzen = value; }, keys,
-                       [value](SettingsPortalReporter& portal, int dagStartUur, const QString& locationId) {
-                           portal.updateWerkbonToonPrijzen(dagStartUur, locationId, value);
-                       }));
+    return changePrintRouting([value](PrintRoutingSettingEntry& e) { e.werkbonToonPrijzen = value; },
+                              patchOf(&SystemLocationSettingsPatch::werkbonToonPrijzen, value),
+                              [value](Portal& portal, int day, const QString& location) {
+                                  portal.updateWerkbonToonPrijzen(day, location, value);
+                              });
 }
 
-QCoro::Task<void> VenquilSettingsMutationService::setOrderTicketHighlightStyle(QString styleArg) {
-    const QString style = std::move(styleArg);
-    static const QStringList allowed = {QStringLiteral("geen"), QStringLiteral("rood"),
-                                        QStringLiteral("inverted")};
-    if (!allowed.contains(style))
-        co_return;
-    SystemLocationSettingsPatch keys;
-    keys.orderTicketHighlightStyle = style;
-    co_await guard(_lifetime,
-                   changePrintRouting(
-                       [style](PrintRoutingSettingEntry& e) { e.orderTicketHighlightStyle = style; }, keys,
-                       [style](SettingsPortalReporter& portal, int dagStartUur, const QString& locationId) {
-                           portal.updateOrderTicketStyle(dagStartUur, locationId, std::nullopt, style);
-                       }));
+QCoro::Task<void> VenquilSettingsMutationService::setOrderTicketHighlightStyle(QString style) {
+    if (!highlightStyles().contains(style))
+        return unchanged();
+    return changePrintRouting([style](PrintRoutingSettingEntry& e) { e.orderTicketHighlightStyle = style; },
+                              patchOf(&SystemLocationSettingsPatch::orderTicketHighlightStyle, style),
+                              [style](Portal& portal, int day, const QString& location) {
+                                  portal.updateOrderTicketStyle(day, location, std::nullopt, style);
+                              });
 }
 
-QCoro::Task<void> VenquilSettingsMutationService::setOrderTicketArticleStyle(QString styleArg) {
-    const QString style = std::move(styleArg);
-    static const QStringList allowed = {QStringLiteral("normaal"), QStringLiteral("dubbel_breed_vet"),
-                                        QStringLiteral("dubbel_breed_dubbel_hoog_vet")};
-    if (!allowed.contains(style))
-        co_return;
-    SystemLocationSettingsPatch keys;
-    keys.orderTicketArticleStyle = style;
-    co_await guard(_lifetime,
-                   changePrintRouting(
-                       [style](PrintRoutingSettingEntry& e) { e.orderTicketArticleStyle = style; }, keys,
-                       [style](SettingsPortalReporter& portal, int dagStartUur, const QString& locationId) {
-                           portal.updateOrderTicketStyle(dagStartUur, locationId, style, std::nullopt);
-                       }));
+QCoro::Task<void> VenquilSettingsMutationService::setOrderTicketArticleStyle(QString style) {
+    if (!articleStyles().contains(style))
+        return unchanged();
+    return changePrintRouting([style](PrintRoutingSettingEntry& e) { e.orderTicketArticleStyle = style; },
+                              patchOf(&SystemLocationSettingsPatch::orderTicketArticleStyle, style),
+                              [style](Portal& portal, int day, const QString& location) {
+                                  portal.updateOrderTicketStyle(day, location, style, std::nullopt);
+                              });
 }
 
 QCoro::Task<void> VenquilSettingsMutationService::setKpTopMarginLines(int lines) {
     const int clamped = std::clamp(lines, 0, 10);
-    SystemLocationSettingsPatch keys;
-    keys.kpTopMarginLines = clamped;
-    co_await guard(_lifetime,
-                   changePrintRouting(
-                       [clamped](PrintRoutingSettingEntry& e) { e.kpTopMarginLines = clamped; }, keys,
-                       [clamped](SettingsPortalReporter& portal, int dagStartUur, const QString& locationId) {
-                           portal.updateKpTopMarginLines(dagStartUur, clamped, locationId);
-                       }));
+    return changePrintRouting([clamped](PrintRoutingSettingEntry& e) { e.kpTopMarginLines = clamped; },
+                              patchOf(&SystemLocationSettingsPatch::kpTopMarginLines, clamped),
+                              [clamped](Portal& portal, int day, const QString& location) {
+                                  portal.updateKpTopMarginLines(day, clamped, location);
+                              });
 }
 
-QCoro::Task<void> VenquilSettingsMutationService::setPrinterRoutingMode(QString modeArg) {
-    const QString mode = std::move(modeArg);
-    SystemLocationSettingsPatch keys;
-    keys.printerRoutingMode = mode;
-    co_await guard(_lifetime,
-                   changePrintRouting(
-                       [mode](PrintRoutingSettingEntry& e) { e.printerRoutingMode = mode; }, keys,
-                       [mode](SettingsPortalReporter& portal, int dagStartUur, const QString& locationId) {
-                           portal.updatePrinterRoutingMode(dagStartUur, locationId, mode);
-                       }));
+QCoro::Task<void> VenquilSettingsMutationService::setPrinterRoutingMode(QString mode) {
+    return changePrintRouting([mode](PrintRoutingSettingEntry& e) { e.printerRoutingMode = mode; },
+                              patchOf(&SystemLocationSettingsPatch::printerRoutingMode, mode),
+                              [mode](Portal& portal, int day, const QString& location) {
+                                  portal.updatePrinterRoutingMode(day, location, mode);
+                              });
 }
 
 QCoro::Task<void> VenquilSettingsMutationService::setTafelNaamVragen(bool value) {
@@ -302,25 +310,19 @@ QCoro::Task<void> VenquilSettingsMutationService::setTafelNaamVragen(bool value)
                    }));
 }
 
-QCoro::Task<void> VenquilSettingsMutationService::setBuzzerRoleKeys(QStringList keysArg) {
-    SystemLocationSettingsPatch changes;
-    changes.buzzerRoleKeys = std::move(keysArg);
-    co_await guard(_lifetime,
-                   changeAndReport(changes, &VenquilSettingsMutationService::persistBuzzerSettings));
+QCoro::Task<void> VenquilSettingsMutationService::setBuzzerRoleKeys(QStringList keys) {
+    return changeAndReport(patchOf(&SystemLocationSettingsPatch::buzzerRoleKeys, keys),
+                           &VenquilSettingsMutationService::persistBuzzerSettings);
 }
 
 QCoro::Task<void> VenquilSettingsMutationService::setBuzzerInputMode(VenquilBuzzerInputMode mode) {
-    SystemLocationSettingsPatch changes;
-    changes.buzzerInputMode = mode;
-    co_await guard(_lifetime,
-                   changeAndReport(changes, &VenquilSettingsMutationService::persistBuzzerSettings));
+    return changeAndReport(patchOf(&SystemLocationSettingsPatch::buzzerInputMode, mode),
+                           &VenquilSettingsMutationService::persistBuzzerSettings);
 }
 
 QCoro::Task<void> VenquilSettingsMutationService::setBuzzerMode(VenquilBuzzerMode mode) {
-    SystemLocationSettingsPatch changes;
-    changes.buzzerMode = mode;
-    co_await guard(_lifetime,
-                   changeAndReport(changes, &VenquilSettingsMutationService::persistBuzzerSettings));
+    return changeAndReport(patchOf(&SystemLocationSettingsPatch::buzzerMode, mode),
+                           &VenquilSettingsMutationService::persistBuzzerSettings);
 }
 
 QCoro::Task<void>
@@ -344,18 +346,14 @@ QCoro::Task<void> VenquilSettingsMutationService::setPosTableViewMode(VenquilPos
 
 QCoro::Task<void>
 VenquilSettingsMutationService::setPosProductTileVisualMode(VenquilPosProductTileVisualMode mode) {
-    SystemLocationSettingsPatch changes;
-    changes.posProductTileVisualMode = mode;
-    co_await guard(_lifetime,
-                   changeAndReport(changes, &VenquilSettingsMutationService::persistPresentationModes));
+    return changeAndReport(patchOf(&SystemLocationSettingsPatch::posProductTileVisualMode, mode),
+                           &VenquilSettingsMutationService::persistPresentationModes);
 }
 
 QCoro::Task<void>
 VenquilSettingsMutationService::setPosProductScreenCategoryMode(VenquilPosProductScreenCategoryMode mode) {
-    SystemLocationSettingsPatch changes;
-    changes.posProductScreenCategoryMode = mode;
-    co_await guard(_lifetime,
-                   changeAndReport(changes, &VenquilSettingsMutationService::persistPresentationModes));
+    return changeAndReport(patchOf(&SystemLocationSettingsPatch::posProductScreenCategoryMode, mode),
+                           &VenquilSettingsMutationService::persistPresentationModes);
 }
 
 QCoro::Task<void> VenquilSettingsMutationService::setPosLoginMode(VenquilPosLoginMode mode) {
