@@ -99,6 +99,12 @@ QCoro::Task<QString> mutateWithIds(const ArticleManagementServiceParts& parts, C
                                 executorWithIds<Executor>(parts.ids), fallback, eventIds);
 }
 
+// Throws the authority text on a register that is not the master-data authority.
+void refuseOnReplica(const ArticleManagementServiceParts& parts) {
+    if (!parts.guard || !parts.guard->canWrite())
+        throw ArticleEditError(QString::fromUtf8(ArticleManagementService::kAuthorityMessage));
+}
+
 // The sort order after the last of the links `links` reads, on the worker.
 template <typename Links> QCoro::Task<qint64> sortOrderAfter(AppDatabase* database, Links links);
 
@@ -119,6 +125,7 @@ QCoro::Task<QString> linkAfterOthers(ArticleManagementServiceParts partsArgument
                                      Links linksArgument, Fill fillArgument, const char* entityType,
                                      const char* fallback) {
     const ArticleManagementServiceParts parts = partsArgument;
+    refuseOnReplica(parts);
     const CommandMetadata metadata = metadataArgument;
     const QString linkId = linkIdArgument;
     const Links links = linksArgument;
@@ -221,8 +228,7 @@ QDateTime ArticleManagementService::now() const {
 }
 
 void ArticleManagementService::weigerOpSatelliet() const {
-    if (!_parts.guard || !_parts.guard->canWrite())
-        throw ArticleEditError(QString::fromUtf8(kAuthorityMessage));
+    ams::refuseOnReplica(_parts);
 }
 
 // --- reads ---
@@ -504,17 +510,12 @@ QCoro::Task<void> ArticleManagementService::softDeleteModifier(QString productId
     co_await deleting;
 }
 
-QCoro::Task<QString> ArticleManagementService::linkModifierProduct(bool isDefault,
-                                                                   QString modifierProductIdArgument,
-                                                                   QString priceModeArgument,
-                                                                   QString parentProductIdArgument) {
-    const QString modifierProductId = modifierProductIdArgument;
-    const QString priceMode = priceModeArgument;
-    const QString parentProductId = parentProductIdArgument;
-    weigerOpSatelliet();
-    const QDateTime at = now();
-    auto linking = ams::linkAfterOthers<LinkModifierProductCommand, LinkModifierProductCommandExecutor>(
-        _parts, ams::metadataFor(newId("cmd-pml-link-"), _parts.deviceId, at), newId("pml-"),
+// A link is refused on a register that is not the authority before anything is read or written.
+QCoro::Task<QString> ArticleManagementService::linkModifierProduct(bool isDefault, QString modifierProductId,
+                                                                   QString priceMode,
+                                                                   QString parentProductId) {
+    return ams::linkAfterOthers<LinkModifierProductCommand, LinkModifierProductCommandExecutor>(
+        _parts, ams::metadataFor(newId("cmd-pml-link-"), _parts.deviceId, now()), newId("pml-"),
         [parentProductId](AppDatabase& database) {
             return ProductModifierLinkRepository(database).listByParentProduct(parentProductId);
         },
@@ -525,7 +526,6 @@ QCoro::Task<QString> ArticleManagementService::linkModifierProduct(bool isDefaul
             link.isDefault = isDefault;
         },
         "modifier_link", "Koppelen condiment mislukt.");
-    co_return co_await guard(_lifetime, linking);
 }
 
 QCoro::Task<void> ArticleManagementService::unlinkModifierProduct(QString linkIdArgument) {
@@ -598,14 +598,10 @@ QCoro::Task<void> ArticleManagementService::softDeletePromptGroup(QString groupI
     co_await running;
 }
 
-QCoro::Task<QString> ArticleManagementService::linkPromptGroupToProduct(QString productIdArgument,
-                                                                        QString promptGroupIdArgument) {
-    const QString productId = productIdArgument;
-    const QString promptGroupId = promptGroupIdArgument;
-    weigerOpSatelliet();
-    const QDateTime at = now();
-    auto linking = ams::linkAfterOthers<LinkPromptToProductCommand, LinkPromptToProductCommandExecutor>(
-        _parts, ams::metadataFor(newId("cmd-ppl-link-"), _parts.deviceId, at), newId("ppl-"),
+QCoro::Task<QString> ArticleManagementService::linkPromptGroupToProduct(QString productId,
+                                                                        QString promptGroupId) {
+    return ams::linkAfterOthers<LinkPromptToProductCommand, LinkPromptToProductCommandExecutor>(
+        _parts, ams::metadataFor(newId("cmd-ppl-link-"), _parts.deviceId, now()), newId("ppl-"),
         [productId](AppDatabase& database) {
             return ProductPromptLinkRepository(database).listByProduct(productId);
         },
@@ -614,7 +610,6 @@ QCoro::Task<QString> ArticleManagementService::linkPromptGroupToProduct(QString 
             link.promptGroupId = promptGroupId;
         },
         "prompt_link", "Koppelen promptgroep mislukt.");
-    co_return co_await guard(_lifetime, linking);
 }
 
 QCoro::Task<void> ArticleManagementService::unlinkPromptLink(QString linkIdArgument) {
