@@ -140,14 +140,17 @@ QCoro::Task<QString> linkAfterOthers(ArticleManagementServiceParts partsArgument
     co_return co_await running;
 }
 
-// An unlink command of `linkId` run with its executor.
+// An unlink command of `linkId` run with its executor; refused on a replica first.
 template <typename Command, typename Executor>
-QCoro::Task<QString> unlink(const ArticleManagementServiceParts& parts, const CommandMetadata& metadata,
-                            const QString& linkId, const char* entityType) {
+QCoro::Task<QString> unlink(ArticleManagementServiceParts partsArgument, CommandMetadata metadataArgument,
+                            QString linkIdArgument, const char* entityType) {
+    const ArticleManagementServiceParts parts = partsArgument;
+    refuseOnReplica(parts);
     Command command;
-    command.metadata = metadata;
-    command.linkId = linkId;
-    return mutateWithIds<Executor>(parts, command, entityType, "Ontkoppelen mislukt.");
+    command.metadata = metadataArgument;
+    command.linkId = linkIdArgument;
+    auto running = mutateWithIds<Executor>(parts, command, entityType, "Ontkoppelen mislukt.");
+    co_return co_await running;
 }
 
 // The sort order after the last of a product's links.
@@ -530,7 +533,6 @@ QCoro::Task<QString> ArticleManagementService::linkModifierProduct(bool isDefaul
 
 QCoro::Task<void> ArticleManagementService::unlinkModifierProduct(QString linkIdArgument) {
     const QString linkId = linkIdArgument;
-    weigerOpSatelliet();
     auto running = ams::unlink<UnlinkModifierProductCommand, UnlinkModifierProductCommandExecutor>(
         _parts, ams::metadataFor(newId("cmd-pml-unlink-"), _parts.deviceId, now()), linkId, "modifier_link");
     co_await running;
@@ -614,7 +616,6 @@ QCoro::Task<QString> ArticleManagementService::linkPromptGroupToProduct(QString 
 
 QCoro::Task<void> ArticleManagementService::unlinkPromptLink(QString linkIdArgument) {
     const QString linkId = linkIdArgument;
-    weigerOpSatelliet();
     auto running = ams::unlink<UnlinkPromptFromProductCommand, UnlinkPromptFromProductCommandExecutor>(
         _parts, ams::metadataFor(newId("cmd-ppl-unlink-"), _parts.deviceId, now()), linkId, "prompt_link");
     co_await running;
