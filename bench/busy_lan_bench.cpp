@@ -17,6 +17,7 @@
 #include "core/hub/hub_database.h"
 #include "core/hub/hub_state_store.h"
 #include "core/network/lan_addresses.h"
+#include "core/repositories/journals/masterdata_changelog_repository.h"
 #include "core/use_cases/network/venquil_network_settings.h"
 #include "platform/secure_key_store.h"
 #include "raw_insert.h"
@@ -42,6 +43,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <future>
 #include <memory>
@@ -364,5 +368,146 @@ void BM_MainRegisterBesideABusyLan(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_MainRegisterBesideABusyLan)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The registers coming back: 30 paired devices asking the master-data snapshot of a catalogue of 3 000
+// articles whose change log holds 60 000 rows (each article changed 20 times, as six imports with other
+// prices leave it), each signing an operator in by PIN and out again, over and over; then one device
+// sending 64 snapshot requests at once. The sale is timed beside each, after the quiet sale of the same
+// round; the resident memory before, after the resyncs and after the burst.
+constexpr int kResyncDevices = 30;
+constexpr int kResyncArticles = 3000;
+constexpr int kResyncVersions = 20;
+constexpr int kResyncBurst = 64;
+constexpr int kResyncRounds = 2;
+
+double busyLanResidentMiB() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return 0;
+    char line[256];
+    double kib = 0;
+    while (std::fgets(line, sizeof line, status))
+        if (std::strncmp(line, "VmRSS:", 6) == 0)
+            kib = std::atof(line + 6);
+    std::fclose(status);
+    return kib / 1024.0;
+}
+
+void seedResyncCatalogue(AppDatabase& database) {
+    database
+        .run([](AppDatabase& d) {
+            d.connection().transaction([&] {
+                MasterdataChangelogRepository changelog(d);
+                const QDateTime start(QDate(2026, 11, 1), QTime(8, 0), Qt::UTC);
+                for (int version = 1; version <= kResyncVersions; ++version)
+                    for (int i = 0; i < kResyncArticles; ++i) {
+                        MasterdataChangeEvent event;
+                        event.entityType = QStringLiteral("product");
+                        event.entityId = QStringLiteral("import-%1").arg(i);
+                        event.version = version;
+                        event.changedAt = start.addSecs(version * 3600).addMSecs(i);
+                        event.sourceDeviceId = QStringLiteral("hub-main");
+                        event.tenantId = QStringLiteral("tenant-1");
+                        event.snapshot = nlohmann::json{
+                            {"id", event.entityId.toStdString()},
+                            {"tenantId", "tenant-1"},
+                            {"name", "Artikel " + std::to_string(i)},
+                            {"description",
+                             "Een artikel uit de import, met een omschrijving van enige lengte."},
+                            {"productType", "standaard"},
+                            {"priceCents", 100 + version * 5 + i % 400},
+                            {"barcode", std::to_string(8710000000000LL + i)},
+                            {"revenueGroupId", "group-" + std::to_string(i % 12)},
+                            {"isActive", true},
+                            {"version", version},
+                            {"source", "hub"}};
+                        changelog.appendApplied(event, QStringLiteral("imp-%1-%2").arg(i).arg(version),
+                                                QStringLiteral("row-imp-%1-%2").arg(i).arg(version));
+                    }
+            });
+        })
+        .waitForFinished();
+}
+
+// Sales for a while beside a load (at least kBusyLanSales, and for kResyncWindow).
+constexpr auto kResyncWindow = std::chrono::seconds(8);
+void sellFor(BusyLanMainRegister& main, std::vector<double>& sales) {
+    QElapsedTimer window;
+    window.start();
+    for (int i = 0; i < kBusyLanSales || window.elapsed() < std::chrono::milliseconds(kResyncWindow).count();
+         ++i)
+        sales.push_back(main.sell());
+}
+
+void BM_MainRegisterBesideResyncingRegisters(benchmark::State& state) {
+    bench::runOrSkip(state, [&] {
+        BusyLanMainRegister main;
+        seedResyncCatalogue(*main.database);
+        LanLoad resyncing(main.port);
+        for (int i = 0; i < kResyncDevices; ++i)
+            resyncing.addResyncingDevice(
+                main.pair(QStringLiteral("kassa-%1").arg(i + 2), 20 + i),
+                i % 2 == 0 ? QStringLiteral("user-manager") : QStringLiteral("user-cashier"), 20 + i);
+        LanLoad burst(main.port);
+        const LanLoadDevice burster = main.pair(QStringLiteral("kassa-burst"), 80);
+        // From eight addresses of the one device, eight connections each (a stranger's cap per address).
+        for (int i = 0; i < kResyncBurst; ++i)
+            burst.addSnapshotAsker(burster, 80 + i / 8);
+        for (int i = 0; i < 50; ++i)
+            main.sell();
+        for (auto _ : state) {
+            std::vector<double> quietSales, resyncSales, burstSales;
+            const double rssBefore = busyLanResidentMiB();
+            double rssResync = 0;
+            double rssBurst = 0;
+            for (int round = 0; round < kResyncRounds; ++round) {
+                for (int i = 0; i < kBusyLanSales; ++i)
+                    quietSales.push_back(main.sell());
+                resyncing.start();
+                spinBusyLan([] { return false; }, std::chrono::milliseconds(1000));
+                sellFor(main, resyncSales);
+                resyncing.stop();
+                rssResync = std::max(rssResync, busyLanResidentMiB());
+                burst.start();
+                spinBusyLan([] { return false; }, std::chrono::milliseconds(500));
+                sellFor(main, burstSales);
+                burst.stop();
+                rssBurst = std::max(rssBurst, busyLanResidentMiB());
+            }
+            double seconds = 0;
+            for (const double ms : resyncSales)
+                seconds += ms / 1000.0;
+            state.SetIterationTime(seconds);
+            const double quietSale = busyLanPercentile(quietSales, 0.5);
+            const double resyncSale = busyLanPercentile(resyncSales, 0.5);
+            const double burstSale = busyLanPercentile(burstSales, 0.5);
+            state.counters["sale_quiet_p50_ms"] = quietSale;
+            state.counters["sale_resync_p50_ms"] = resyncSale;
+            state.counters["sale_resync_max_ms"] = busyLanPercentile(resyncSales, 1.0);
+            state.counters["sale_resync_over_quiet"] = quietSale > 0 ? resyncSale / quietSale : 0;
+            state.counters["sale_burst_p50_ms"] = burstSale;
+            state.counters["sale_burst_max_ms"] = busyLanPercentile(burstSales, 1.0);
+            state.counters["sale_burst_over_quiet"] = quietSale > 0 ? burstSale / quietSale : 0;
+            state.counters["resync_requests"] = resyncing.resyncs().requests;
+            state.counters["resync_unexpected"] = resyncing.resyncs().refused + resyncing.resyncs().broken;
+            state.counters["snapshots_answered"] =
+                static_cast<double>(resyncing.snapshots().roundTripsMs.size());
+            state.counters["snapshots_deferred"] = resyncing.snapshotsDeferred();
+            state.counters["snapshot_p50_ms"] = resyncing.snapshots().percentile(0.5);
+            state.counters["burst_answered"] = static_cast<double>(burst.snapshots().roundTripsMs.size());
+            state.counters["burst_deferred"] = burst.snapshotsDeferred();
+            state.counters["burst_unexpected"] = burst.resyncs().refused + burst.resyncs().broken;
+            state.counters["rss_before_MiB"] = rssBefore;
+            state.counters["rss_resync_MiB"] = rssResync;
+            state.counters["rss_burst_MiB"] = rssBurst;
+            if (!resyncing.firstProblem().empty())
+                std::fprintf(stderr, "first unexpected answer: %s\n", resyncing.firstProblem().c_str());
+        }
+    });
+}
+BENCHMARK(BM_MainRegisterBesideResyncingRegisters)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 } // namespace busy_lan_bench

@@ -245,6 +245,16 @@ void LanLoad::addMediaTv(const QString& mediaId, int sourceHost) {
     _peers.push_back(Peer{Kind::media, sourceHost, {}, {}, 1, mediaId});
 }
 
+void LanLoad::addResyncingDevice(LanLoadDevice device, QString userId, int sourceHost) {
+    Peer peer{Kind::resync, sourceHost, std::move(device), {}, 1, {}};
+    peer.userId = std::move(userId);
+    _peers.push_back(std::move(peer));
+}
+
+void LanLoad::addSnapshotAsker(LanLoadDevice device, int sourceHost) {
+    _peers.push_back(Peer{Kind::snapshot, sourceHost, std::move(device), {}, 1, {}});
+}
+
 void LanLoad::start() {
     if (_running)
         return;
@@ -272,7 +282,8 @@ void LanLoad::record(Kind kind, double ms, bool refused, bool broken, const std:
     LanLoadFigures& figures = kind == Kind::claim    ? _claims
                               : kind == Kind::health ? _health
                               : kind == Kind::bundle ? _bundles
-                                                     : _media;
+                              : kind == Kind::media  ? _media
+                                                     : _resyncs;
     ++figures.requests;
     if (refused)
         ++figures.refused;
@@ -296,6 +307,11 @@ void LanLoad::run(const Peer& peer) {
          peer.table.toStdString()}}.dump();
     QByteArray version;
     bool claimNext = true;
+    // The resyncing device's step: snapshot, challenge, login, logout.
+    int step = 0;
+    const std::string userJson = nlohmann::json{{"userId", peer.userId.toStdString()},
+                                                {"sourceDeviceId", peer.device.id.toStdString()}}
+                                     .dump();
     while (!_stopping) {
         std::unique_ptr<LoopbackHttpConnection> connection;
         try {
@@ -333,6 +349,20 @@ void LanLoad::run(const Peer& peer) {
             case Kind::media:
                 target = "/signage/v1/media/" + QUrl::toPercentEncoding(peer.mediaId);
                 break;
+            case Kind::snapshot:
+            case Kind::resync:
+                if (peer.kind == Kind::snapshot || step == 0) {
+                    target = "/hub/v1/masterdata/snapshot?limit=5000";
+                } else {
+                    method = "POST";
+                    target = step == 1   ? "/hub/v1/pin/challenge"
+                             : step == 2 ? "/hub/v1/session/login"
+                                         : "/hub/v1/session/logout";
+                    body = QByteArray::fromStdString(userJson);
+                }
+                headers = hubSignedHeaders(peer.device.id, key, method, target, body,
+                                           QDateTime::currentDateTimeUtc());
+                break;
             }
             const auto sent = LanLoadClock::now();
             LanLoadReply reply;
@@ -364,6 +394,28 @@ void LanLoad::run(const Peer& peer) {
             case Kind::media:
                 expected = reply.status == 200;
                 break;
+            case Kind::snapshot:
+            case Kind::resync: {
+                const bool snapshot = peer.kind == Kind::snapshot || step == 0;
+                const bool deferred = snapshot && (reply.status == 429 || reply.status == 503);
+                expected = reply.status == 200 || deferred || (step == 2 && reply.status == 403);
+                if (snapshot) {
+                    if (deferred)
+                        ++_snapshotsDeferred;
+                    const std::lock_guard guard(_lock);
+                    ++_snapshots.requests;
+                    if (!expected)
+                        ++_snapshots.refused;
+                    if (reply.status == 200)
+                        _snapshots.roundTripsMs.push_back(ms);
+                }
+                if (peer.kind == Kind::resync && !deferred)
+                    step = (step + 1) % 4;
+                // As a register does: asks again once the "Retry-After" second is over.
+                for (int waited = 0; deferred && waited < 20 && !_stopping; ++waited)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                break;
+            }
             case Kind::bundle: {
                 expected = reply.status == 200 || reply.status == 304;
                 if (reply.status == 200) {
@@ -389,6 +441,16 @@ void LanLoad::run(const Peer& peer) {
 LanLoadFigures LanLoad::media() const {
     const std::lock_guard guard(_lock);
     return _media;
+}
+
+LanLoadFigures LanLoad::resyncs() const {
+    const std::lock_guard guard(_lock);
+    return _resyncs;
+}
+
+LanLoadFigures LanLoad::snapshots() const {
+    const std::lock_guard guard(_lock);
+    return _snapshots;
 }
 
 LanLoadFigures LanLoad::claims() const {

@@ -100,6 +100,14 @@ public:
 
     // A TV's player fetching a media file whole, over and over, as fast as it comes (200).
     void addMediaTv(const QString& mediaId, int sourceHost);
+    // A paired register coming back, over and over: the master-data snapshot (its limit of 5 000), then a
+    // PIN sign-in of `userId` (the challenge, the login) and the logout. A snapshot may be refused for a
+    // while (429, 503: asked again after a second) and a login elsewhere without the PIN's proof (403);
+    // every other answer is 200.
+    void addResyncingDevice(LanLoadDevice device, QString userId, int sourceHost);
+    // One connection of a device asking the snapshot over and over (200, or 429 / 503 while it has
+    // answers enough in flight); a device's burst is many of them.
+    void addSnapshotAsker(LanLoadDevice device, int sourceHost);
 
     // Starts every peer added; they run until stop().
     void start();
@@ -110,6 +118,11 @@ public:
     LanLoadFigures health() const;
     LanLoadFigures bundles() const;
     LanLoadFigures media() const;
+    // The resyncing devices' requests (snapshot, challenge, login, logout), and the snapshots alone with
+    // those refused for a while (429, 503) apart.
+    LanLoadFigures resyncs() const;
+    LanLoadFigures snapshots() const;
+    int snapshotsDeferred() const { return _snapshotsDeferred; }
     // Bytes of media bodies received since the start, and the connections of media peers the hub closed
     // between two answers (each peer opened another).
     qint64 mediaBytes() const { return _mediaBytes; }
@@ -118,7 +131,7 @@ public:
     std::string firstProblem() const;
 
 private:
-    enum class Kind { claim, health, bundle, media };
+    enum class Kind { claim, health, bundle, media, resync, snapshot };
     struct Peer {
         Kind kind;
         int sourceHost = 0;
@@ -126,6 +139,7 @@ private:
         QString table;
         int screen = 1;
         QString mediaId;
+        QString userId;
     };
     void run(const Peer& peer);
     void record(Kind kind, double ms, bool refused, bool broken, const std::string& problem);
@@ -137,7 +151,8 @@ private:
     std::atomic<bool> _stopping = false;
     mutable std::mutex _lock;
     std::vector<LoopbackHttpConnection*> _open;
-    LanLoadFigures _claims, _health, _bundles, _media;
+    LanLoadFigures _claims, _health, _bundles, _media, _resyncs, _snapshots;
+    std::atomic<int> _snapshotsDeferred = 0;
     std::atomic<qint64> _mediaBytes = 0;
     std::atomic<int> _mediaReconnects = 0;
     std::string _problem;

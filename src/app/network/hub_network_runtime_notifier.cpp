@@ -392,6 +392,10 @@ QFuture<void> HubNetworkRuntimeNotifier::closeSignageReader() {
     return QtFuture::makeReadyFuture();
 }
 
+std::vector<QFuture<void>> HubNetworkRuntimeNotifier::closeHubReaders() {
+    return _runtime ? _runtime->closeRegisterReaders() : std::vector<QFuture<void>>{};
+}
+
 // ---- realtime events ----
 
 std::function<void(const HubEventEnvelope&)> HubNetworkRuntimeNotifier::composeRealtimeHandler() {

@@ -151,6 +151,8 @@ public:
     // Closes the signage's read-only connection to the register file once its jobs so far have run (a
     // later bundle opens it again); ready at once without one.
     QFuture<void> closeSignageReader();
+    // The same for the hub's readers of the master data and the PINs (HubRegisterDatabase).
+    std::vector<QFuture<void>> closeHubReaders();
     // What the shop's screens say they leave out of product slides, kept across restarts of the hub server
     // (shown in the signage part of the settings page).
     const std::shared_ptr<SignageCutNotes>& signageCuts() const { return _signageCuts; }

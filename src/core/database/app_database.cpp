@@ -7,7 +7,9 @@
 
 #include <QDir>
 
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 namespace venquil {
 
@@ -54,7 +56,13 @@ void AppDatabase::onOpen(sql::Connection& connection) {
         connection.exec("PRAGMA query_only=1;");
         connection.exec("PRAGMA cache_size=-32768;");
         connection.exec("PRAGMA temp_store=MEMORY;");
-        const qint64 version = connection.queryScalar<qint64>("PRAGMA user_version;").value_or(0);
+        // The writer may be creating or upgrading the file this moment (a fresh register): its commit is
+        // waited for a while, as a lock is.
+        qint64 version = connection.queryScalar<qint64>("PRAGMA user_version;").value_or(0);
+        for (int wait = 0; version < kSchemaVersion && wait < 100; ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            version = connection.queryScalar<qint64>("PRAGMA user_version;").value_or(0);
+        }
         if (version != kSchemaVersion)
             throw std::runtime_error("register database not at schema version " +
                                      std::to_string(kSchemaVersion) + " (" + std::to_string(version) + ")");

@@ -113,16 +113,41 @@ QString pinIn(const Json& state) {
                                                   : QString();
 }
 
-// The user's current PIN; for a user the register no longer holds, the PIN of the recorded state.
-std::optional<HubSharedPin> currentSharedPin(AppDatabase& database, const QString& userId,
-                                             const QString& recordedPin, bool* derived = nullptr) {
+// The user's current state; for a user the register no longer holds, the recorded PIN.
+schema::LocalUser currentUser(AppDatabase& database, const QString& userId, const QString& recordedPin) {
     std::optional<schema::LocalUser> user = LocalUserRepository(database).findById(userId);
     if (!user) {
         user = schema::LocalUser{};
         user->id = userId;
         user->pinCode = recordedPin;
     }
-    return hubSharedPinOf(database, *user, derived);
+    return *user;
+}
+
+// The user's current PIN; for a user the register no longer holds, the PIN of the recorded state.
+std::optional<HubSharedPin> currentSharedPin(AppDatabase& database, const QString& userId,
+                                             const QString& recordedPin, bool* derived = nullptr) {
+    return hubSharedPinOf(database, currentUser(database, userId, recordedPin), derived);
+}
+
+// The shared form kept for the user's PIN; none without a PIN, and none with `missing` set for a plain
+// PIN that has no cached form yet.
+std::optional<HubSharedPin> keptSharedPin(PosLocalKvRepository& kv, const schema::LocalUser& user,
+                                          bool& missing) {
+    missing = false;
+    const QString pin = user.pinCode.trimmed();
+    if (pin.isEmpty())
+        return std::nullopt;
+    if (PinHash::looksEncoded(pin)) {
+        const std::optional<PinHash> hash = PinHash::parse(pin);
+        if (!hash)
+            return std::nullopt;
+        return HubSharedPin{*hash, keptKey(kv, user.id, pin)};
+    }
+    // A cached hash of older parameters keeps serving until the user's next sign-in upgrades it.
+    std::optional<HubSharedPin> found = cached(kv, user.id, pin);
+    missing = !found;
+    return found;
 }
 
 } // namespace hub_shared_pins_detail
@@ -132,22 +157,20 @@ std::optional<HubSharedPin> hubSharedPinOf(AppDatabase& database, const schema::
     using namespace hub_shared_pins_detail;
     if (derived)
         *derived = false;
-    const QString pin = user.pinCode.trimmed();
-    if (pin.isEmpty())
-        return std::nullopt;
     PosLocalKvRepository kv(database);
-    if (PinHash::looksEncoded(pin)) {
-        const std::optional<PinHash> hash = PinHash::parse(pin);
-        if (!hash)
-            return std::nullopt;
-        return HubSharedPin{*hash, keptKey(kv, user.id, pin)};
-    }
-    // A cached hash of older parameters keeps serving until the user's next sign-in upgrades it.
-    if (std::optional<HubSharedPin> found = cached(kv, user.id, pin))
-        return found;
+    bool missing = false;
+    std::optional<HubSharedPin> kept = keptSharedPin(kv, user, missing);
+    if (!missing)
+        return kept;
     if (derived)
         *derived = true;
-    return deriveAndCache(kv, user.id, pin);
+    return deriveAndCache(kv, user.id, user.pinCode.trimmed());
+}
+
+std::optional<HubSharedPin> knownHubSharedPinOf(AppDatabase& database, const schema::LocalUser& user,
+                                                bool& missing) {
+    PosLocalKvRepository kv(database);
+    return hub_shared_pins_detail::keptSharedPin(kv, user, missing);
 }
 
 std::vector<HubSharedPinToDerive> hubSharedPinsToDerive(AppDatabase& database) {
@@ -177,7 +200,8 @@ bool storeDerivedHubSharedPin(AppDatabase& database, const QString& userId, cons
                               const HubSharedPin& derived) {
     using namespace hub_shared_pins_detail;
     const std::optional<schema::LocalUser> user = LocalUserRepository(database).findById(userId);
-    if (!user || user->pinCode.trimmed() != pin || !derived.derivedKey)
+    // A user the register no longer holds is shared with the PIN of the recorded state.
+    if ((user && user->pinCode.trimmed() != pin) || !derived.derivedKey)
         return false;
     PosLocalKvRepository kv(database);
     if (cached(kv, userId, pin))
@@ -348,6 +372,31 @@ int shareUserPinsInRows(AppDatabase& database, std::vector<schema::MasterdataCha
             row.previousJson = withoutPin(*row.previousJson, std::nullopt);
     }
     return derivations;
+}
+
+std::vector<HubSharedPinToDerive>
+shareKnownUserPinsInRows(AppDatabase& database, std::vector<schema::MasterdataChangelogData>& rows) {
+    using namespace hub_shared_pins_detail;
+    std::map<QString, std::optional<HubSharedPin>> byUser;
+    std::vector<HubSharedPinToDerive> missingPins;
+    PosLocalKvRepository kv(database);
+    for (auto& row : rows) {
+        if (!isUserRow(row))
+            continue;
+        auto known = byUser.find(row.entityId);
+        if (known == byUser.end()) {
+            const Json state = Json::parse(row.snapshotJson.toStdString(), nullptr, false);
+            const schema::LocalUser user = currentUser(database, row.entityId, pinIn(state));
+            bool missing = false;
+            known = byUser.emplace(row.entityId, keptSharedPin(kv, user, missing)).first;
+            if (missing)
+                missingPins.push_back({user.id, user.pinCode.trimmed()});
+        }
+        row.snapshotJson = withoutPin(row.snapshotJson, known->second);
+        if (row.previousJson)
+            row.previousJson = withoutPin(*row.previousJson, std::nullopt);
+    }
+    return missingPins;
 }
 
 void withholdUserPinsInRows(std::vector<schema::MasterdataChangelogData>& rows) {

@@ -34,9 +34,15 @@ struct HubSharedPin {
 std::optional<HubSharedPin> hubSharedPinOf(AppDatabase& database, const schema::LocalUser& user,
                                            bool* derived = nullptr);
 
+// As hubSharedPinOf on a read-only connection: nothing is derived or written. A plain PIN without a cached
+// shared form gives none and sets `missing` (derive it ahead, see below, and read again).
+std::optional<HubSharedPin> knownHubSharedPinOf(AppDatabase& database, const schema::LocalUser& user,
+                                                bool& missing);
+
 // Deriving ahead, so that no request waits for a derivation: the users whose plain PIN has no cached
 // shared form yet, the derivation itself (no database: for a worker thread), and the store of its result,
-// which keeps it only while the user still has that PIN and nothing is cached for it meanwhile (so two
+// which keeps it only while the user still has that PIN (a user the register no longer holds: the PIN of
+// the recorded state) and nothing is cached for it meanwhile (so two
 // derivations never hand out two hashes of one PIN). Whether it was stored.
 struct HubSharedPinToDerive {
     QString userId;
@@ -80,6 +86,11 @@ bool upgradeStoredPinAfterSignIn(AppDatabase& database, const QString& userId, c
 // user reaches it.
 // Gives how many shared forms it had to derive (none cached).
 int shareUserPinsInRows(AppDatabase& database, std::vector<schema::MasterdataChangelogData>& rows);
+// As shareUserPinsInRows on a read-only connection: nothing is derived or written. The users whose plain
+// PIN has no cached shared form yet are given back; while there are any, the rows are not to be handed out
+// (derive and store those, then read again).
+std::vector<HubSharedPinToDerive>
+shareKnownUserPinsInRows(AppDatabase& database, std::vector<schema::MasterdataChangelogData>& rows);
 void withholdUserPinsInRows(std::vector<schema::MasterdataChangelogData>& rows);
 inline constexpr const char* kWithheldPinHash = "argon2id$withheld";
 

@@ -33,15 +33,16 @@ bool hubUserHoldsPermission(HubRegisterDatabase& registerDatabase, const QString
     if (id.isEmpty())
         return false;
     BoundedJob<bool> checking;
-    [[maybe_unused]] auto queued = registerDatabase.run(checking.job([id, permission](AppDatabase& database) {
-        const std::optional<schema::LocalUser> user = LocalUserRepository(database).findById(id);
-        if (!user || !user->isActive)
-            return false;
-        return hub_manager_check_detail::userHoldsPermission(database, *user, permission);
-    }));
-    // The hub worker waits for the register worker here, while a command on the register worker may be
-    // waiting for a hub job (a table claim on the main register). The wait is bounded so the two workers
-    // can never hold each other: past the bound the manager is refused and the operator tries again.
+    // On the look-ups' reader: never behind the register's own work, nor behind a long read of the LAN.
+    [[maybe_unused]] auto queued =
+        registerDatabase.lookUp(checking.job([id, permission](AppDatabase& database) {
+            const std::optional<schema::LocalUser> user = LocalUserRepository(database).findById(id);
+            if (!user || !user->isActive)
+                return false;
+            return hub_manager_check_detail::userHoldsPermission(database, *user, permission);
+        }));
+    // The hub worker waits for a reader here, which no command holds and no long read queues in front of;
+    // the wait is still bounded: past the bound the manager is refused and the operator tries again.
     static constexpr auto kWaitLimit = std::chrono::seconds(3);
     if (!checking.waitFor(kWaitLimit)) {
         vlog(QStringLiteral("[hub] rechtencontrole van %1 duurde te lang; geweigerd").arg(id));
@@ -73,7 +74,9 @@ bool evidenceHolds(AppDatabase& database, const schema::LocalUser& user, const H
         return storedPinMatches(user.pinCode, *evidence.typedPin);
     if (!evidence.proof)
         return false;
-    const std::optional<HubSharedPin> shared = hubSharedPinOf(database, user);
+    // A proof is made with the salt the challenge gave, so only the kept form can check it.
+    bool missing = false;
+    const std::optional<HubSharedPin> shared = knownHubSharedPinOf(database, user, missing);
     if (!shared || !shared->derivedKey)
         return false;
     const QByteArray expected = pinProofMac(pinProofKeyOf(*shared->derivedKey), evidence.proofMessage);
@@ -118,28 +121,30 @@ QFuture<HubPinCheck> checkHubUserPin(HubRegisterDatabase& registerDatabase, cons
     });
 }
 
-QFuture<std::optional<HubPinSalt>> hubUserPinSalt(HubRegisterDatabase& registerDatabase,
-                                                  const QString& userId) {
-    return registerDatabase.run([id = userId.trimmed()](AppDatabase& database) -> std::optional<HubPinSalt> {
+QFuture<HubPinSaltRead> hubUserPinSalt(HubRegisterDatabase& registerDatabase, const QString& userId) {
+    return registerDatabase.lookUp([id = userId.trimmed()](AppDatabase& database) {
+        HubPinSaltRead read;
         try {
             const std::optional<schema::LocalUser> user = LocalUserRepository(database).findById(id);
             if (!user || !user->isActive)
-                return std::nullopt;
-            const std::optional<HubSharedPin> shared = hubSharedPinOf(database, *user);
-            if (!shared)
-                return std::nullopt;
-            return HubPinSalt{shared->hash.salt, shared->hash.iterations, shared->hash.kdf,
-                              shared->hash.memoryKiB};
+                return read;
+            bool missing = false;
+            const std::optional<HubSharedPin> shared = knownHubSharedPinOf(database, *user, missing);
+            if (missing)
+                read.missing = HubSharedPinToDerive{user->id, user->pinCode.trimmed()};
+            else if (shared)
+                read.salt = HubPinSalt{shared->hash.salt, shared->hash.iterations, shared->hash.kdf,
+                                       shared->hash.memoryKiB};
         } catch (const std::exception& error) {
             vlog(QStringLiteral("[hub] pinzout van %1 niet gelezen: %2")
                      .arg(id, QString::fromUtf8(error.what())));
-            return std::nullopt;
         }
+        return read;
     });
 }
 
 QFuture<bool> hubUserHasPin(HubRegisterDatabase& registerDatabase, const QString& userId) {
-    return registerDatabase.run([id = userId.trimmed()](AppDatabase& database) {
+    return registerDatabase.lookUp([id = userId.trimmed()](AppDatabase& database) {
         try {
             const std::optional<schema::LocalUser> user = LocalUserRepository(database).findById(id);
             return user && user->isActive && !user->pinCode.trimmed().isEmpty();

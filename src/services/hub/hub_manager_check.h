@@ -4,6 +4,7 @@
 // from other devices on the network carry.
 
 #include "core/hub/hub_pin_proof.h"
+#include "core/hub/hub_shared_pins.h"
 #include "core/settings/pin_hash.h"
 
 #include <QDateTime>
@@ -17,8 +18,9 @@ namespace venquil {
 class HubRegisterDatabase;
 
 // True for an active user of the register database who is an administrator or whose role holds the
-// permission. Blocks until the register database answered, at most a few seconds: call it off the event
-// loop (the hub store's worker). A database error or no answer in time counts as no.
+// permission. Read on the link's look-ups reader, never in the register worker's queue; blocks until it
+// answered, at most a few seconds: call it off the event loop (the hub store's worker). A database error or
+// no answer in time counts as no.
 bool hubUserHoldsPermission(HubRegisterDatabase& registerDatabase, const QString& userId,
                             const QString& permission);
 
@@ -55,23 +57,28 @@ struct HubPinEvidence {
 // `permission` is given, the user is an administrator or the user's role holds it. Throttled per
 // `deviceId` and user like the register's sign-in (SignInThrottle): during the wait nothing is compared;
 // every refusal counts (a request without evidence is refused uncounted), only a proof resets the count.
-// An unknown user counts under one shared name. The PIN is never logged.
+// An unknown user counts under one shared name. The PIN is never logged. A short job (it writes the count):
+// a proof is checked against the kept shared form only, nothing is derived here.
 QFuture<HubPinCheck> checkHubUserPin(HubRegisterDatabase& registerDatabase, const QString& deviceId,
                                      const QString& userId, const HubPinEvidence& evidence,
                                      const std::optional<QString>& permission, const QDateTime& now);
 
-// A register database job: the salt and iterations of the user's shared PIN hash, none when the user is
-// unknown, inactive or has no PIN.
+// Read on the look-ups reader: the salt and iterations of the user's shared PIN hash, none when the user is
+// unknown, inactive or has no PIN, or when the user's plain PIN has no shared form yet (`missing`: derive
+// it, deriveHubSharedPinsNow, and read again).
 struct HubPinSalt {
     QByteArray salt;
     int iterations = 0; // PBKDF2 iterations or Argon2id passes
     PinHash::Kdf kdf = PinHash::Kdf::pbkdf2Sha256;
     int memoryKiB = 0; // Argon2id only
 };
-QFuture<std::optional<HubPinSalt>> hubUserPinSalt(HubRegisterDatabase& registerDatabase,
-                                                  const QString& userId);
+struct HubPinSaltRead {
+    std::optional<HubPinSalt> salt;
+    std::optional<HubSharedPinToDerive> missing;
+};
+QFuture<HubPinSaltRead> hubUserPinSalt(HubRegisterDatabase& registerDatabase, const QString& userId);
 
-// A register database job: whether the register database holds an active user with this id who has a
+// Read on the look-ups reader: whether the register database holds an active user with this id who has a
 // PIN (a sign-in of such a user elsewhere needs that PIN). A database error counts as yes.
 QFuture<bool> hubUserHasPin(HubRegisterDatabase& registerDatabase, const QString& userId);
 

@@ -7,6 +7,7 @@
 #include "core/repositories/journals/masterdata_changelog_repository.h"
 #include "core/runtime/owner_guard.h"
 #include "services/hub/hub_masterdata_events.h"
+#include "services/hub/hub_masterdata_reads.h"
 #include "services/hub/hub_register_database.h"
 #include "services/hub/hub_route_context.h"
 #include "services/hub/hub_route_groups.h"
@@ -75,28 +76,34 @@ QCoro::Task<LanHttpResponse> masterdataSnapshot(HubRouteContext& context, LanHtt
         asked ? static_cast<int>(std::clamp<qint64>(*asked, 1, kSnapshotMaxLimit)) : kSnapshotDefaultLimit;
     const QString tenantId = context.identity().tenantId;
     const bool withhold = context.hooks().withholdsPinHashes && context.hooks().withholdsPinHashes(request);
-    HubRegisterDatabase& registerDatabase = context.registerDatabase();
-    const std::function<void(int)> derivedOnRequest = context.hooks().sharedPinsDerivedOnRequest;
     // The verifiers being derived ahead are waited for, not derived a second time here.
     if (!withhold && context.hooks().sharedPinsSettled) {
         auto settling = context.hooks().sharedPinsSettled();
         co_await guard(context.lifetime(), settling);
     }
-    using Page = std::pair<std::vector<schema::MasterdataChangelogData>, int>;
-    auto reading = asOutcome(registerDatabase.run([limit, tenantId, withhold](AppDatabase& database) {
-        Page page{MasterdataChangelogRepository(database).listSnapshotForTenant(limit, tenantId), 0};
-        // PINs leave only as hashes, and only to devices that sign operators in.
-        if (withhold)
-            withholdUserPinsInRows(page.first);
-        else
-            page.second = shareUserPinsInRows(database, page.first);
-        return page;
-    }));
-    auto read = co_await guard(context.lifetime(), reading);
-    Page page = settledValue(std::move(read));
-    if (page.second > 0 && derivedOnRequest)
-        derivedOnRequest(page.second);
-    co_return LanHttpResponse::json(200, Json{{"events", hubMasterdataEvents(page.first, tenantId)}});
+    // Read and written into text on the long reads' reader, in one read transaction: the sale's worker and
+    // the event loop only see the finished bytes.
+    HubMasterdataReads::Read read = [limit, tenantId, withhold](AppDatabase& reader,
+                                                                const std::function<bool()>& stop) {
+        return reader.connection().transaction([&] {
+            HubReadPage page;
+            std::vector<schema::MasterdataChangelogData> rows =
+                MasterdataChangelogRepository(reader).listSnapshotForTenant(limit, tenantId);
+            // PINs leave only as hashes, and only to devices that sign operators in.
+            if (withhold)
+                withholdUserPinsInRows(rows);
+            else
+                page.missingPins = shareKnownUserPinsInRows(reader, rows);
+            if (page.missingPins.empty())
+                page.body = hubMasterdataEventsAnswer(rows, tenantId, Json::object(), stop);
+            return page;
+        });
+    };
+    const QString key = QStringLiteral("snapshot|%1|%2").arg(limit).arg(withhold ? 1 : 0);
+    auto serving =
+        serveHubMasterdataRead(context.masterdataReads(), context.registerDatabaseLink(), context.lifetime(),
+                               request, key, std::move(read), context.hooks().sharedPinsDerivedOnRequest);
+    co_return co_await serving;
 }
 
 // --- kitchen ticket relay ---

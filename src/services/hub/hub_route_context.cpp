@@ -84,7 +84,16 @@ void registerHubPinChallengeRoute(LanHttpRouter& router, HubRouteContext& contex
                    if (userId.isEmpty() || request.caller.isEmpty())
                        co_return LanHttpResponse::text(400, "userId required");
                    auto reading = hubUserPinSalt(hub->registerDatabase(), userId);
-                   const std::optional<HubPinSalt> salt = co_await guard(hub->lifetime(), reading);
+                   HubPinSaltRead read = co_await guard(hub->lifetime(), reading);
+                   // A PIN set a moment ago whose shared form is not derived ahead yet: derived now, off
+                   // the register worker, and read again.
+                   if (read.missing) {
+                       auto deriving = deriveHubSharedPinsNow(hub->registerDatabaseLink(), {*read.missing});
+                       co_await guard(hub->lifetime(), deriving);
+                       auto again = hubUserPinSalt(hub->registerDatabase(), userId);
+                       read = co_await guard(hub->lifetime(), again);
+                   }
+                   const std::optional<HubPinSalt> salt = read.salt;
                    Json answer = Json::object();
                    answer["nonce"] = hub->pinChallenges().issue(request.caller, userId).toStdString();
                    if (salt) {

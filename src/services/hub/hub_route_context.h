@@ -12,6 +12,7 @@
 #include "core/hub/hub_state_store.h"
 #include "core/runtime/owner_guard.h"
 #include "services/hub/hub_manager_check.h"
+#include "services/hub/hub_masterdata_reads.h"
 #include "services/hub/hub_pin_challenges.h"
 #include "services/network/http/lan_http_router.h"
 
@@ -103,7 +104,7 @@ public:
     HubRouteContext(HubDatabase& hubDatabase, HubStateStore& store,
                     std::shared_ptr<HubRegisterDatabase> registerDatabase, HubServerIdentity identity)
         : _hubDatabase(hubDatabase), _store(store), _registerDatabase(std::move(registerDatabase)),
-          _identity(std::move(identity)) {}
+          _identity(std::move(identity)), _masterdataReads(_registerDatabase) {}
     // With a link of its own, for an owner that outlives the context.
     HubRouteContext(HubDatabase& hubDatabase, HubStateStore& store, AppDatabase& registerDatabase,
                     HubServerIdentity identity);
@@ -118,6 +119,8 @@ public:
     // The server's clock (the system clock until the server sets its own); it times the PIN throttle.
     void setClock(const Clock* clock) { _clock = clock; }
     QDateTime now() const;
+    // The master-data reads of the snapshot and changes routes, off the register worker (event loop only).
+    HubMasterdataReads& masterdataReads() { return _masterdataReads; }
     // The open nonces of PIN proofs (event loop only).
     HubPinChallenges& pinChallenges() { return _pinChallenges; }
     // Ends with the context: a route's handler awaits its jobs as `guard(context.lifetime(), job)`, so that
@@ -136,6 +139,7 @@ private:
     std::shared_ptr<HubRegisterDatabase> _registerDatabase;
     HubServerIdentity _identity;
     HubServerHooks _hooks;
+    HubMasterdataReads _masterdataReads;
     HubPinChallenges _pinChallenges;
     const Clock* _clock = nullptr;
     AsyncLifetime _lifetime; // last: it ends before the members a waiting handler would read

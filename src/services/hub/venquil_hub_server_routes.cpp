@@ -633,32 +633,46 @@ QCoro::Task<LanHttpResponse> VenquilHubServer::masterdataChanges(LanHttpRequest 
         auto settling = _pinDeriver->settled();
         co_await guard(this, settling);
     }
-    struct Page {
-        std::vector<schema::MasterdataChangelogData> rows;
-        std::optional<QString> epoch;
-        int derivedOnRequest = 0;
+    // Read and written into text on the long reads' reader (HubMasterdataReads), never on the register's
+    // worker or the event loop.
+    HubMasterdataReads::Read read = [tenantId, since, afterId, limit,
+                                     withhold](AppDatabase& reader, const std::function<bool()>& stop) {
+        return reader.connection().transaction([&] {
+            HubReadPage page;
+            std::vector<schema::MasterdataChangelogData> rows =
+                MasterdataChangelogRepository(reader).listFeedPage(tenantId, since, afterId, limit);
+            const std::optional<QString> epoch = MasterdataEpoch::current(reader);
+            // PINs leave only as hashes, and only to devices that sign operators in.
+            if (withhold)
+                withholdUserPinsInRows(rows);
+            else
+                page.missingPins = shareKnownUserPinsInRows(reader, rows);
+            if (!page.missingPins.empty())
+                return page;
+            Json tail = Json::object();
+            // A new epoch after every restore: the extra registers then follow the whole feed.
+            if (epoch)
+                tail["epoch"] = *epoch;
+            if (!rows.empty())
+                tail["cursor"] =
+                    Json{{"since", jsonUtcTime(rows.back().changedAt)}, {"afterId", rows.back().id}};
+            page.body = hubMasterdataEventsAnswer(rows, tenantId, tail, stop);
+            return page;
+        });
     };
-    auto reading = _context.registerDatabase().run([=](AppDatabase& database) {
-        Page page{MasterdataChangelogRepository(database).listFeedPage(tenantId, since, afterId, limit),
-                  MasterdataEpoch::current(database)};
-        // PINs leave only as hashes, and only to devices that sign operators in.
-        if (withhold)
-            withholdUserPinsInRows(page.rows);
-        else
-            page.derivedOnRequest = shareUserPinsInRows(database, page.rows);
-        return page;
-    });
-    const Page page = co_await guard(this, reading);
-    const std::vector<schema::MasterdataChangelogData>& rows = page.rows;
-    if (page.derivedOnRequest > 0)
-        noteSharedPinsDerivedOnRequest(page.derivedOnRequest);
-    Json answer = Json{{"events", hubMasterdataEvents(rows, tenantId)}};
-    // A new epoch after every restore: the extra registers then follow the whole feed.
-    if (page.epoch)
-        answer["epoch"] = *page.epoch;
-    if (!rows.empty())
-        answer["cursor"] = Json{{"since", jsonUtcTime(rows.back().changedAt)}, {"afterId", rows.back().id}};
-    co_return LanHttpResponse::json(200, answer);
+    const QString key = QStringLiteral("changes|%1|%2|%3|%4")
+                            .arg(jsonUtcTime(since), afterId ? QStringLiteral("+") + *afterId : QString())
+                            .arg(limit)
+                            .arg(withhold ? 1 : 0);
+    const QPointer<VenquilHubServer> self(this);
+    auto serving =
+        serveHubMasterdataRead(_context.masterdataReads(), _context.registerDatabaseLink(),
+                               _context.lifetime(), request, key, std::move(read), [self](int count) {
+                                   if (self)
+                                       self->noteSharedPinsDerivedOnRequest(count);
+                               });
+    const LanHttpResponse answer = co_await guard(this, serving);
+    co_return answer;
 }
 
 } // namespace venquil

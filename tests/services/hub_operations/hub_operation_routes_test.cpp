@@ -3,9 +3,11 @@
 #include "services/hub/hub_route_context.h"
 #include "services/hub/hub_route_groups.h"
 #include "services/network/http/lan_http_server.h"
+#include "support/lan_load.h"
 #include "support/qstring_print.h"
 #include "support/temp_database.h"
 
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -16,8 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -51,8 +55,8 @@ protected:
         server = std::make_unique<LanHttpServer>(std::move(router));
         server->setGuard(
             [](LanHttpRequest& request, LanHttpAccess access) -> QCoro::Task<std::optional<LanHttpResponse>> {
-                if (request.header("x-device-id") == "kassa-2")
-                    request.caller = "kassa-2";
+                if (request.header("x-device-id").startsWith("kassa-"))
+                    request.caller = request.header("x-device-id");
                 else if (access == LanHttpAccess::guarded)
                     co_return LanHttpResponse::json(403, Json{{"error", "apparaat_niet_gekoppeld"}});
                 co_return std::nullopt;
@@ -434,6 +438,98 @@ TEST_F(HubOperationRoutesTest, MasterdataSnapshotGivesTheLatestOfEveryEntityOfTh
     const Answer one = call("GET", "/hub/v1/masterdata/snapshot?limit=0");
     ASSERT_EQ(one.body["events"].size(), 1u);
     EXPECT_EQ(one.body["events"][0]["entityId"], "p-1");
+}
+
+// Master data of a shop: `count` products, each with a snapshot of about 400 bytes.
+void fillChangelog(TempAppDatabase& registerDb, int count) {
+    registerDb.run([count](AppDatabase& database) {
+        database.connection().transaction([&] {
+            MasterdataChangelogRepository changelog(database);
+            const QDateTime at(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC);
+            const std::string words(300, 'x');
+            for (int i = 0; i < count; ++i) {
+                MasterdataChangeEvent event;
+                event.entityType = "product";
+                event.entityId = QStringLiteral("p-%1").arg(i);
+                event.version = 1;
+                event.changedAt = at.addMSecs(i);
+                event.sourceDeviceId = "hub-1";
+                event.snapshot = Json{{"naam", "Artikel " + std::to_string(i)}, {"omschrijving", words}};
+                event.tenantId = QStringLiteral("tenant-1");
+                changelog.appendApplied(event, QStringLiteral("evt-%1").arg(i),
+                                        QStringLiteral("row-%1").arg(i));
+            }
+        });
+    });
+}
+
+// Devices on threads of their own, each asking the snapshot of all rows `rounds` times; the answers' status
+// and event counts, and when the last one came.
+struct SnapshotAskers {
+    std::vector<std::thread> threads;
+    std::mutex mutex;
+    std::vector<std::pair<int, std::size_t>> answers;
+    std::atomic<int> done = 0;
+
+    SnapshotAskers(quint16 port, int devices, int rounds) {
+        for (int d = 0; d < devices; ++d)
+            threads.emplace_back([this, port, d, rounds] {
+                try {
+                    venquil::testing::LoopbackHttpConnection connection(port, 2 + d);
+                    for (int r = 0; r < rounds; ++r) {
+                        const venquil::testing::LanLoadReply reply =
+                            connection.send("GET", "/hub/v1/masterdata/snapshot?limit=20000",
+                                            {{"x-device-id", "kassa-" + QByteArray::number(10 + d)}});
+                        // Counted, not parsed: the askers leave the machine's cores to the hub.
+                        const std::size_t events =
+                            reply.body.startsWith("{\"events\":[") ? reply.body.count("{\"eventId\":") : 0;
+                        const std::lock_guard lock(mutex);
+                        answers.emplace_back(reply.status, events);
+                    }
+                } catch (const std::exception&) {
+                    const std::lock_guard lock(mutex);
+                    answers.emplace_back(-1, 0);
+                }
+                ++done;
+            });
+    }
+    ~SnapshotAskers() {
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+};
+
+TEST_F(HubOperationRoutesTest, SnapshotsOfTwentyThousandRowsLeaveTheEventLoopAndTheRegisterWorkerFree) {
+    fillChangelog(registerDb, 20000);
+    // The register's own worker is busy the whole time (a sale): the snapshots do not wait for it.
+    venquil::testing::WorkerHold sale(registerDb.database());
+    // The event loop's beat: a timer every 10 ms, its longest gap measured.
+    QElapsedTimer sinceBeat;
+    sinceBeat.start();
+    qint64 longestGap = 0;
+    QTimer beat;
+    beat.setInterval(10);
+    QObject::connect(&beat, &QTimer::timeout,
+                     [&] { longestGap = std::max(longestGap, sinceBeat.restart()); });
+    beat.start();
+    constexpr int kDevices = 4;
+    constexpr int kRounds = 2;
+    {
+        SnapshotAskers askers(server->port(), kDevices, kRounds);
+        const bool answeredBesideTheSale = QTest::qWaitFor([&] { return askers.done == kDevices; }, 20000);
+        sale.release();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return askers.done == kDevices; }, 60000));
+        beat.stop();
+        EXPECT_TRUE(answeredBesideTheSale) << "the snapshots waited for the register's worker";
+        const std::lock_guard lock(askers.mutex);
+        ASSERT_EQ(askers.answers.size(), std::size_t(kDevices * kRounds));
+        for (const auto& [status, events] : askers.answers) {
+            EXPECT_EQ(status, 200);
+            EXPECT_EQ(events, 20000u);
+        }
+    }
+    // Generous: on today's machines a beat comes every 10 ms; a snapshot built on the loop takes seconds.
+    EXPECT_LT(longestGap, 250) << "the event loop stood still for " << longestGap << " ms";
 }
 
 } // namespace hub_operation_routes_test

@@ -152,8 +152,11 @@ std::vector<QFuture<void>> PosShellDependencies::closeDatabaseReaders() {
     std::vector<QFuture<void>> closing;
     if (listReader)
         closing.push_back(listReader->close());
-    if (hubNetworkRuntime)
+    if (hubNetworkRuntime) {
         closing.push_back(hubNetworkRuntime->closeSignageReader());
+        for (QFuture<void>& reader : hubNetworkRuntime->closeHubReaders())
+            closing.push_back(std::move(reader));
+    }
     return closing;
 }
 

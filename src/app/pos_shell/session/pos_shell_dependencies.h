@@ -224,9 +224,9 @@ struct PosShellDependencies {
     // aborted.
     void cutNetworkWaits();
     void abortNetworkRequests();
-    // Closes the read-only connections to the register file (the list reader's, the signage's) once their
-    // jobs so far have run; a later job opens the file again. Before the file is removed: Windows removes
-    // no file that is open.
+    // Closes the read-only connections to the register file (the list reader's, the signage's, the hub's)
+    // once their jobs so far have run; a later job opens the file again. Before the file is removed: Windows
+    // removes no file that is open.
     std::vector<QFuture<void>> closeDatabaseReaders();
     // What the portal's clients follow: cut by cutNetworkWaits.
     std::shared_ptr<NetworkCut> networkCut;

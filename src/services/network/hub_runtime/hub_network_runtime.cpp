@@ -212,6 +212,10 @@ HubNetworkRuntime::~HubNetworkRuntime() {
 
 // --- getters ---
 
+std::vector<QFuture<void>> HubNetworkRuntime::closeRegisterReaders() {
+    return _registerDatabase ? _registerDatabase->closeReaders() : std::vector<QFuture<void>>{};
+}
+
 bool HubNetworkRuntime::isHubConnected() const {
     const NetworkConnectionState state = _connection.state();
     return state == NetworkConnectionState::connected || state == NetworkConnectionState::degraded ||

@@ -225,6 +225,9 @@ public:
     VenquilHubServer* hubServer() const { return _hubServer.get(); }
     std::shared_ptr<HubStateStore> hubStore() const;
     std::shared_ptr<HubDatabase> hubDatabase() const { return _hubDatabase; }
+    // Closes the hub's read-only connections to the register file once their jobs so far have run (before
+    // the file is removed); a later read opens them again.
+    std::vector<QFuture<void>> closeRegisterReaders();
     // Satellite mode only; kept across restarts with the same endpoint.
     std::shared_ptr<VenquilHubHttpClient> httpClient() const { return _httpClient; }
     const HubSseClient* sseClient() const { return _sseClient.get(); }

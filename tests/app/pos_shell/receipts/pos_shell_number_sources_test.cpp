@@ -14,6 +14,7 @@
 #include "support/temp_database.h"
 
 #include <QCoroFuture>
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,49 @@ std::shared_ptr<VenquilHubHttpClient> clientFor(const QString& baseUrl, const QS
 HubStoreAccess accessOf(HubTestServer& hub) {
     return HubStoreAccess{std::shared_ptr<HubDatabase>(&hub.hubDatabase(), [](HubDatabase*) {}),
                           std::shared_ptr<HubStateStore>(&hub.store(), [](HubStateStore*) {})};
+}
+
+// A LAN request's manager check runs as a hub job while the main register's own sale holds the register
+// worker and asks the hub for its receipt number: the check reads the register's users beside the sale (a
+// reader of its own), so the hub job ends at once and the number does not wait behind it.
+TEST(PosShellNumberSourcesTest, TheReceiptNumberDoesNotWaitBehindAManagerCheckOfTheLan) {
+    HubTestServer hub;
+    hub.addUser(QStringLiteral("u-chef"), QStringLiteral("admin"));
+    PosShellNumberSources::Config config;
+    config.usesMainRegister = true;
+    config.hubStore = accessOf(hub);
+    PosShellNumberSources sources(config, hub.registerDatabase());
+    std::atomic<bool> checking = false;
+    struct Drawn {
+        std::optional<qint64> receipt;
+        qint64 waitedMs = 0;
+    };
+    QFuture<Drawn> sale = hub.registerDatabase().run([&](AppDatabase&) {
+        QElapsedTimer waiting;
+        waiting.start();
+        while (!checking && waiting.elapsed() < 10000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // The check is under way on the hub worker now.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        QElapsedTimer drawing;
+        drawing.start();
+        Drawn drawn;
+        drawn.receipt = sources.hubReceiptSequence(kLocation);
+        drawn.waitedMs = drawing.elapsed();
+        return drawn;
+    });
+    HubStateStore& store = hub.store();
+    QFuture<bool> check = hub.hubDatabase().run([&](HubDatabase&) {
+        checking = true;
+        return store.isManagerAllowed(QStringLiteral("u-chef"), HubStateStore::kManagerLockPermission());
+    });
+    sale.waitForFinished();
+    check.waitForFinished();
+    EXPECT_TRUE(check.result()) << "the manager check did not get its answer beside the sale";
+    const Drawn drawn = sale.result();
+    EXPECT_EQ(drawn.receipt, std::optional<qint64>(1));
+    // Generous: the number takes milliseconds; behind a check that waits for the sale's worker, seconds.
+    EXPECT_LT(drawn.waitedMs, 2000) << "the receipt number waited " << drawn.waitedMs << " ms";
 }
 
 TEST(PosShellNumberSourcesTest, StandaloneRegisterCountsOrdersFromTheStartValue) {
