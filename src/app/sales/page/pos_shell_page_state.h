@@ -213,6 +213,8 @@ public:
     QCoro::Task<void> _rehydratePinPrefsFromDrift();
     // The screensaver parts the hydration needs.
     void _updateKioskScreensaverConfig(const QString& json);
+    // Saved screensaver settings, applied at once: the new delay restarts the idle timer, off stops it.
+    void _applySavedScreensaverConfig(const QString& json);
     void _startKioskIdleTimer();
     Q_INVOKABLE void _dismissScreensaver();
     // Step 8 of the chain: settles interrupted card payments (those the program's start settled first) and
