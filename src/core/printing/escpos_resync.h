@@ -11,9 +11,10 @@
 namespace venquil {
 
 // The zero bytes that end the command a printer is in when it received between `minDelivered` and
-// `maxDelivered` bytes of `job` (read from its start, as the printer reads it; parameters and data past the
-// cut count as the zeros that follow): the most any cut in that range needs. 0 when every such cut falls
-// between commands.
+// `maxDelivered` bytes of `job` (read from its start, as the printer reads it): the most any cut in that
+// range needs. A command's length is read from the job's own parameters; a cut inside them leaves the
+// printer reading zeros there, which end the command no later, so the count is always enough. 0 when every
+// such cut falls between commands.
 qint64 escPosFillerToEndCutCommand(const QByteArray& job, qint64 minDelivered, qint64 maxDelivered);
 
 } // namespace venquil
