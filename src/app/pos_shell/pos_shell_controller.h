@@ -569,6 +569,9 @@ Q_SIGNALS:
     void stateChanged();
     // The location's service-mode setting changed (on/off or the offered modes).
     void bestelwijzeInstellingChanged();
+    // The automatic receipt of a sale did not print (it prints behind the screen): the stored receipt and
+    // the label of the printer it was routed to (empty when none is known), for the printer error dialog.
+    void automaticReceiptNotPrinted(const QString& documentId, const QString& printerLabel);
 
 private:
     void assign(PosShellState next);
@@ -584,10 +587,16 @@ private:
     void _setWarning(const QString& message);
     // Kicks the drawer without waiting; a kick that failed (a pulse the printer's queue held and that was
     // withdrawn, a printer that does not answer) is reported in the feedback ("Lade niet geopend: …"), as
-    // the drawer did not open. With `holdNoticeForSale` a failure known before the sale's own notice is
-    // told after it (`_showHeldDrawerNotice`).
-    void _kickDrawerAndReport(bool holdNoticeForSale = false);
-    void _showHeldDrawerNotice();
+    // the drawer did not open. With `forSale` the failure is one of the finalized sale's (`_tellSaleNotice`).
+    void _kickDrawerAndReport(bool forSale = false);
+    // What the after-sale work of sale notice `saleNotice` tells (its drawer kick, its automatic receipt).
+    // Its failures are told together, in the order they came, so that one never replaces another; while
+    // the sale's own steps run they wait for its notice. Another notice of it (the receipt under way or
+    // printed) does not replace a failure already told. A sale no longer the last: told as it is.
+    enum class SaleNoticeKind { info, warning, failure };
+    void _tellSaleNotice(qint64 saleNotice, const QString& text, SaleNoticeKind kind);
+    // The sale's own steps ended (its notice is shown): the failures kept back are told after it.
+    void _releaseSaleNotices();
     QString _effectiveTenantId() const;
     QString _effectiveLocationId() const;
     std::optional<QString> _actorUserId() const;
@@ -759,7 +768,14 @@ private:
     QCoro::Task<void> _meldRetourAanBijHoofdkassa(QString retourSaleId);
 
     // ---- Receipts and print management ----
-    QCoro::Task<void> _maybePrintAutoReceipt();
+    // Starts the automatic receipt behind the screen (not awaited by the sale); its failure is told by its
+    // notice and `automaticReceiptNotPrinted`. The returned task ends with the print.
+    // False once the checkout's completed payments cover the bill: no amount is typed or added any more.
+    bool _checkoutTakesTender() const;
+    QCoro::Task<void> _maybePrintAutoReceipt(std::optional<qint64> saleNotice = std::nullopt);
+    // A stored customer receipt printed again; with `saleNotice` its notices are the sale's.
+    QCoro::Task<std::optional<ReceiptPrintOutcome>> _printCustomerReceipt(QString documentId,
+                                                                          std::optional<qint64> saleNotice);
     QCoro::Task<std::optional<QString>> _failedPrinterLabelForDocumentId(QString documentId);
     // The feedback of a print that counts as printed: "Bon afgedrukt.", or that the printer's queue holds it.
     QCoro::Task<QString> _printedFeedbackFor(QString documentId);
@@ -826,16 +842,18 @@ private:
     };
     SaleWork _beginSaleWork() { return SaleWork(_saleWork); }
     std::shared_ptr<int> _saleWork = std::make_shared<int>(0);
-    // The drawer kicks started, the one whose failure waits for its sale's notice (0: none) and that notice.
-    qint64 _drawerKickNumber = 0;
-    qint64 _drawerNoticeHeldForKick = 0;
-    std::optional<QString> _heldDrawerNotice;
+    // The last finalized sale's notices: its number, whether its own steps still run (its failures wait),
+    // and the failures told of it.
+    qint64 _saleNoticeNumber = 0;
+    bool _saleNoticesHeld = false;
+    QStringList _saleFailures;
     QCoro::Task<void> _finalizeCheckoutSteps(bool kickDrawer, QString orderId,
                                              std::optional<QString> tableId);
     QCoro::Task<bool> _autoFinalizeRecoveredOrderSteps(QString orderId);
-    // Gift cards, invoice, receipt memory and report, then the automatic print; never throws. `work` (when
-    // given) ends before the print: a close does not wait on a printer.
-    QCoro::Task<void> _afterFinalizedSale(QString saleId, SaleWork* work = nullptr);
+    // Gift cards, invoice, receipt memory and report, then starts the automatic print behind the screen (not
+    // awaited); never throws. `work` (when given) ends before the print: a close does not wait on a printer.
+    QCoro::Task<void> _afterFinalizedSale(QString saleId, SaleWork* work = nullptr,
+                                          std::optional<qint64> saleNotice = std::nullopt);
     QCoro::Task<void> _resetAfterCheckoutResult(qint64 generation, std::optional<QString> orderId);
     // The finalization and receipt report steps are reached by their tests through this.
     friend struct PosShellFinalizeTestAccess;

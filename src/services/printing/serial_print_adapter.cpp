@@ -1,5 +1,8 @@
 #include "services/printing/serial_print_adapter.h"
 
+#include "core/diagnostics/pilot_diag.h"
+#include "core/printing/escpos_commands.h"
+#include "core/printing/escpos_resync.h"
 #include "core/printing/print_document_types.h"
 
 #include <QDir>
@@ -11,6 +14,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -31,6 +35,16 @@ public:
     explicit SerialPrintError(const QString& text) : std::runtime_error(text.toStdString()) {}
 };
 
+// A job cut after some of its bytes were written: `written` went into the port, of which `queued` had not
+// left it yet (-1: the port cannot tell).
+class SerialCutError : public SerialPrintError {
+public:
+    SerialCutError(const QString& text, qint64 writtenCount, qint64 queuedCount)
+        : SerialPrintError(text), written(writtenCount), queued(queuedCount) {}
+    qint64 written = 0;
+    qint64 queued = -1;
+};
+
 using SteadyClock = std::chrono::steady_clock;
 
 // Waits until the port's output queue is empty (what `pending` reports; below 0: the port cannot tell, which
@@ -46,13 +60,20 @@ int waitUntilSent(const std::function<int()>& pending, SteadyClock::time_point d
     }
 }
 
-// A job whose bytes were written but did not all leave the port in time: not printed.
-SerialPrintError notSentError(int waiting, qint64 total) {
-    return SerialPrintError(
-        QStringLiteral("serial.not_drained: %1 van %2 bytes niet verzonden binnen de tijd "
-                       "(de printer neemt niets meer aan).")
-            .arg(waiting)
-            .arg(total));
+// A job whose bytes were written but did not all leave the port in time: not printed (the `waiting` bytes
+// still queued are dropped).
+SerialCutError notSentError(int waiting, qint64 total) {
+    return SerialCutError(QStringLiteral("serial.not_drained: %1 van %2 bytes niet verzonden binnen de tijd "
+                                         "(de printer neemt niets meer aan).")
+                              .arg(waiting)
+                              .arg(total),
+                          total, waiting);
+}
+
+// A job the port stopped taking after `count` of its bytes, `queued` of them still in the port.
+SerialCutError partialWriteError(qint64 count, qint64 total, qint64 queued) {
+    return SerialCutError(QStringLiteral("serial.partial_write: %1/%2 bytes.").arg(count).arg(total), count,
+                          queued);
 }
 
 #ifndef _WIN32
@@ -128,16 +149,14 @@ void sendThroughTerminal(const QString& device, const QString& portName, int bau
         else if (n < 0 && errno != EAGAIN && errno != EINTR)
             break;
     }
+    const auto queuedNow = [fd] {
+        int queued = 0;
+        return ::ioctl(fd, TIOCOUTQ, &queued) == 0 ? queued : -1;
+    };
     if (count < bytes.size())
-        throw SerialPrintError(
-            QStringLiteral("serial.partial_write: %1/%2 bytes.").arg(count).arg(bytes.size()));
+        throw partialWriteError(count, bytes.size(), count > 0 ? queuedNow() : 0);
     // Written is not sent: the bytes must leave the port's output queue within the same time.
-    const int waiting = waitUntilSent(
-        [fd] {
-            int queued = 0;
-            return ::ioctl(fd, TIOCOUTQ, &queued) == 0 ? queued : -1;
-        },
-        deadline);
+    const int waiting = waitUntilSent(queuedNow, deadline);
     if (waiting > 0) {
         // Dropped, so the close does not wait for them and they never print late.
         ::tcflush(fd, TCOFLUSH);
@@ -153,11 +172,42 @@ void sendThroughTerminal(const QString&, const QString& portName, int, const QBy
 
 class LibSerialPortPrinterService : public DesktopSerialPrinterService {
 public:
-    void sendRawBytes(const QString& portName, int baudRate, const QByteArray& bytes) override {
-        const QString openFailed =
-            QStringLiteral("serial.open_failed: kan poort ") + portName + QStringLiteral(" niet openen.");
+    void sendRawBytes(const QString& portName, int baudRate, const QByteArray& jobBytes) override {
         // A stable name (a /dev/serial/by-id/… link) opens the port it points to.
         const QString device = resolveSerialPortName(portName);
+        // After a cut job, the printer first ends the command it was left in, then starts afresh.
+        const qint64 filler = fillerOwedBy(device);
+        const bool resync = filler >= 0;
+        const QByteArray bytes =
+            resync ? QByteArray(filler, '\0') + escpos::kInitialise() + jobBytes : jobBytes;
+        try {
+            sendOnce(device, portName, baudRate, bytes);
+        } catch (const SerialCutError& cut) {
+            // What reached the printer lies between the bytes written and those that had left the port.
+            const qint64 owedBefore = resync ? filler : 0;
+            const qint64 low = cut.queued >= 0 ? cut.written - cut.queued : 0;
+            const qint64 high = cut.written;
+            // A cut inside the filler leaves the old command unended: its filler again, then the rest.
+            const qint64 owed =
+                (low < owedBefore ? owedBefore : 0) +
+                escPosFillerToEndCutCommand(bytes.mid(owedBefore), low - owedBefore, high - owedBefore);
+            oweFiller(device, owed);
+            vlog(
+                QStringLiteral("[Serieel] %1: opdracht afgebroken na %2 van %3 bytes; de volgende begint met "
+                               "%4 opvulbytes en ESC @")
+                    .arg(portName)
+                    .arg(cut.written)
+                    .arg(bytes.size())
+                    .arg(owed));
+            throw;
+        }
+        if (resync)
+            oweFiller(device, -1);
+    }
+
+    void sendOnce(const QString& device, const QString& portName, int baudRate, const QByteArray& bytes) {
+        const QString openFailed =
+            QStringLiteral("serial.open_failed: kan poort ") + portName + QStringLiteral(" niet openen.");
         sp_port* port = nullptr;
         if (sp_get_port_by_name(device.toUtf8().constData(), &port) != SP_OK || !port) {
             // A terminal the library does not know (a pseudo-terminal, a port it lists no details of).
@@ -188,8 +238,7 @@ public:
             sp_blocking_write(port, bytes.constData(), size_t(bytes.size()), unsigned(timeout.count()));
         const qint64 count = written < 0 ? 0 : qint64(written);
         if (count < bytes.size())
-            throw SerialPrintError(
-                QStringLiteral("serial.partial_write: %1/%2 bytes.").arg(count).arg(bytes.size()));
+            throw partialWriteError(count, bytes.size(), count > 0 ? qint64(sp_output_waiting(port)) : 0);
         // Written is not sent: the bytes must leave the port's output queue within the same time.
         const int waiting = waitUntilSent([port] { return int(sp_output_waiting(port)); }, deadline);
         if (waiting > 0) {
@@ -210,6 +259,25 @@ public:
         sp_free_port_list(list);
         return serialPortsWithStableNames(names, QStringLiteral("/dev/serial/by-id"));
     }
+
+private:
+    // The zero bytes the next job on `device` starts with before ESC @ (-1: it starts as it is). The print
+    // path and the drawer kick write through one service, so both know what a cut job left.
+    qint64 fillerOwedBy(const QString& device) {
+        const std::lock_guard lock(_mutex);
+        const auto found = _fillerOwed.find(device);
+        return found == _fillerOwed.end() ? -1 : found->second;
+    }
+    void oweFiller(const QString& device, qint64 filler) {
+        const std::lock_guard lock(_mutex);
+        if (filler < 0)
+            _fillerOwed.erase(device);
+        else
+            _fillerOwed[device] = filler;
+    }
+
+    std::mutex _mutex;
+    std::map<QString, qint64> _fillerOwed;
 };
 
 } // namespace

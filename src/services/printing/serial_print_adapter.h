@@ -29,7 +29,9 @@ public:
     // One blocking write of all bytes that ends once they left the port's output queue (limit, for both:
     // `serialWriteTimeout`), to a port name or a link to one. Throws "serial.open_failed: ...",
     // "serial.partial_write: ..." or "serial.not_drained: ..." (the bytes still queued are dropped); the
-    // port is closed on every path. Blocks: called on a print lane, never on the event loop.
+    // port is closed on every path. A job cut after some of its bytes were written leaves the printer inside
+    // a command (a raster's picture data): the next job on that port first ends it with zero bytes and
+    // re-initialises the printer (ESC @). Blocks: called on a print lane, never on the event loop.
     virtual void sendRawBytes(const QString& portName, int baudRate, const QByteArray& bytes) = 0;
     // The ports the serial port library reports, by their stable names where they have one.
     virtual std::vector<SerialPortInfo> listPorts() = 0;

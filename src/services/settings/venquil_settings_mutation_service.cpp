@@ -202,6 +202,8 @@ QCoro::Task<void> VenquilSettingsMutationService::setScreensaverConfig(QString j
     co_await guard(_lifetime, storePref([json](LocalPosPresentationPrefsRepository& r, const QString& loc) {
                        r.upsertScreensaverConfig(loc, json);
                    }));
+    // Stored: the running page takes the new delay now, not at the next start.
+    Q_EMIT _providers.screensaverConfigSaved(json);
 }
 
 QCoro::Task<void> VenquilSettingsMutationService::setDeviceType(QString deviceTypeArg) {

@@ -98,6 +98,8 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // The screensaver's settings were saved (their JSON): the sales page applies them at once.
+    void screensaverConfigSaved(const QString& json);
 
 private:
     void recomputeSettings();

@@ -382,6 +382,56 @@ TEST(PrintTransportLanesTest, ASerialJobWhoseBytesDoNotLeaveThePortFailsWithinIt
     }
 }
 
+// A printer that stopped reading inside a job's logo: the job fails, and what was written comes out once it
+// reads again, cut inside the picture. The next job on that port first ends the picture with zero bytes and
+// re-initialises the printer (ESC @), so it prints whole; the one after it goes as it is.
+TEST(PrintTransportLanesTest, AJobCutInsideItsPictureIsEndedBeforeTheNextJob) {
+    // Two pictures of 72 × 480 bytes, more than the line buffers: the cut falls inside one of them.
+    const auto picture = [](char dots) {
+        QByteArray raster("\x1D\x76\x30\x00\x48\x00\xE0\x01", 8);
+        raster.append(QByteArray(72 * 480, dots));
+        return raster;
+    };
+    const QByteArray head = QByteArray("\x1B@\x1B\x61\x01", 5);
+    const QByteArray middle("\x1B\x61\x00KOP\n\x1B\x61\x01", 10);
+    QByteArray job = head + picture('\x55') + middle + picture('\x2A');
+    job.append("\x1B\x61\x00REGEL\n\x1D\x56\x42\x10");
+    // Where each picture's data ends.
+    const qint64 firstEnd = head.size() + 8 + 72 * 480;
+    const qint64 secondStart = firstEnd + middle.size();
+    const qint64 secondEnd = secondStart + 8 + 72 * 480;
+    const QByteArray next("\x1B@VOLGENDE\n\x1D\x56\x42\x10", 16);
+    const QByteArray after("\x1B@DAARNA\n\x1D\x56\x42\x10", 14);
+
+    PtyPair line;
+    SerialEscPosPrintAdapter adapter(createSerialPrinterService(), std::make_shared<PrintTransportLanes>());
+    line.setReading(false);
+    const Sent cut = sendWatched(adapter, payloadOf(job), serialTarget(line.path(), 115200));
+    EXPECT_TRUE(cut.error.startsWith("serial.partial_write: ") ||
+                cut.error.startsWith("serial.not_drained: "))
+        << cut.error.toStdString();
+    RecordProperty("journal_text", cut.error.toStdString());
+    line.setReading(true);
+    const QByteArray delivered = line.readAll(5000, 300);
+    ASSERT_TRUE(job.startsWith(delivered));
+    const qint64 at = delivered.size();
+    const bool inFirst = at > head.size() && at < firstEnd;
+    const bool inSecond = at > secondStart && at < secondEnd;
+    ASSERT_TRUE(inFirst || inSecond) << "cut at " << at;
+    const qint64 pictureLeft = (inFirst ? firstEnd : secondEnd) - at;
+
+    EXPECT_EQ(sendWatched(adapter, payloadOf(next), serialTarget(line.path(), 115200)).error, "");
+    EXPECT_EQ(sendWatched(adapter, payloadOf(after), serialTarget(line.path(), 115200)).error, "");
+    const QByteArray rest = line.readAll(10000, 300);
+    ASSERT_TRUE(rest.endsWith(next + after)) << rest.size();
+    // Before the next job: zeros that end the picture (zeros past its end are NUL, which a printer
+    // ignores), then ESC @.
+    const QByteArray resync = rest.left(rest.size() - next.size() - after.size());
+    ASSERT_GE(resync.size(), pictureLeft + 2);
+    EXPECT_TRUE(resync.endsWith("\x1B@"));
+    EXPECT_EQ(resync.left(resync.size() - 2), QByteArray(resync.size() - 2, '\0'));
+}
+
 TEST(PrintTransportLanesTest, SerialPortsByTheirStableNames) {
     SerialLine line;
     ASSERT_FALSE(line.port.isEmpty());

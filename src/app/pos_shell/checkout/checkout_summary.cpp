@@ -71,4 +71,12 @@ PosCheckoutSummary computePosCheckoutSummary(const QList<PosPaymentAttemptView>&
     return summary;
 }
 
+bool checkoutPaymentsCoverTheBill(const QList<PosPaymentAttemptView>& attempts, qint64 remainingCents,
+                                  qint64 dueCents) {
+    const bool anyCompleted =
+        std::any_of(attempts.begin(), attempts.end(),
+                    [](const PosPaymentAttemptView& a) { return a.status == QLatin1String("completed"); });
+    return anyCompleted && dueCents > 0 && remainingCents <= 0;
+}
+
 } // namespace venquil

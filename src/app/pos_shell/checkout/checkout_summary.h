@@ -46,4 +46,10 @@ PosCheckoutSummary computePosCheckoutSummary(const QList<PosPaymentAttemptView>&
                                              const std::optional<QString>& electronicResolution,
                                              const QString& settlementIntent, qint64 dueCents);
 
+// Whether the completed payments already settle a positive due (nothing is left open, `remainingCents` as the
+// summary gives it): such a checkout takes no further tender, which would only be handed back or be kept by
+// mistake.
+bool checkoutPaymentsCoverTheBill(const QList<PosPaymentAttemptView>& attempts, qint64 remainingCents,
+                                  qint64 dueCents);
+
 } // namespace venquil

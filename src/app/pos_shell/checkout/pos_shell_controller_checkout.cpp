@@ -116,7 +116,15 @@ bool PosShellController::closeCheckout() {
     return true;
 }
 
+bool PosShellController::_checkoutTakesTender() const {
+    return !checkoutPaymentsCoverTheBill(_state.checkoutAttempts(), _state.checkoutRemainingCents(),
+                                         _state.totalCents());
+}
+
 void PosShellController::appendCheckoutNumpad(const QString& key) {
+    // A bill its payments already cover takes no further amount (a coin tapped while the sale is finalized).
+    if (!_checkoutTakesTender())
+        return;
     const bool digit = key.size() == 1 && key.at(0) >= QLatin1Char('0') && key.at(0) <= QLatin1Char('9');
     if (key != QLatin1String("00") && !digit)
         return;
@@ -136,6 +144,8 @@ void PosShellController::clearCheckoutNumpad() {
 }
 
 void PosShellController::applyQuickCashAmount(std::optional<qint64> amountCents) {
+    if (!_checkoutTakesTender())
+        return;
     const qint64 amount = amountCents.value_or(_state.checkoutRemainingCents());
     const qint64 current = _parseCheckoutAmountCents();
     const qint64 next = std::clamp<qint64>(amount > 0 ? current + amount : current, 0, ckd::kMaxAmountCents);

@@ -426,14 +426,18 @@ QCoro::Task<void> PosShellController::finalizeCheckout() {
     if (_state.activeOrderType() == QStringLiteral("table") && _state.activeTableId() &&
         !_state.activeTableId()->isEmpty())
         tableId = _state.activeTableId();
+    // A new sale's notices: its failures wait for its own notice.
+    ++_saleNoticeNumber;
+    _saleFailures.clear();
+    _saleNoticesHeld = true;
     auto running = _withBusy([this, kickDrawer, orderId, tableId, checks] {
         QCoro::Task<void> steps = _finalizeCheckoutSteps(kickDrawer, orderId, tableId);
         checks->end();
         return steps;
     });
     co_await guard(this, running);
-    // Also when a step after the kick failed: the drawer's notice is not kept back for good.
-    _showHeldDrawerNotice();
+    // Also when a step after the kick failed: the sale's failures are not kept back for good.
+    _releaseSaleNotices();
 }
 
 QCoro::Task<void> PosShellController::_finalizeCheckoutSteps(bool kickDrawer, QString orderIdArgument,
@@ -562,7 +566,7 @@ QCoro::Task<void> PosShellController::_finalizeCheckoutSteps(bool kickDrawer, QS
             [[maybe_unused]] auto marking = markParkedFinalizedInStore(*store, orderId, _deps.deviceId);
         }
     }
-    auto after = _afterFinalizedSale(saleId, &work);
+    auto after = _afterFinalizedSale(saleId, &work, _saleNoticeNumber);
     co_await guard(this, after);
 
     const qint64 change = _state.checkoutCashOverpaymentResolution() == QStringLiteral("change")
@@ -582,11 +586,13 @@ QCoro::Task<void> PosShellController::_finalizeCheckoutSteps(bool kickDrawer, QS
         _setFeedback(QStringLiteral("Afrekenen afgerond. ") + *kitchenNotice, true);
     else
         _setFeedback(QStringLiteral("Afrekenen afgerond."), false);
-    _showHeldDrawerNotice();
+    _releaseSaleNotices();
 }
 
-QCoro::Task<void> PosShellController::_afterFinalizedSale(QString saleIdArgument, SaleWork* work) {
+QCoro::Task<void> PosShellController::_afterFinalizedSale(QString saleIdArgument, SaleWork* work,
+                                                          std::optional<qint64> saleNoticeArgument) {
     const QString saleId = saleIdArgument;
+    const std::optional<qint64> saleNotice = saleNoticeArgument;
     auto issuing = asOutcome(_issueGiftCardsForFinalizedSale(saleId));
     const TaskOutcome<void> issued = co_await guard(this, issuing);
     if (!issued)
@@ -602,10 +608,9 @@ QCoro::Task<void> PosShellController::_afterFinalizedSale(QString saleIdArgument
              remembered.errorMessage());
     if (work)
         work->end();
-    auto printing = asOutcome(_maybePrintAutoReceipt());
-    const TaskOutcome<void> printed = co_await guard(this, printing);
-    if (!printed)
-        vlog(QStringLiteral("[PosShellController] automatische bon mislukt: ") + printed.errorMessage());
+    // The sale is recorded: its receipt prints behind the screen, which is the operator's again at once,
+    // however long the printer takes. The print reports its own end.
+    [[maybe_unused]] auto printing = _maybePrintAutoReceipt(saleNotice);
 }
 
 // ---- result view ----
@@ -647,29 +652,56 @@ QCoro::Task<void> PosShellController::finishCheckoutResult() {
     co_await resetting;
 }
 
-void PosShellController::_kickDrawerAndReport(bool holdNoticeForSale) {
+void PosShellController::_kickDrawerAndReport(bool forSale) {
     const QPointer<PosShellController> self(this);
-    const qint64 kick = ++_drawerKickNumber;
-    if (holdNoticeForSale)
-        _drawerNoticeHeldForKick = kick;
+    const std::optional<qint64> saleNotice =
+        forSale ? std::optional<qint64>(_saleNoticeNumber) : std::nullopt;
     [[maybe_unused]] auto kicking = pos_shell_controller_finalize_detail::kickDrawerQuietly(
-        _deps.cashDrawerKick.get(), _deps.locationId, [self, kick](const QString& text) {
+        _deps.cashDrawerKick.get(), _deps.locationId, [self, saleNotice](const QString& text) {
             if (!self)
                 return;
-            // Told after the sale's own notice, which would otherwise replace it unread.
-            if (self->_drawerNoticeHeldForKick == kick)
-                self->_heldDrawerNotice = text;
+            if (saleNotice)
+                self->_tellSaleNotice(*saleNotice, text, SaleNoticeKind::failure);
             else
                 self->_setFeedback(text, true);
         });
 }
 
-void PosShellController::_showHeldDrawerNotice() {
-    _drawerNoticeHeldForKick = 0;
-    if (!_heldDrawerNotice)
+void PosShellController::_tellSaleNotice(qint64 saleNotice, const QString& text, SaleNoticeKind kind) {
+    if (saleNotice != _saleNoticeNumber) {
+        if (kind == SaleNoticeKind::warning)
+            _setWarning(text);
+        else
+            _setFeedback(text, kind == SaleNoticeKind::failure);
         return;
-    const QString text = *_heldDrawerNotice;
-    _heldDrawerNotice.reset();
+    }
+    if (kind == SaleNoticeKind::failure) {
+        if (!_saleFailures.contains(text))
+            _saleFailures.append(text);
+        if (!_saleNoticesHeld)
+            _setFeedback(_saleFailures.join(QLatin1Char(' ')), true);
+        return;
+    }
+    // A failure already told stays in view.
+    if (!_saleFailures.isEmpty())
+        return;
+    if (kind == SaleNoticeKind::warning)
+        _setWarning(text);
+    else
+        _setFeedback(text, false);
+}
+
+void PosShellController::_releaseSaleNotices() {
+    if (!_saleNoticesHeld)
+        return;
+    _saleNoticesHeld = false;
+    if (_saleFailures.isEmpty())
+        return;
+    QString text = _saleFailures.join(QLatin1Char(' '));
+    // An error the sale's own notice carries (a line that reached no kitchen) is told with them.
+    if (_state.feedbackKind() == QStringLiteral("error") && _state.feedbackMessage() &&
+        !_state.feedbackMessage()->isEmpty())
+        text = *_state.feedbackMessage() + QLatin1Char(' ') + text;
     _setFeedback(text, true);
 }
 

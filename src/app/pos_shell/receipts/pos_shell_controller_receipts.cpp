@@ -9,6 +9,7 @@
 #include "app/pos_shell/receipts/queue_email_receipt.h"
 #include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "core/database/app_database.h"
+#include "core/diagnostics/pilot_diag.h"
 #include "core/printing/print_document_types.h"
 #include "core/repositories/printing/print_journal_repository.h"
 #include "services/printing/print_adapter.h"
@@ -16,12 +17,21 @@
 
 namespace venquil {
 
-QCoro::Task<void> PosShellController::_maybePrintAutoReceipt() {
+QCoro::Task<void> PosShellController::_maybePrintAutoReceipt(std::optional<qint64> saleNoticeArgument) {
+    const std::optional<qint64> saleNotice = saleNoticeArgument;
     const bool automatic = _readers.autoReceiptPrint && _readers.autoReceiptPrint();
     if (!automatic || !_state.lastReceiptPrintDocumentId())
         co_return;
-    auto printing = printLastCustomerReceipt();
-    co_await printing;
+    const QString documentId = *_state.lastReceiptPrintDocumentId();
+    auto printing = asOutcome(_printCustomerReceipt(documentId, saleNotice));
+    const TaskOutcome<std::optional<ReceiptPrintOutcome>> printed = co_await guard(this, printing);
+    if (!printed) {
+        vlog(QStringLiteral("[PosShellController] automatische bon mislukt: ") + printed.errorMessage());
+        co_return;
+    }
+    const std::optional<ReceiptPrintOutcome> outcome = printed.value();
+    if (outcome && !outcome->printed)
+        Q_EMIT automaticReceiptNotPrinted(documentId, outcome->failedPrinterLabel.value_or(QString()));
 }
 
 QCoro::Task<std::optional<ReceiptPrintOutcome>> PosShellController::printLastCustomerReceipt() {
@@ -40,15 +50,33 @@ QCoro::Task<std::optional<ReceiptPrintOutcome>> PosShellController::printLastCus
 QCoro::Task<std::optional<ReceiptPrintOutcome>>
 PosShellController::printCustomerReceipt(QString documentIdArgument) {
     const QString id = documentIdArgument;
+    auto printing = _printCustomerReceipt(id, std::nullopt);
+    const std::optional<ReceiptPrintOutcome> outcome = co_await guard(this, printing);
+    co_return outcome;
+}
+
+QCoro::Task<std::optional<ReceiptPrintOutcome>>
+PosShellController::_printCustomerReceipt(QString documentIdArgument,
+                                          std::optional<qint64> saleNoticeArgument) {
+    const QString id = documentIdArgument;
+    const std::optional<qint64> saleNotice = saleNoticeArgument;
+    const auto tell = [this, saleNotice](const QString& text, SaleNoticeKind kind) {
+        if (saleNotice)
+            _tellSaleNotice(*saleNotice, text, kind);
+        else if (kind == SaleNoticeKind::warning)
+            _setWarning(text);
+        else
+            _setFeedback(text, kind == SaleNoticeKind::failure);
+    };
     // No busy mark: a spooler may take its whole bound, and the operator sells on meanwhile.
     update({.clearError = true});
-    _setFeedback(receiptPrintingFeedback(), false);
+    tell(receiptPrintingFeedback(), SaleNoticeKind::info);
     auto reprinting = asOutcome(reprintStoredDocument(_deps, _metadata(), id));
     const TaskOutcome<std::optional<QString>> reprinted = co_await guard(this, reprinting);
     if (!reprinted) {
         const QString text = posShellFriendlyErrorMessage(reprinted.errorMessage());
         update({.errorMessage = text});
-        _setFeedback(text, true);
+        tell(text, SaleNoticeKind::failure);
         co_return std::nullopt;
     }
     const std::optional<QString> status = reprinted.value();
@@ -64,10 +92,9 @@ PosShellController::printCustomerReceipt(QString documentIdArgument) {
         feedback = co_await guard(this, describing);
         held = feedback == receiptHeldInQueueFeedback();
     }
-    if (held)
-        _setWarning(feedback);
-    else
-        _setFeedback(feedback, !printed && !underWay);
+    tell(feedback, held                    ? SaleNoticeKind::warning
+                   : !printed && !underWay ? SaleNoticeKind::failure
+                                           : SaleNoticeKind::info);
     auto refreshing = _refreshPrintJournalOnly();
     co_await guard(this, refreshing);
     ReceiptPrintOutcome result{printed || underWay, std::nullopt};

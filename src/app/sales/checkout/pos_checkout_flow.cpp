@@ -71,6 +71,10 @@ bool checkoutDismissAllowed(const PosShellState& state) {
     return !state.isBusy() && !isElectronicPaymentRunning(state.electronicPaymentPhase());
 }
 
+bool checkoutOutsideTapWaits(const PosShellState& state, bool saleWorkRunning) {
+    return (state.isBusy() || saleWorkRunning) && !isElectronicPaymentRunning(state.electronicPaymentPhase());
+}
+
 std::optional<QString> checkoutPaidNotFinishedText(const PosShellState& state) {
     const bool cash = state.checkoutCompletedCashExcessCents() > 0 &&
                       state.checkoutCashOverpaymentResolution().value_or(QString()).trimmed().isEmpty();

@@ -57,6 +57,10 @@ std::optional<QString> firstFailedCardAttemptId(const QList<PosPaymentAttemptVie
 // Whether the operator may dismiss the checkout (close button, a tap outside): not while the controller is
 // busy or a card payment is starting, waiting or verifying.
 bool checkoutDismissAllowed(const PosShellState& state);
+// Whether a tap outside the panel waits for the checkout's work to end instead of acting now: while the
+// controller is busy or the sale is being paid or finalized (`saleWorkRunning`), but not while a card payment
+// is starting, waiting or verifying (such a tap is refused).
+bool checkoutOutsideTapWaits(const PosShellState& state, bool saleWorkRunning);
 
 // What the opened checkout says when payments already made cover the bill with an excess nobody chose for
 // (a stop came between the payment and the sale): that the sale is paid and which choice finishes it. None

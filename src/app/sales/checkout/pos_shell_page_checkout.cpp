@@ -9,6 +9,7 @@
 #include "app/pos_shell/session/pos_shell_session.h"
 #include "app/sales/checkout/pos_checkout_flow.h"
 #include "app/sales/checkout/pos_checkout_methods.h"
+#include "app/sales/checkout/pos_printer_error_dialog.h"
 #include "app/sales/products/pos_product_tile_at.h"
 #include "core/domain/catalogue/payment_method_entry.h"
 #include "core/environment/venquil_environment.h"
@@ -164,6 +165,9 @@ void PosShellPageState::_closeCheckoutPanel() {
         return;
     _checkoutPanelOpen = false;
     disconnect(_checkoutStateLink);
+    _pendingCheckoutOutsideTap.reset();
+    if (_pendingCheckoutTapWatch)
+        _pendingCheckoutTapWatch->stop();
     _checkoutQuickMethod.reset();
     _checkoutQuickProvider.reset();
     _checkoutBuzzerNumber.reset();
@@ -211,6 +215,18 @@ void PosShellPageState::_onCheckoutOutsideTap() {
 void PosShellPageState::_onCheckoutOutsideTapAt(double x, double y) {
     if (!isAlive() || !_checkoutPanelOpen)
         return;
+    if (checkoutOutsideTapWaits(shellState(), controller().saleWorkRunning())) {
+        // "Contant" was just tapped: the tap beside the panel counts once the sale is finalized.
+        _pendingCheckoutOutsideTap = QPointF(x, y);
+        if (!_pendingCheckoutTapWatch) {
+            _pendingCheckoutTapWatch = new QTimer(this);
+            _pendingCheckoutTapWatch->setInterval(30);
+            connect(_pendingCheckoutTapWatch, &QTimer::timeout, this,
+                    &PosShellPageState::_actOnPendingCheckoutTap);
+        }
+        _pendingCheckoutTapWatch->start();
+        return;
+    }
     auto* host = qobject_cast<QQuickItem*>(_checkoutDialogHost.data());
     QQuickWindow* window = host ? host->window() : nullptr;
     if (window && shellState().checkoutResultVisible() && checkoutDismissAllowed(shellState())) {
@@ -221,6 +237,22 @@ void PosShellPageState::_onCheckoutOutsideTapAt(double x, double y) {
         }
     }
     _onCheckoutOutsideTap();
+}
+
+void PosShellPageState::_actOnPendingCheckoutTap() {
+    if (!isAlive() || !_checkoutPanelOpen || !_pendingCheckoutOutsideTap) {
+        _pendingCheckoutOutsideTap.reset();
+        if (_pendingCheckoutTapWatch)
+            _pendingCheckoutTapWatch->stop();
+        return;
+    }
+    if (checkoutOutsideTapWaits(shellState(), controller().saleWorkRunning()))
+        return;
+    const QPointF at = *_pendingCheckoutOutsideTap;
+    _pendingCheckoutOutsideTap.reset();
+    if (_pendingCheckoutTapWatch)
+        _pendingCheckoutTapWatch->stop();
+    _onCheckoutOutsideTapAt(at.x(), at.y());
 }
 
 void PosShellPageState::_onCheckoutResultAction(const QString& action) {
@@ -290,6 +322,21 @@ QCoro::Task<void> PosShellPageState::_printReceiptAndHandleFailure() {
         co_return;
     auto handling = _showPrinterErrorDialogIfNeeded(outcome, [self, documentId] {
         return pos_shell_page_checkout_detail::printReceiptAgain(self, documentId);
+    });
+    co_await handling;
+}
+
+QCoro::Task<void> PosShellPageState::_handleAutomaticReceiptFailure(QString documentIdArgument,
+                                                                    QString printerLabelArgument) {
+    const QString documentId = documentIdArgument;
+    const QString printerLabel = printerLabelArgument;
+    if (!isAlive() || _isKioskModus() || printerErrorDialog().isOpen())
+        co_return;
+    const QPointer<PosShellPageState> self(this);
+    const ReceiptPrintOutcome outcome{false, printerLabel.isEmpty() ? std::nullopt
+                                                                    : std::optional<QString>(printerLabel)};
+    auto handling = _showPrinterErrorDialogIfNeeded(outcome, [self, documentId] {
+        return pos_shell_page_checkout_detail::printReceiptAgain(self, std::optional<QString>(documentId));
     });
     co_await handling;
 }

@@ -789,6 +789,23 @@ void PosShellPageState::_updateKioskScreensaverConfig(const QString& json) {
     Q_EMIT pageChanged();
 }
 
+void PosShellPageState::_applySavedScreensaverConfig(const QString& json) {
+    if (!isAlive())
+        return;
+    _updateKioskScreensaverConfig(json);
+    const PosScreensaverChoice choice =
+        posKiesScreensaver(_screensaverConfig, json, session()->settings().localDeviceSettings().deviceType);
+    if (!choice.startIdleTimer) {
+        // Switched off: no screensaver comes any more.
+        if (_kioskIdleTimer)
+            _kioskIdleTimer->stop();
+        return;
+    }
+    // The new delay counts from now (a screensaver on the screen stays until it is touched).
+    if (!_screensaverVisible)
+        _startKioskIdleTimer();
+}
+
 void PosShellPageState::_startKioskIdleTimer() {
     if (!isAlive())
         return;

@@ -70,6 +70,12 @@ void PosShellPageState::attachSession(PosShellSession* session) {
         [this] { _openPrintManagement(); });
     _backoffice->setNetworkSetup([this] { _openNetworkSetup(); });
     refreshReceiptPrinterConfigured(session);
+    connect(&session->settings(), &VenquilSettingsProviders::screensaverConfigSaved, this,
+            [this](const QString& json) { _applySavedScreensaverConfig(json); });
+    connect(&session->controller(), &PosShellController::automaticReceiptNotPrinted, this,
+            [this](const QString& documentId, const QString& printerLabel) {
+                [[maybe_unused]] auto handling = _handleAutomaticReceiptFailure(documentId, printerLabel);
+            });
 }
 
 QObject* PosShellPageState::backofficeObject() const {

@@ -22,9 +22,11 @@
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
+#include <QPointF>
 #include <QPointer>
 #include <QQmlParserStatus>
 #include <QString>
+#include <QTimer>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -211,6 +213,8 @@ public:
     QCoro::Task<void> _rehydratePinPrefsFromDrift();
     // The screensaver parts the hydration needs.
     void _updateKioskScreensaverConfig(const QString& json);
+    // Saved screensaver settings, applied at once: the new delay restarts the idle timer, off stops it.
+    void _applySavedScreensaverConfig(const QString& json);
     void _startKioskIdleTimer();
     Q_INVOKABLE void _dismissScreensaver();
     // Step 8 of the chain: settles interrupted card payments (those the program's start settled first) and
@@ -429,6 +433,9 @@ public:
     QCoro::Task<void> _promptEmailLastReceiptFlow();
     // Prints the last receipt again and offers retries while it fails (no operator check).
     QCoro::Task<void> _printReceiptAndHandleFailure();
+    // A sale's automatic receipt that did not print: the printer error dialog, whose retry prints that
+    // receipt again (not in the kiosk, and not beside an error dialog already open).
+    QCoro::Task<void> _handleAutomaticReceiptFailure(QString documentId, QString printerLabel);
     // The checkout panel is shown (PosCheckoutLayer follows it); a new number for every opened panel.
     Q_PROPERTY(bool checkoutPanelOpen READ checkoutPanelOpen NOTIFY checkoutPanelChanged)
     Q_PROPERTY(int checkoutPanelNumber READ checkoutPanelNumber NOTIFY checkoutPanelChanged)
@@ -444,7 +451,9 @@ public:
     // A tap on the dimmed area: closes the panel (and ends a shown result), not while busy or paying.
     Q_INVOKABLE void _onCheckoutOutsideTap();
     // A tap outside the panel at a point of the window: over a held result ("Print bon"), a tap on a product
-    // tile under it closes the result and rings the product up for the next sale; elsewhere as above.
+    // tile under it closes the result and rings the product up for the next sale; elsewhere as above. A tap
+    // while the checkout is busy (the sale being paid or finalized, no card payment running) is kept and
+    // acts once the work ended, so it is not lost.
     Q_INVOKABLE void _onCheckoutOutsideTapAt(double x, double y);
     // The result view's buttons: "print", "email" (both keep the result open), "close"; "hold" when a receipt
     // action is pressed, so the result does not end before the release.
@@ -934,6 +943,11 @@ private:
     std::optional<QString> _checkoutQuickProvider;
     QMetaObject::Connection _checkoutStateLink;
     QPointer<QObject> _checkoutDialogHost;
+    // A tap outside the panel that came while the checkout was busy, where it fell; acted on when free.
+    std::optional<QPointF> _pendingCheckoutOutsideTap;
+    QPointer<QTimer> _pendingCheckoutTapWatch;
+    // Acts on the kept tap once the checkout is free.
+    void _actOnPendingCheckoutTap();
     // ==== end of checkout block ====
 
     // ==== Checkout parts block (pos_shell_page_checkout_parts.cpp) ====

@@ -10,7 +10,10 @@
 #include "core/repositories/device/local_pos_presentation_prefs_repository.h"
 #include "core/repositories/device/pos_local_kv_repository.h"
 #include "core/repositories/printing/print_routing_settings_repository.h"
+#include "core/settings/kiosk_screensaver_config.h"
 #include "core/settings/klantdisplay_reclame_config.h"
+#include "services/runtime/task_outcome.h"
+#include "services/settings/venquil_settings_mutation_service.h"
 #include "support/qstring_print.h"
 
 #include <QTest>
@@ -208,6 +211,36 @@ TEST_F(PosPreferenceHydrationTest, TheIdleTimerShowsTheScreensaverNeverOverADial
     page._updateKioskScreensaverConfig(QStringLiteral(R"({"inactivitySeconds":120})"));
     EXPECT_EQ(page.kioskIdleTimerIntervalMs(), 300'000);
     EXPECT_EQ(page.screensaverConfig().inactivitySeconds, 120);
+}
+
+// A new delay saved in the settings ("Verschijnt na (minuten)") counts on the running page at once, from the
+// save on, without a restart; switched off, no screensaver comes.
+TEST_F(PosPreferenceHydrationTest, ASavedScreensaverDelayAppliesAtOnce) {
+    reg.signIn();
+    ASSERT_TRUE(
+        reg.waitUntil([&] { return reg.session->settings().settings().permissions.canChangeSettings; }));
+    PosShellPageState page(*reg.session, false);
+    VenquilSettingsMutationService& settings = reg.session->settingsMutation();
+    // The save's error text, empty when it was stored.
+    const auto save = [&settings](const KioskScreensaverConfig& saved) -> QCoro::Task<QString> {
+        auto saving = asOutcome(settings.setScreensaverConfig(saved.toJson()));
+        const TaskOutcome<void> stored = co_await saving;
+        co_return stored ? QString() : stored.errorMessage();
+    };
+    KioskScreensaverConfig config;
+    config.enabled = true;
+    for (const int minutes : {5, 1, 60}) {
+        SCOPED_TRACE(minutes);
+        config.inactivitySeconds = minutes * 60;
+        ASSERT_EQ(QCoro::waitFor(save(config)), QString());
+        EXPECT_TRUE(page.kioskIdleTimerActive());
+        EXPECT_EQ(page.kioskIdleTimerIntervalMs(), minutes * 60'000);
+        EXPECT_EQ(page.screensaverConfig().inactivitySeconds, minutes * 60);
+    }
+    config.enabled = false;
+    ASSERT_EQ(QCoro::waitFor(save(config)), QString());
+    EXPECT_FALSE(page.kioskIdleTimerActive());
+    EXPECT_FALSE(page.screensaverVisible());
 }
 
 } // namespace pos_preference_hydration_test
