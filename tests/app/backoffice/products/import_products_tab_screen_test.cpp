@@ -440,8 +440,9 @@ TEST_F(ImportProductsTabScreenTest, TheFileDialogOpensInTheFolderOfTheLastFile) 
         QObject* dialog = screen.findObject(QStringLiteral("import-file-dialog"));
         ASSERT_NE(dialog, nullptr);
         ASSERT_TRUE(dialog->setProperty("currentFolder", QUrl::fromLocalFile(folder)));
-        ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("fileDialogDelegate0")); }));
-        ASSERT_TRUE(screen.click(QStringLiteral("fileDialogDelegate0")));
+        // The folder's listing loads on its own thread and may replace its first delegate meanwhile: a
+        // click that found no delegate clicked nothing, so it is tried again.
+        ASSERT_TRUE(screen.waitFor([&] { return screen.click(QStringLiteral("fileDialogDelegate0")); }));
         ASSERT_TRUE(QMetaObject::invokeMethod(dialog, "accept"));
         ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("import-step-2")); }))
             << dialog->property("selectedFile").toUrl().toString().toStdString();
