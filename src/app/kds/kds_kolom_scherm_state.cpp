@@ -22,11 +22,18 @@ void KdsKaartVenster::setSourceModel(QAbstractItemModel* source) {
     QSortFilterProxyModel::setSourceModel(source);
     if (!source)
         return;
-    // After the proxy's own handling of the same signals.
-    _bron.push_back(
-        connect(source, &QAbstractItemModel::rowsInserted, this, [this] { indexenVerschoven(); }));
-    _bron.push_back(connect(source, &QAbstractItemModel::rowsRemoved, this, [this] { indexenVerschoven(); }));
-    _bron.push_back(connect(source, &QAbstractItemModel::rowsMoved, this, [this] { indexenVerschoven(); }));
+    // After the proxy's own handling of the same signals, which keeps the rows it had and filters only the
+    // new ones: the rows that moved into or out of the window by a removal, an insertion or a move ahead of
+    // them are filtered again.
+    _bron.push_back(connect(source, &QAbstractItemModel::rowsInserted, this, [this] { rijenVerschoven(); }));
+    _bron.push_back(connect(source, &QAbstractItemModel::rowsRemoved, this, [this] { rijenVerschoven(); }));
+    _bron.push_back(connect(source, &QAbstractItemModel::rowsMoved, this, [this] { rijenVerschoven(); }));
+    _bron.push_back(connect(source, &QAbstractItemModel::layoutChanged, this, [this] { rijenVerschoven(); }));
+}
+
+void KdsKaartVenster::rijenVerschoven() {
+    invalidateFilter();
+    indexenVerschoven();
 }
 
 void KdsKaartVenster::setVenster(int eerste, int laatste) {

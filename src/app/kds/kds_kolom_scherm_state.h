@@ -24,7 +24,8 @@
 namespace venquil {
 
 // The rows of the cards to build: those of the source's rows from `eerste` to `laatste`, each with its row
-// in the source as role "kaartIndex".
+// in the source as role "kaartIndex". Always the rows at those indexes now, also after rows of the source
+// came, went or moved.
 class KdsKaartVenster : public QSortFilterProxyModel {
     Q_OBJECT
 
@@ -43,6 +44,8 @@ protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
 
 private:
+    // Rows of the source came, went or moved: the window holds the rows now at its indexes.
+    void rijenVerschoven();
     // The source rows moved: the rows built tell their new place.
     void indexenVerschoven();
 
