@@ -279,6 +279,17 @@ QVariantList KdsKolomSchermState::links() const {
     return list;
 }
 
+int KdsKolomSchermState::linksAantal() const {
+    const auto begin = _plaatsing.kolom.begin();
+    return static_cast<int>(std::lower_bound(begin, begin + geplaatst(), _eersteZichtbaar) - begin);
+}
+
+int KdsKolomSchermState::rechtsEerste() const {
+    const auto begin = _plaatsing.kolom.begin();
+    return static_cast<int>(
+        std::upper_bound(begin, begin + geplaatst(), _eersteZichtbaar + opScherm() - 1) - begin);
+}
+
 QVariantList KdsKolomSchermState::rechts() const {
     QVariantList list;
     for (int index : strook().rechts)

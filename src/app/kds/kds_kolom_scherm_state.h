@@ -83,6 +83,11 @@ class KdsKolomSchermState : public QObject {
     // Card indexes behind the strip's left and right button.
     Q_PROPERTY(QVariantList links READ links NOTIFY changed)
     Q_PROPERTY(QVariantList rechts READ rechts NOTIFY changed)
+    // The same as counts: the left group is the cards 0 .. linksAantal - 1, the right one the cards from
+    // rechtsEerste on (the cards run through the columns in their order).
+    Q_PROPERTY(int linksAantal READ linksAantal NOTIFY changed)
+    Q_PROPERTY(int rechtsEerste READ rechtsEerste NOTIFY changed)
+    Q_PROPERTY(int rechtsAantal READ rechtsAantal NOTIFY changed)
     // The cards' rows (optional): their count and the estimated heights of the cards not yet built.
     Q_PROPERTY(QAbstractItemModel* kaarten READ kaarten WRITE setKaarten NOTIFY kaartenChanged)
     // The rows of the cards to build now.
@@ -116,6 +121,9 @@ public:
     int eersteZichtbareKolom() const { return _eersteZichtbaar; }
     QVariantList links() const;
     QVariantList rechts() const;
+    int linksAantal() const;
+    int rechtsEerste() const;
+    int rechtsAantal() const { return geplaatst() - rechtsEerste(); }
     const KdsKolomPlaatsing& plaatsing() const { return _plaatsing; }
     QAbstractItemModel* kaarten() const { return _kaarten; }
     void setKaarten(QAbstractItemModel* kaarten);
@@ -148,6 +156,8 @@ private:
     void plaatsingGewijzigd();
     void plaats();
     KdsKolomStrook strook() const;
+    // The cards counted that the placement has a column for.
+    int geplaatst() const { return std::min(_aantal, static_cast<int>(_plaatsing.kolom.size())); }
     void werkVensterBij();
     // The rows of the source changed: the heights follow their rows.
     void rijenIngevoegd(int eerste, int laatste);

@@ -371,8 +371,20 @@ void KdsShellPageState::requestRedraw() {
         _redrawPending = true;
         return;
     }
-    redraw();
-    _redrawThrottle.start();
+    // The changes of one turn of the event loop (every line of a bump, a ticket and its bell) are drawn
+    // together once that turn is done.
+    if (_redrawQueued)
+        return;
+    _redrawQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!_redrawQueued)
+                return;
+            redraw();
+            _redrawThrottle.start();
+        },
+        Qt::QueuedConnection);
 }
 
 void KdsShellPageState::tick() {
@@ -387,6 +399,7 @@ void KdsShellPageState::tick() {
 
 void KdsShellPageState::redraw() {
     _redrawPending = false;
+    _redrawQueued = false;
     _now = clock().nowUtc().toLocalTime();
     const KitchenOrderList orders = currentOrders();
     _zichtbaarNaarTijd = kdsZichtbaarheidVolgtDeTijd(orders, _now);

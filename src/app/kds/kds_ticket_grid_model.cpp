@@ -109,14 +109,7 @@ void KdsTicketGridModel::setFrame(KdsGridFrame frame) {
 void KdsTicketGridModel::setNow(const QDateTime& now) {
     _frame.now = now;
     ++_version;
-    const int warn = kdsWarnSeconds(_frame.settings);
-    const int late = kdsLateSeconds(_frame.settings);
-    std::vector<QVariantMap> klokken;
-    klokken.reserve(_frame.visible.size());
-    for (const KitchenOrder& order : _frame.visible)
-        klokken.push_back(kdsOrderCardKlok(order.createdAt, now, warn, late,
-                                           _frame.flashing.contains(order.kitchenOrderId)));
-    _cardRows->setKlokken(std::move(klokken));
+    _cardRows->setMoment(now, kdsWarnSeconds(_frame.settings), kdsLateSeconds(_frame.settings));
     Q_EMIT versionChanged();
 }
 
@@ -141,19 +134,21 @@ void KdsTicketGridModel::refreshCards() {
     const std::optional<double> limit = std::isfinite(_kaartMaxHoogte) && _kaartMaxHoogte > 0
                                             ? std::optional<double>(_kaartMaxHoogte)
                                             : std::nullopt;
-    QHash<QString, CardBuilt> built;
-    built.reserve(static_cast<qsizetype>(_frame.visible.size()));
+    // The cards are kept in place: a redraw touches the cards that changed, came or went.
+    ++_builtRound;
     std::vector<KdsCardRow> rows;
     rows.reserve(_frame.visible.size());
     QSet<QString> changedViews;
     for (const KitchenOrder& order : _frame.visible) {
         const QString& id = order.kitchenOrderId;
         const bool isNew = _frame.flashing.contains(id);
-        CardBuilt card;
-        const auto found = _built.find(id);
-        if (!everyCard && found != _built.end() && found->isNew == isNew && found->order == order) {
-            card = std::move(*found);
-        } else {
+        auto found = _built.find(id);
+        const bool fresh = found == _built.end();
+        if (fresh)
+            found = _built.insert(id, CardBuilt{});
+        CardBuilt& card = *found;
+        card.round = _builtRound;
+        if (fresh || everyCard || card.isNew != isNew || !(card.order == order)) {
             card.order = order;
             card.isNew = isNew;
             card.view = kdsOrderCardView(kdsGridCardInputs(_frame, order, _kaartBreedte, limit, _dark));
@@ -162,10 +157,12 @@ void KdsTicketGridModel::refreshCards() {
             changedViews.insert(id);
         }
         rows.push_back(
-            KdsCardRow{id, card.view, kdsOrderCardKlok(order.createdAt, _frame.now, warn, late, isNew)});
-        built.insert(id, std::move(card));
+            KdsCardRow{.orderId = id, .view = card.view, .createdAt = order.createdAt, .isNew = isNew});
     }
-    _built = std::move(built);
+    if (static_cast<std::size_t>(_built.size()) > _frame.visible.size())
+        _built.removeIf([round = _builtRound](const auto& entry) { return entry.value().round != round; });
+    // The new rows read their clocks at the new moment, the others with one change of them all.
+    _cardRows->setMoment(_frame.now, warn, late);
     _cardRows->setRows(std::move(rows), changedViews);
 }
 
@@ -315,14 +312,11 @@ QString kdsCardContentKey(const QVariantMap& view) {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex());
 }
 
-QVariant KdsTicketGridModel::urgentieVoor(const QVariantList& indexes) const {
+QVariant KdsTicketGridModel::urgentieVan(int eerste, int aantal) const {
     std::vector<const KitchenOrder*> orders;
-    for (const QVariant& value : indexes) {
-        bool ok = false;
-        const int index = value.toInt(&ok);
-        if (ok && index >= 0 && index < cardCount())
-            orders.push_back(&_frame.visible[static_cast<std::size_t>(index)]);
-    }
+    const int tot = std::min(cardCount(), eerste + std::max(0, aantal));
+    for (int index = std::max(0, eerste); index < tot; ++index)
+        orders.push_back(&_frame.visible[static_cast<std::size_t>(index)]);
     return kds_ticket_grid_model_detail::colourOrNull(
         kdsUrgentieVan(orders, _frame.now, kdsWarnSeconds(_frame.settings), kdsLateSeconds(_frame.settings)));
 }

@@ -33,7 +33,8 @@ class KdsService;
 
 // What the page hands the grid at each redraw.
 struct KdsGridFrame {
-    std::vector<KitchenOrder> visible; // oldest first
+    // Oldest first; shared with the page's own list (handing it on copies no order).
+    KitchenOrderList visible;
     QDateTime now;
     std::optional<KdsSettingsView> settings;
     // Changes with every new settings view; the cards are built again when it does.
@@ -190,8 +191,8 @@ public:
     // The view of the card at `index` for the column width and height the columns chose (a complete view of
     // no order outside the cards).
     Q_INVOKABLE QVariantMap cardView(int index, double width, double maxHeight) const;
-    // The urgency colour of the cards at these indexes, or null.
-    Q_INVOKABLE QVariant urgentieVoor(const QVariantList& indexes) const;
+    // The urgency colour of the cards eerste .. eerste + aantal - 1, or null.
+    Q_INVOKABLE QVariant urgentieVan(int eerste, int aantal) const;
     Q_INVOKABLE QString bonnenAantal(int count) const;
     // The full-ticket dialog's size on a screen of this size.
     Q_INVOKABLE QSizeF fullTicketSize(double screenWidth, double screenHeight) const;
@@ -286,8 +287,11 @@ private:
         KitchenOrder order;
         bool isNew = false;
         QVariantMap view;
+        // The redraw that last had this card.
+        quint64 round = 0;
     };
     QHash<QString, CardBuilt> _built;
+    quint64 _builtRound = 0;
     // The inputs all cards share, as they were when the cards were built.
     QByteArray _builtSignature;
     double _kaartBreedte = 336;

@@ -111,6 +111,19 @@ private:
     QDateTime now() const;
     void log(const QString& message) const;
 
+    // The changes of one command publish the order list once, when the command is done: a bump of a
+    // ticket of five lines is one new list, not five.
+    class PublishOnce {
+    public:
+        explicit PublishOnce(KitchenEngine& engine) : _engine(engine) { ++_engine._publishHeld; }
+        ~PublishOnce();
+        PublishOnce(const PublishOnce&) = delete;
+        PublishOnce& operator=(const PublishOnce&) = delete;
+
+    private:
+        KitchenEngine& _engine;
+    };
+
     const KitchenOrder* find(const QString& orderId) const;
     void put(const KitchenOrder& order);
     void publishAll();
@@ -150,6 +163,8 @@ private:
 
     KitchenBroadcast<KitchenOrderList> _ordersStream;
     KitchenBroadcast<KitchenOrder> _newOrderStream;
+    int _publishHeld = 0;
+    bool _publishPending = false;
     PersistOrderCallback _persistOrderCallback;
     PersistEventCallback _persistEventCallback;
     QString _actor = QStringLiteral("kds");

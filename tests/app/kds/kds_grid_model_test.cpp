@@ -245,8 +245,9 @@ TEST(KdsGridModelCards, InputsFollowTheSettingsAndTheFullTicketIsReadOnly) {
     EXPECT_EQ(k.grid.kolommen(), 4);
     EXPECT_EQ(k.grid.bonnenAantal(2), "2 tickets");
     // The urgency of the first card (500 s, warn 300) is orange; the young one alone has none.
-    EXPECT_EQ(k.grid.urgentieVoor({0, 1}).value<QColor>(), QColor::fromRgba(0xFFEF6C00));
-    EXPECT_FALSE(k.grid.urgentieVoor({1}).isValid());
+    EXPECT_EQ(k.grid.urgentieVan(0, 2).value<QColor>(), QColor::fromRgba(0xFFEF6C00));
+    EXPECT_FALSE(k.grid.urgentieVan(1, 1).isValid());
+    EXPECT_FALSE(k.grid.urgentieVan(0, 0).isValid());
 
     // The serving modes drop the grid's filter (and so the full-ticket action).
     view.bumpMode = QStringLiteral("pass");
