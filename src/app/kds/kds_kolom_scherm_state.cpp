@@ -286,8 +286,8 @@ int KdsKolomSchermState::linksAantal() const {
 
 int KdsKolomSchermState::rechtsEerste() const {
     const auto begin = _plaatsing.kolom.begin();
-    return static_cast<int>(
-        std::upper_bound(begin, begin + geplaatst(), _eersteZichtbaar + opScherm() - 1) - begin);
+    return static_cast<int>(std::upper_bound(begin, begin + geplaatst(), _eersteZichtbaar + opScherm() - 1) -
+                            begin);
 }
 
 QVariantList KdsKolomSchermState::rechts() const {
