@@ -22,7 +22,7 @@ QVariant KdsCardRows::data(const QModelIndex& index, int role) const {
     case orderIdRole:
         return row.orderId;
     case viewRole:
-        return row.view;
+        return row.view.isEmpty() && _viewBron ? _viewBron(row.orderId) : row.view;
     case klokRole:
         return klokVan(row);
     case hoogteSchattingRole:

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <functional>
 #include <vector>
 
 namespace venquil {
@@ -55,12 +56,17 @@ public:
     void setMoment(const QDateTime& now, int warnSeconds, int lateSeconds);
     // The same with ids alone.
     void setIds(const QStringList& ids);
+    // Where the view of a row given without one comes from when it is read (the grid keeps only the views
+    // read lately, so that a card far off screen holds no view).
+    using ViewBron = std::function<QVariantMap(const QString& orderId)>;
+    void setViewBron(ViewBron bron) { _viewBron = std::move(bron); }
     QStringList ids() const;
 
 private:
     QVariantMap klokVan(const KdsCardRow& row) const;
 
     std::vector<KdsCardRow> _rows;
+    ViewBron _viewBron;
     QDateTime _now;
     int _warnSeconds = 480;
     int _lateSeconds = 720;

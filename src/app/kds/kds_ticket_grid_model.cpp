@@ -95,7 +95,42 @@ KdsOrderCardInputs kdsFullTicketCardInputs(const KdsGridFrame& frame, const Kitc
     return inputs;
 }
 
-KdsTicketGridModel::KdsTicketGridModel(QObject* parent) : QObject(parent), _cardRows(new KdsCardRows(this)) {}
+KdsTicketGridModel::KdsTicketGridModel(QObject* parent) : QObject(parent), _cardRows(new KdsCardRows(this)) {
+    // The rows are the grid's own: they live no longer than it.
+    _cardRows->setViewBron([this](const QString& orderId) { return viewOf(orderId); });
+}
+
+QVariantMap KdsTicketGridModel::viewOf(const QString& orderId) {
+    const auto found = _built.find(orderId);
+    if (found == _built.end())
+        return {};
+    CardBuilt& card = *found;
+    if (card.view.isEmpty()) {
+        const std::optional<double> limit = std::isfinite(_kaartMaxHoogte) && _kaartMaxHoogte > 0
+                                                ? std::optional<double>(_kaartMaxHoogte)
+                                                : std::nullopt;
+        KdsOrderCardInputs inputs = kdsGridCardInputs(_frame, card.order, _kaartBreedte, limit, _dark);
+        inputs.isNew = card.isNew;
+        card.view = kdsOrderCardView(inputs);
+        card.view.insert(QStringLiteral("contentKey"), kdsCardContentKey(card.view));
+        ++_cardViewsBuilt;
+    }
+    keepView(orderId, card);
+    return card.view;
+}
+
+void KdsTicketGridModel::keepView(const QString& orderId, CardBuilt& card) {
+    card.keptAt = ++_keepSerial;
+    _viewsKept.emplace_back(orderId, card.keptAt);
+    while (_viewsKept.size() > kViewsKept) {
+        const auto [id, serial] = _viewsKept.front();
+        _viewsKept.pop_front();
+        const auto found = _built.find(id);
+        // A view read again since is kept by its later entry.
+        if (found != _built.end() && found->keptAt == serial)
+            found->view = QVariantMap();
+    }
+}
 
 void KdsTicketGridModel::setFrame(KdsGridFrame frame) {
     _frame = std::move(frame);
@@ -153,11 +188,16 @@ void KdsTicketGridModel::refreshCards() {
             card.isNew = isNew;
             card.view = kdsOrderCardView(kdsGridCardInputs(_frame, order, _kaartBreedte, limit, _dark));
             card.view.insert(QStringLiteral("contentKey"), kdsCardContentKey(card.view));
+            card.hoogteSchatting = kdsKaartHoogteSchatting(card.view);
             ++_cardViewsBuilt;
+            keepView(id, card);
             changedViews.insert(id);
         }
-        rows.push_back(
-            KdsCardRow{.orderId = id, .view = card.view, .createdAt = order.createdAt, .isNew = isNew});
+        // The row reads its view from the card when a card is built for it.
+        rows.push_back(KdsCardRow{.orderId = id,
+                                  .hoogteSchatting = card.hoogteSchatting,
+                                  .createdAt = order.createdAt,
+                                  .isNew = isNew});
     }
     if (static_cast<std::size_t>(_built.size()) > _frame.visible.size())
         _built.removeIf([round = _builtRound](const auto& entry) { return entry.value().round != round; });

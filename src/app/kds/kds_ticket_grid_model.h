@@ -23,7 +23,9 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+#include <deque>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace venquil {
@@ -286,12 +288,23 @@ private:
     struct CardBuilt {
         KitchenOrder order;
         bool isNew = false;
+        // Empty once let go (see _viewsKept).
         QVariantMap view;
+        double hoogteSchatting = 0;
         // The redraw that last had this card.
         quint64 round = 0;
+        // When its view was last built or read.
+        quint64 keptAt = 0;
     };
+    // The view of a card's row, built again when it was let go.
+    QVariantMap viewOf(const QString& orderId);
+    // Keeps the card's view among the latest ones; the oldest beyond kViewsKept is let go.
+    void keepView(const QString& orderId, CardBuilt& card);
+    static constexpr std::size_t kViewsKept = 256;
     QHash<QString, CardBuilt> _built;
     quint64 _builtRound = 0;
+    std::deque<std::pair<QString, quint64>> _viewsKept;
+    quint64 _keepSerial = 0;
     // The inputs all cards share, as they were when the cards were built.
     QByteArray _builtSignature;
     double _kaartBreedte = 336;
