@@ -1,7 +1,8 @@
 // The ticket grid on screen over a real kitchen engine: eight tickets placed top to bottom in columns as the
 // column layout says, a very long ticket held to the column's height with its lines scrolling inside, taps on
 // lines in every bump mode, the line menu with the partial-ready dialog, the full-ticket dialog, the totals
-// panel with the take-quantity keypad, and screenshots in light and dark.
+// panel with the take-quantity keypad, screenshots in light and dark, and the cards built after bumps,
+// recalls and tickets sorted in ahead.
 
 #include "app/kds/kds_kolom_scherm_state.h"
 #include "app/kds/kds_test_orders.h"
