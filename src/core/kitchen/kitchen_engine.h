@@ -72,8 +72,8 @@ public:
     // pieces that were not found.
     int annuleerBronRegels(const QString& key, int count);
 
-    // Streams: every change publishes allOrders(); orders that need the kitchen's attention go to
-    // newOrderStream.
+    // Streams: every change publishes allOrders() (a screen command once, when all its changes are made);
+    // orders that need the kitchen's attention go to newOrderStream.
     KitchenStream<KitchenOrderList>& ordersStream() { return _ordersStream; }
     KitchenStream<KitchenOrder>& newOrderStream() { return _newOrderStream; }
     // Every order in memory, in arrival order.
