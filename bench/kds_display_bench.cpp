@@ -2,14 +2,17 @@
 //
 // Model: one more plain ESC/POS ticket read by the intake (KitchenPayloadReader), taken by the kitchen engine
 // and drawn into the ticket grid's model (split, frame, card rows), as the page does at each arrival; the
-// clock's tick of the grid with nothing changed; and the raw floor, the bare parse of the same bytes.
+// clock's tick of the grid with nothing changed; a bump of the oldest ticket and its recall drawn into the
+// grid; and the raw floor, the bare parse of the same bytes.
 //
 // Screen: the real kitchen display page (QML) in a window (offscreen, or the X display QT_QPA_PLATFORM=xcb
 // gives, e.g. under xvfb-run) over its real service and listener on 127.0.0.1. Counters: the memory over the
 // empty display per open ticket, the CPU share of one core at rest (10 s, nothing arriving), the time one
 // more ticket takes to stand in the grid's rows with a frame drawn after it, and the memory once every
-// ticket is bumped. The rush sends 2 000 tickets over 60 s (one connection each) and gives the time to
-// screen (median and p99), the last ticket's and how long the senders' connections stayed open.
+// ticket is bumped. The bump taps "ALLES KLAAR" on the first card and recalls the ticket, and gives the time
+// until the card is gone (or back) with a frame drawn after it. The rush sends 2 000 tickets over 60 s (one
+// connection each) and gives the time to screen (median and p99), the last ticket's and how long the senders'
+// connections stayed open.
 
 #include "app/kds/kds_bel.h"
 #include "app/kds/kds_card_rows.h"
@@ -40,6 +43,7 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QPointer>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QSet>
 #include <QTcpSocket>
@@ -51,6 +55,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -146,6 +151,48 @@ void BM_KdsGridTick(benchmark::State& state) {
     state.counters["open"] = static_cast<double>(kitchen.grid.cardCount());
 }
 BENCHMARK(BM_KdsGridTick)->Arg(10)->Arg(300)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// A bump of the oldest open ticket ("ALLES KLAAR") drawn into the grid, and its way back ("Terug in
+// bereiding"), half a second after the last redraw (the cards' clocks move as they do between two ticks).
+void bumpOrRecall(benchmark::State& state, bool bump) {
+    bench::ensureBenchApplication();
+    ModelKitchen kitchen;
+    kitchen.fill(static_cast<int>(state.range(0)));
+    const auto bumpOldest = [&] {
+        const QString id = kitchen.grid.frame().visible.front().kitchenOrderId;
+        kitchen.controller.readyAllLines(id, std::nullopt);
+        kitchen.now = kitchen.now.addMSecs(500);
+        kitchen.redraw();
+        return id;
+    };
+    const auto recall = [&](const QString& id) {
+        kitchen.controller.unbumpOrder(id);
+        kitchen.now = kitchen.now.addMSecs(500);
+        kitchen.redraw();
+    };
+    for (auto _ : state) {
+        if (bump) {
+            const QString id = bumpOldest();
+            state.PauseTiming();
+            recall(id);
+            state.ResumeTiming();
+        } else {
+            state.PauseTiming();
+            const QString id = bumpOldest();
+            state.ResumeTiming();
+            recall(id);
+        }
+    }
+    state.counters["open"] = static_cast<double>(kitchen.grid.cardCount());
+}
+void BM_KdsBumpIntoGrid(benchmark::State& state) {
+    bumpOrRecall(state, true);
+}
+void BM_KdsRecallIntoGrid(benchmark::State& state) {
+    bumpOrRecall(state, false);
+}
+BENCHMARK(BM_KdsBumpIntoGrid)->Arg(300)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KdsRecallIntoGrid)->Arg(300)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 // The raw floor: the bare parse of the same bytes.
 void BM_KdsTicketParseRaw(benchmark::State& state) {
@@ -371,6 +418,85 @@ void BM_KdsScreenOpenTickets(benchmark::State& state) {
 }
 BENCHMARK(BM_KdsScreenOpenTickets)
     ->Arg(10)
+    ->Arg(300)
+    ->Arg(2000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Runs the event loop until the condition holds, then until a frame was drawn after it; the time it took
+// (from `clock`'s start).
+qint64 untilDrawn(ScreenDevice& device, const std::function<bool()>& condition, const QElapsedTimer& clock,
+                  int timeoutMs) {
+    while (!condition() && clock.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    device.screen->settle();
+    return clock.elapsed();
+}
+
+double median(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// A cook taps "ALLES KLAAR" on the first card of the real page, and the ticket comes back by "Terug in
+// bereiding": the time from the tap until the card is gone (or back) with a frame drawn after it; the
+// median of ten of each.
+void BM_KdsScreenBump(benchmark::State& state) {
+    bench::ensureBenchApplication();
+    const int open = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        ScreenDevice device;
+        if (!device.open()) {
+            state.SkipWithError("the page did not load");
+            return;
+        }
+        device.screen->settle();
+        int number = 1;
+        sendTickets(device, number, open);
+        QTest::qWait(7000);
+        device.screen->settle();
+        KdsScreenController* controller = &kdsServiceProvider().current()->controller();
+        std::vector<double> bumps;
+        std::vector<double> recalls;
+        for (int i = 0; i < 10; ++i) {
+            // Between two ticks of the clock, as a tap comes.
+            QTest::qWait(1500);
+            const QString id = device.page()->visibleOrders().front().kitchenOrderId;
+            QQuickItem* card = device.screen->find(QStringLiteral("kds-order-card-") + id);
+            QQuickItem* button = nullptr;
+            for (QQuickItem* item : card ? card->findChildren<QQuickItem*>() : QList<QQuickItem*>())
+                if (item->objectName() == QLatin1String("kds-kaart-knop"))
+                    button = item;
+            if (!button) {
+                state.SkipWithError("no button on the first card");
+                return;
+            }
+            const QPoint centre =
+                button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+            QElapsedTimer tapped;
+            tapped.start();
+            QTest::mouseClick(&device.screen->view(), Qt::LeftButton, Qt::NoModifier, centre);
+            bumps.push_back(static_cast<double>(untilDrawn(
+                device, [&] { return device.rows() == open - 1; }, tapped, 60'000)));
+            QTest::qWait(1500);
+            QElapsedTimer recalled;
+            recalled.start();
+            controller->unbumpOrder(id);
+            recalls.push_back(static_cast<double>(untilDrawn(
+                device, [&] { return device.rows() == open; }, recalled, 60'000)));
+        }
+        state.SetIterationTime(median(bumps) / 1000.0);
+        state.counters["open"] = open;
+        state.counters["bump_ms_median"] = median(bumps);
+        state.counters["bump_ms_max"] = *std::max_element(bumps.begin(), bumps.end());
+        state.counters["recall_ms_median"] = median(recalls);
+        state.counters["recall_ms_max"] = *std::max_element(recalls.begin(), recalls.end());
+    }
+}
+BENCHMARK(BM_KdsScreenBump)
     ->Arg(300)
     ->Arg(2000)
     ->Iterations(1)

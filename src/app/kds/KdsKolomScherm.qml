@@ -24,7 +24,8 @@ Item {
     }
     property int kolommen: 0
     property real kolomBreedte: 336
-    property var urgentieVoor: function (indexes) {
+    // The urgency colour of the cards eerste .. eerste + aantal - 1 (a strip button's group), or null.
+    property var urgentieVoor: function (eerste, aantal) {
         return null;
     }
     // Bumped by the owner at each redraw, so that the strip's urgency follows the clock.
@@ -166,12 +167,12 @@ Item {
             anchors.left: parent.left
             anchors.leftMargin: 12
             anchors.verticalCenter: parent.verticalCenter
-            visible: kolomState.links.length > 0
+            visible: kolomState.linksAantal > 0
             links: true
-            label: root.aantalLabel(kolomState.links.length)
+            label: root.aantalLabel(kolomState.linksAantal)
             urgentie: {
                 root.versie;
-                return root.urgentieVoor(kolomState.links);
+                return root.urgentieVoor(0, kolomState.linksAantal);
             }
             onGekozen: root.naarKolom(kolomState.eersteZichtbareKolom - kolomState.opScherm)
         }
@@ -180,12 +181,12 @@ Item {
             anchors.right: parent.right
             anchors.rightMargin: 12
             anchors.verticalCenter: parent.verticalCenter
-            visible: kolomState.rechts.length > 0
+            visible: kolomState.rechtsAantal > 0
             links: false
-            label: root.aantalLabel(kolomState.rechts.length)
+            label: root.aantalLabel(kolomState.rechtsAantal)
             urgentie: {
                 root.versie;
-                return root.urgentieVoor(kolomState.rechts);
+                return root.urgentieVoor(kolomState.rechtsEerste, kolomState.rechtsAantal);
             }
             onGekozen: root.naarKolom(kolomState.eersteZichtbareKolom + kolomState.opScherm)
         }

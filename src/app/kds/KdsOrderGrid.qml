@@ -34,7 +34,8 @@ Item {
     Connections {
         target: root.grid
         function onChanged() {
-            sectionen.retainOrders(root.grid.orderIds);
+            if (sectionen.anyOpen)
+                sectionen.retainOrders(root.grid.orderIds);
         }
     }
 
@@ -50,7 +51,7 @@ Item {
         kolommen: root.grid.kolommen
         kolomBreedte: root.grid.kolomBreedte
         aantalLabel: count => root.grid.bonnenAantal(count)
-        urgentieVoor: indexes => root.grid.urgentieVoor(indexes)
+        urgentieVoor: (eerste, aantal) => root.grid.urgentieVan(eerste, aantal)
 
         kaartBouwer: Component {
             KdsOrderCard {

@@ -22,14 +22,30 @@ QVariant KdsCardRows::data(const QModelIndex& index, int role) const {
     case orderIdRole:
         return row.orderId;
     case viewRole:
-        return row.view;
+        return row.view.isEmpty() && _viewBron ? _viewBron(row.orderId) : row.view;
     case klokRole:
-        return row.klok;
+        return klokVan(row);
     case hoogteSchattingRole:
         return row.hoogteSchatting;
     default:
         return {};
     }
+}
+
+QVariantMap KdsCardRows::klokVan(const KdsCardRow& row) const {
+    if (!row.createdAt.isValid())
+        return row.klok;
+    return kdsOrderCardKlok(row.createdAt, _now, _warnSeconds, _lateSeconds, row.isNew);
+}
+
+void KdsCardRows::setMoment(const QDateTime& now, int warnSeconds, int lateSeconds) {
+    if (now == _now && warnSeconds == _warnSeconds && lateSeconds == _lateSeconds)
+        return;
+    _now = now;
+    _warnSeconds = warnSeconds;
+    _lateSeconds = lateSeconds;
+    if (!_rows.empty())
+        Q_EMIT dataChanged(index(0), index(static_cast<int>(_rows.size()) - 1), {klokRole});
 }
 
 QHash<int, QByteArray> KdsCardRows::roleNames() const {
@@ -112,8 +128,11 @@ void KdsCardRows::setRows(std::vector<KdsCardRow> rows, const QSet<QString>& cha
                 stored.hoogteSchatting = rows[i].hoogteSchatting;
                 Q_EMIT dataChanged(at, at, {viewRole, hoogteSchattingRole});
             }
-            if (stored.klok != rows[i].klok) {
+            if (stored.klok != rows[i].klok || stored.createdAt != rows[i].createdAt ||
+                stored.isNew != rows[i].isNew) {
                 stored.klok = std::move(rows[i].klok);
+                stored.createdAt = rows[i].createdAt;
+                stored.isNew = rows[i].isNew;
                 Q_EMIT dataChanged(at, at, {klokRole});
             }
             continue;

@@ -18,11 +18,14 @@ class KdsCardSectionState : public QObject {
     QML_ELEMENT
     // Raised at every change, so bindings that read isCollapsed re-evaluate.
     Q_PROPERTY(int version READ version NOTIFY changed)
+    // Whether any section was opened again (only then is there anything to forget).
+    Q_PROPERTY(bool anyOpen READ anyOpen NOTIFY changed)
 
 public:
     explicit KdsCardSectionState(QObject* parent = nullptr);
 
     int version() const { return _version; }
+    bool anyOpen() const { return !_open.isEmpty(); }
     Q_INVOKABLE bool isOpen(const QString& key) const { return _open.contains(key); }
     // A done (collapsible) section shows only its head until it is opened.
     Q_INVOKABLE bool isCollapsed(const QString& key, bool collapsible) const;

@@ -22,11 +22,18 @@ void KdsKaartVenster::setSourceModel(QAbstractItemModel* source) {
     QSortFilterProxyModel::setSourceModel(source);
     if (!source)
         return;
-    // After the proxy's own handling of the same signals.
-    _bron.push_back(
-        connect(source, &QAbstractItemModel::rowsInserted, this, [this] { indexenVerschoven(); }));
-    _bron.push_back(connect(source, &QAbstractItemModel::rowsRemoved, this, [this] { indexenVerschoven(); }));
-    _bron.push_back(connect(source, &QAbstractItemModel::rowsMoved, this, [this] { indexenVerschoven(); }));
+    // After the proxy's own handling of the same signals, which keeps the rows it had and filters only the
+    // new ones: the rows that moved into or out of the window by a removal, an insertion or a move ahead of
+    // them are filtered again.
+    _bron.push_back(connect(source, &QAbstractItemModel::rowsInserted, this, [this] { rijenVerschoven(); }));
+    _bron.push_back(connect(source, &QAbstractItemModel::rowsRemoved, this, [this] { rijenVerschoven(); }));
+    _bron.push_back(connect(source, &QAbstractItemModel::rowsMoved, this, [this] { rijenVerschoven(); }));
+    _bron.push_back(connect(source, &QAbstractItemModel::layoutChanged, this, [this] { rijenVerschoven(); }));
+}
+
+void KdsKaartVenster::rijenVerschoven() {
+    invalidateFilter();
+    indexenVerschoven();
 }
 
 void KdsKaartVenster::setVenster(int eerste, int laatste) {
@@ -270,6 +277,17 @@ QVariantList KdsKolomSchermState::links() const {
     for (int index : strook().links)
         list.push_back(index);
     return list;
+}
+
+int KdsKolomSchermState::linksAantal() const {
+    const auto begin = _plaatsing.kolom.begin();
+    return static_cast<int>(std::lower_bound(begin, begin + geplaatst(), _eersteZichtbaar) - begin);
+}
+
+int KdsKolomSchermState::rechtsEerste() const {
+    const auto begin = _plaatsing.kolom.begin();
+    return static_cast<int>(std::upper_bound(begin, begin + geplaatst(), _eersteZichtbaar + opScherm() - 1) -
+                            begin);
 }
 
 QVariantList KdsKolomSchermState::rechts() const {

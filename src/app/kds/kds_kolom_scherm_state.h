@@ -24,7 +24,8 @@
 namespace venquil {
 
 // The rows of the cards to build: those of the source's rows from `eerste` to `laatste`, each with its row
-// in the source as role "kaartIndex".
+// in the source as role "kaartIndex". Always the rows at those indexes now, also after rows of the source
+// came, went or moved.
 class KdsKaartVenster : public QSortFilterProxyModel {
     Q_OBJECT
 
@@ -43,6 +44,8 @@ protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
 
 private:
+    // Rows of the source came, went or moved: the window holds the rows now at its indexes.
+    void rijenVerschoven();
     // The source rows moved: the rows built tell their new place.
     void indexenVerschoven();
 
@@ -80,6 +83,11 @@ class KdsKolomSchermState : public QObject {
     // Card indexes behind the strip's left and right button.
     Q_PROPERTY(QVariantList links READ links NOTIFY changed)
     Q_PROPERTY(QVariantList rechts READ rechts NOTIFY changed)
+    // The same as counts: the left group is the cards 0 .. linksAantal - 1, the right one the cards from
+    // rechtsEerste on (the cards run through the columns in their order).
+    Q_PROPERTY(int linksAantal READ linksAantal NOTIFY changed)
+    Q_PROPERTY(int rechtsEerste READ rechtsEerste NOTIFY changed)
+    Q_PROPERTY(int rechtsAantal READ rechtsAantal NOTIFY changed)
     // The cards' rows (optional): their count and the estimated heights of the cards not yet built.
     Q_PROPERTY(QAbstractItemModel* kaarten READ kaarten WRITE setKaarten NOTIFY kaartenChanged)
     // The rows of the cards to build now.
@@ -113,6 +121,9 @@ public:
     int eersteZichtbareKolom() const { return _eersteZichtbaar; }
     QVariantList links() const;
     QVariantList rechts() const;
+    int linksAantal() const;
+    int rechtsEerste() const;
+    int rechtsAantal() const { return geplaatst() - rechtsEerste(); }
     const KdsKolomPlaatsing& plaatsing() const { return _plaatsing; }
     QAbstractItemModel* kaarten() const { return _kaarten; }
     void setKaarten(QAbstractItemModel* kaarten);
@@ -145,6 +156,8 @@ private:
     void plaatsingGewijzigd();
     void plaats();
     KdsKolomStrook strook() const;
+    // The cards counted that the placement has a column for.
+    int geplaatst() const { return std::min(_aantal, static_cast<int>(_plaatsing.kolom.size())); }
     void werkVensterBij();
     // The rows of the source changed: the heights follow their rows.
     void rijenIngevoegd(int eerste, int laatste);

@@ -25,6 +25,7 @@
 #include "core/repositories/device/local_pos_presentation_prefs_repository.h"
 #include "core/repositories/orders/kitchen_repository.h"
 #include "core/runtime/clock.h"
+#include "platform/freed_memory.h"
 #include "services/kds/kds_hub_inbound_source.h"
 #include "services/kds/kds_service.h"
 #include "services/kds/kds_tcp_inbound_source.h"
@@ -34,6 +35,8 @@
 #include <nlohmann/json.hpp>
 
 #include <QUrl>
+
+#include <algorithm>
 
 #include <stdexcept>
 
@@ -91,6 +94,12 @@ KdsShellPageState::KdsShellPageState(QObject* parent)
         redraw();
         _redrawThrottle.start();
     });
+    _trimTimer.setSingleShot(true);
+    _trimTimer.setInterval(2000);
+    connect(&_trimTimer, &QTimer::timeout, this, [this] {
+        _openPeak = static_cast<int>(_visibleOrders.size());
+        platform::giveBackFreedMemory();
+    });
     _noticeTimer.setSingleShot(true);
     _noticeTimer.setInterval(3000);
     connect(&_noticeTimer, &QTimer::timeout, this, &KdsShellPageState::dismissNotice);
@@ -119,6 +128,7 @@ KdsShellPageState::KdsShellPageState(QObject* parent)
 
 KdsShellPageState::~KdsShellPageState() {
     _clockTimer.stop();
+    _trimTimer.stop();
     endSubscriptions();
     for (const QMetaObject::Connection& connection : _sessionConnections)
         disconnect(connection);
@@ -371,8 +381,20 @@ void KdsShellPageState::requestRedraw() {
         _redrawPending = true;
         return;
     }
-    redraw();
-    _redrawThrottle.start();
+    // The changes of one turn of the event loop (every line of a bump, a ticket and its bell) are drawn
+    // together once that turn is done.
+    if (_redrawQueued)
+        return;
+    _redrawQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!_redrawQueued)
+                return;
+            redraw();
+            _redrawThrottle.start();
+        },
+        Qt::QueuedConnection);
 }
 
 void KdsShellPageState::tick() {
@@ -387,12 +409,17 @@ void KdsShellPageState::tick() {
 
 void KdsShellPageState::redraw() {
     _redrawPending = false;
+    _redrawQueued = false;
     _now = clock().nowUtc().toLocalTime();
     const KitchenOrderList orders = currentOrders();
     _zichtbaarNaarTijd = kdsZichtbaarheidVolgtDeTijd(orders, _now);
     KdsOrderSplit split = kdsSplitOrders(orders, _settingsView, _now);
     _visibleOrders = std::move(split.visible);
     _finishedOrders = std::move(split.finished);
+    const int open = static_cast<int>(_visibleOrders.size());
+    _openPeak = std::max(_openPeak, open);
+    if (open + kTrimDrop <= _openPeak && !_trimTimer.isActive())
+        _trimTimer.start();
     kdsSortFinished(_finishedOrders);
 
     KdsGridFrame frame;

@@ -102,7 +102,7 @@ public:
     KdsStrings strings() const;
     // The moment of the current redraw.
     QDateTime now() const { return _now; }
-    const std::vector<KitchenOrder>& visibleOrders() const { return _visibleOrders; }
+    const std::vector<KitchenOrder>& visibleOrders() const { return _visibleOrders.vector(); }
     // Newest first by archive time.
     const std::vector<KitchenOrder>& finishedOrders() const { return _finishedOrders; }
     bool isFlashing(const QString& orderId) const { return _flashingOrders.contains(orderId); }
@@ -148,8 +148,9 @@ public:
     void onNewOrder(const KitchenOrder& order);
     // A realtime event of the main register: "kds.ticket" goes to the relayed-ticket source, if any.
     void onHubEvent(const HubEventEnvelope& envelope);
-    // A redraw for a change of the orders: now, unless one ran within the last 100 ms; then once when those
-    // are over. A rush of tickets costs the screen ten redraws a second, not one per ticket.
+    // A redraw for a change of the orders: once the current turn of the event loop is done, unless one ran
+    // within the last 100 ms; then once when those are over. A rush of tickets costs the screen ten redraws a
+    // second, not one per ticket, and the lines of one bump are drawn together.
     void requestRedraw();
     // Redraws now (the header, the bodies, the grid's frame).
     void redraw();
@@ -232,15 +233,22 @@ private:
     QTimer _clockTimer;
     QTimer _redrawThrottle;
     bool _redrawPending = false;
+    // A redraw waits for the end of the current turn of the event loop.
+    bool _redrawQueued = false;
     // Whether the tickets shown may change with the moment alone (a cancellation still shown for a while).
     bool _zichtbaarNaarTijd = true;
+    // Once a wave of bumps is over (the open tickets at least kTrimDrop below their peak since the last
+    // time), the freed memory goes back to the system.
+    static constexpr int kTrimDrop = 50;
+    QTimer _trimTimer;
+    int _openPeak = 0;
     QTimer _noticeTimer;
     int _flashMilliseconds = 6000;
     QString _notice;
     QList<QMetaObject::Connection> _sessionConnections;
 
     QDateTime _now;
-    std::vector<KitchenOrder> _visibleOrders;
+    KitchenOrderList _visibleOrders;
     std::vector<KitchenOrder> _finishedOrders;
     QSet<QString> _flashingOrders;
     // When each flashing order last arrived (a later arrival restarts its flash).

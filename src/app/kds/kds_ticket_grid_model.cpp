@@ -95,7 +95,42 @@ KdsOrderCardInputs kdsFullTicketCardInputs(const KdsGridFrame& frame, const Kitc
     return inputs;
 }
 
-KdsTicketGridModel::KdsTicketGridModel(QObject* parent) : QObject(parent), _cardRows(new KdsCardRows(this)) {}
+KdsTicketGridModel::KdsTicketGridModel(QObject* parent) : QObject(parent), _cardRows(new KdsCardRows(this)) {
+    // The rows are the grid's own: they live no longer than it.
+    _cardRows->setViewBron([this](const QString& orderId) { return viewOf(orderId); });
+}
+
+QVariantMap KdsTicketGridModel::viewOf(const QString& orderId) {
+    const auto found = _built.find(orderId);
+    if (found == _built.end())
+        return {};
+    CardBuilt& card = *found;
+    if (card.view.isEmpty()) {
+        const std::optional<double> limit = std::isfinite(_kaartMaxHoogte) && _kaartMaxHoogte > 0
+                                                ? std::optional<double>(_kaartMaxHoogte)
+                                                : std::nullopt;
+        KdsOrderCardInputs inputs = kdsGridCardInputs(_frame, card.order, _kaartBreedte, limit, _dark);
+        inputs.isNew = card.isNew;
+        card.view = kdsOrderCardView(inputs);
+        card.view.insert(QStringLiteral("contentKey"), kdsCardContentKey(card.view));
+        ++_cardViewsBuilt;
+    }
+    keepView(orderId, card);
+    return card.view;
+}
+
+void KdsTicketGridModel::keepView(const QString& orderId, CardBuilt& card) {
+    card.keptAt = ++_keepSerial;
+    _viewsKept.emplace_back(orderId, card.keptAt);
+    while (_viewsKept.size() > kViewsKept) {
+        const auto [id, serial] = _viewsKept.front();
+        _viewsKept.pop_front();
+        const auto found = _built.find(id);
+        // A view read again since is kept by its later entry.
+        if (found != _built.end() && found->keptAt == serial)
+            found->view = QVariantMap();
+    }
+}
 
 void KdsTicketGridModel::setFrame(KdsGridFrame frame) {
     _frame = std::move(frame);
@@ -109,14 +144,7 @@ void KdsTicketGridModel::setFrame(KdsGridFrame frame) {
 void KdsTicketGridModel::setNow(const QDateTime& now) {
     _frame.now = now;
     ++_version;
-    const int warn = kdsWarnSeconds(_frame.settings);
-    const int late = kdsLateSeconds(_frame.settings);
-    std::vector<QVariantMap> klokken;
-    klokken.reserve(_frame.visible.size());
-    for (const KitchenOrder& order : _frame.visible)
-        klokken.push_back(kdsOrderCardKlok(order.createdAt, now, warn, late,
-                                           _frame.flashing.contains(order.kitchenOrderId)));
-    _cardRows->setKlokken(std::move(klokken));
+    _cardRows->setMoment(now, kdsWarnSeconds(_frame.settings), kdsLateSeconds(_frame.settings));
     Q_EMIT versionChanged();
 }
 
@@ -141,31 +169,40 @@ void KdsTicketGridModel::refreshCards() {
     const std::optional<double> limit = std::isfinite(_kaartMaxHoogte) && _kaartMaxHoogte > 0
                                             ? std::optional<double>(_kaartMaxHoogte)
                                             : std::nullopt;
-    QHash<QString, CardBuilt> built;
-    built.reserve(static_cast<qsizetype>(_frame.visible.size()));
+    // The cards are kept in place: a redraw touches the cards that changed, came or went.
+    ++_builtRound;
     std::vector<KdsCardRow> rows;
     rows.reserve(_frame.visible.size());
     QSet<QString> changedViews;
     for (const KitchenOrder& order : _frame.visible) {
         const QString& id = order.kitchenOrderId;
         const bool isNew = _frame.flashing.contains(id);
-        CardBuilt card;
-        const auto found = _built.find(id);
-        if (!everyCard && found != _built.end() && found->isNew == isNew && found->order == order) {
-            card = std::move(*found);
-        } else {
+        auto found = _built.find(id);
+        const bool fresh = found == _built.end();
+        if (fresh)
+            found = _built.insert(id, CardBuilt{});
+        CardBuilt& card = *found;
+        card.round = _builtRound;
+        if (fresh || everyCard || card.isNew != isNew || !(card.order == order)) {
             card.order = order;
             card.isNew = isNew;
             card.view = kdsOrderCardView(kdsGridCardInputs(_frame, order, _kaartBreedte, limit, _dark));
             card.view.insert(QStringLiteral("contentKey"), kdsCardContentKey(card.view));
+            card.hoogteSchatting = kdsKaartHoogteSchatting(card.view);
             ++_cardViewsBuilt;
+            keepView(id, card);
             changedViews.insert(id);
         }
-        rows.push_back(
-            KdsCardRow{id, card.view, kdsOrderCardKlok(order.createdAt, _frame.now, warn, late, isNew)});
-        built.insert(id, std::move(card));
+        // The row reads its view from the card when a card is built for it.
+        rows.push_back(KdsCardRow{.orderId = id,
+                                  .hoogteSchatting = card.hoogteSchatting,
+                                  .createdAt = order.createdAt,
+                                  .isNew = isNew});
     }
-    _built = std::move(built);
+    if (static_cast<std::size_t>(_built.size()) > _frame.visible.size())
+        _built.removeIf([round = _builtRound](const auto& entry) { return entry.value().round != round; });
+    // The new rows read their clocks at the new moment, the others with one change of them all.
+    _cardRows->setMoment(_frame.now, warn, late);
     _cardRows->setRows(std::move(rows), changedViews);
 }
 
@@ -315,14 +352,11 @@ QString kdsCardContentKey(const QVariantMap& view) {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex());
 }
 
-QVariant KdsTicketGridModel::urgentieVoor(const QVariantList& indexes) const {
+QVariant KdsTicketGridModel::urgentieVan(int eerste, int aantal) const {
     std::vector<const KitchenOrder*> orders;
-    for (const QVariant& value : indexes) {
-        bool ok = false;
-        const int index = value.toInt(&ok);
-        if (ok && index >= 0 && index < cardCount())
-            orders.push_back(&_frame.visible[static_cast<std::size_t>(index)]);
-    }
+    const int tot = std::min(cardCount(), eerste + std::max(0, aantal));
+    for (int index = std::max(0, eerste); index < tot; ++index)
+        orders.push_back(&_frame.visible[static_cast<std::size_t>(index)]);
     return kds_ticket_grid_model_detail::colourOrNull(
         kdsUrgentieVan(orders, _frame.now, kdsWarnSeconds(_frame.settings), kdsLateSeconds(_frame.settings)));
 }

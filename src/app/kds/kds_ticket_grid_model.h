@@ -23,7 +23,9 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+#include <deque>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace venquil {
@@ -33,7 +35,8 @@ class KdsService;
 
 // What the page hands the grid at each redraw.
 struct KdsGridFrame {
-    std::vector<KitchenOrder> visible; // oldest first
+    // Oldest first; shared with the page's own list (handing it on copies no order).
+    KitchenOrderList visible;
     QDateTime now;
     std::optional<KdsSettingsView> settings;
     // Changes with every new settings view; the cards are built again when it does.
@@ -190,8 +193,8 @@ public:
     // The view of the card at `index` for the column width and height the columns chose (a complete view of
     // no order outside the cards).
     Q_INVOKABLE QVariantMap cardView(int index, double width, double maxHeight) const;
-    // The urgency colour of the cards at these indexes, or null.
-    Q_INVOKABLE QVariant urgentieVoor(const QVariantList& indexes) const;
+    // The urgency colour of the cards eerste .. eerste + aantal - 1, or null.
+    Q_INVOKABLE QVariant urgentieVan(int eerste, int aantal) const;
     Q_INVOKABLE QString bonnenAantal(int count) const;
     // The full-ticket dialog's size on a screen of this size.
     Q_INVOKABLE QSizeF fullTicketSize(double screenWidth, double screenHeight) const;
@@ -285,9 +288,23 @@ private:
     struct CardBuilt {
         KitchenOrder order;
         bool isNew = false;
+        // Empty once let go (see _viewsKept).
         QVariantMap view;
+        double hoogteSchatting = 0;
+        // The redraw that last had this card.
+        quint64 round = 0;
+        // When its view was last built or read.
+        quint64 keptAt = 0;
     };
+    // The view of a card's row, built again when it was let go.
+    QVariantMap viewOf(const QString& orderId);
+    // Keeps the card's view among the latest ones; the oldest beyond kViewsKept is let go.
+    void keepView(const QString& orderId, CardBuilt& card);
+    static constexpr std::size_t kViewsKept = 256;
     QHash<QString, CardBuilt> _built;
+    quint64 _builtRound = 0;
+    std::deque<std::pair<QString, quint64>> _viewsKept;
+    quint64 _keepSerial = 0;
     // The inputs all cards share, as they were when the cards were built.
     QByteArray _builtSignature;
     double _kaartBreedte = 336;

@@ -212,7 +212,18 @@ std::optional<KitchenOrder> KitchenEngine::order(const QString& kitchenOrderId) 
     return std::nullopt;
 }
 
+KitchenEngine::PublishOnce::~PublishOnce() {
+    if (--_engine._publishHeld > 0 || !_engine._publishPending)
+        return;
+    _engine._publishPending = false;
+    _engine.publishAll();
+}
+
 void KitchenEngine::publishAll() {
+    if (_publishHeld > 0) {
+        _publishPending = true;
+        return;
+    }
     _ordersStream.publish(allOrders());
 }
 
@@ -427,6 +438,7 @@ void KitchenEngine::annuleerVanuitPayload(const QString& payloadText) {
 }
 
 int KitchenEngine::annuleerBronRegels(const QString& key, int count) {
+    const PublishOnce once(*this);
     int remaining = count;
     if (key.isEmpty())
         return remaining;
@@ -672,34 +684,42 @@ void KitchenEngine::mergeSplitLines(const QString& orderId) {
 // ---- screen commands -----------------------------------------------------------------------------------
 
 void KitchenEngine::startLine(const QString& orderId, const QString& lineId) {
+    const PublishOnce once(*this);
     lineCommand(orderId, lineId, E::lineStarted);
 }
 
 void KitchenEngine::readyLine(const QString& orderId, const QString& lineId) {
+    const PublishOnce once(*this);
     lineCommand(orderId, lineId, E::lineReady);
 }
 
 void KitchenEngine::stageLine(const QString& orderId, const QString& lineId) {
+    const PublishOnce once(*this);
     lineCommand(orderId, lineId, E::lineStaged);
 }
 
 void KitchenEngine::serveLine(const QString& orderId, const QString& lineId) {
+    const PublishOnce once(*this);
     lineCommand(orderId, lineId, E::lineServed);
 }
 
 void KitchenEngine::holdLine(const QString& orderId, const QString& lineId) {
+    const PublishOnce once(*this);
     lineCommand(orderId, lineId, E::lineHold);
 }
 
 void KitchenEngine::resumeLine(const QString& orderId, const QString& lineId) {
+    const PublishOnce once(*this);
     lineCommand(orderId, lineId, E::lineResume);
 }
 
 void KitchenEngine::revertLine(const QString& orderId, const QString& lineId) {
+    const PublishOnce once(*this);
     lineCommand(orderId, lineId, E::lineReverted);
 }
 
 void KitchenEngine::setPreparedQuantity(const QString& orderId, const QString& lineId, int prepared) {
+    const PublishOnce once(*this);
     const KitchenOrder* order = find(orderId);
     if (!order)
         return;
@@ -714,6 +734,7 @@ void KitchenEngine::setPreparedQuantity(const QString& orderId, const QString& l
 }
 
 void KitchenEngine::readyAllLines(const QString& orderId, const std::optional<QString>& stationId) {
+    const PublishOnce once(*this);
     const KitchenOrder* order = find(orderId);
     if (!order)
         return;
@@ -730,6 +751,7 @@ void KitchenEngine::readyAllLines(const QString& orderId, const std::optional<QS
 }
 
 void KitchenEngine::stageOrder(const QString& orderId) {
+    const PublishOnce once(*this);
     const KitchenOrder* order = find(orderId);
     if (!order)
         return;
@@ -767,14 +789,17 @@ void KitchenEngine::serveLines(const QString& orderId, bool includeReady) {
 }
 
 void KitchenEngine::serveOrder(const QString& orderId) {
+    const PublishOnce once(*this);
     serveLines(orderId, true);
 }
 
 void KitchenEngine::serveStagedLines(const QString& orderId) {
+    const PublishOnce once(*this);
     serveLines(orderId, false);
 }
 
 void KitchenEngine::unstageOrder(const QString& orderId) {
+    const PublishOnce once(*this);
     const KitchenOrder* order = find(orderId);
     if (!order)
         return;
@@ -786,6 +811,7 @@ void KitchenEngine::unstageOrder(const QString& orderId) {
 }
 
 void KitchenEngine::unbumpOrder(const QString& orderId) {
+    const PublishOnce once(*this);
     const KitchenOrder* order = find(orderId);
     if (!order)
         return;
@@ -797,6 +823,7 @@ void KitchenEngine::unbumpOrder(const QString& orderId) {
 }
 
 void KitchenEngine::recallOrder(const QString& orderId) {
+    const PublishOnce once(*this);
     const KitchenOrder* found = find(orderId);
     if (!found || found->status != KitchenOrderStatus::served)
         return;
@@ -816,6 +843,7 @@ void KitchenEngine::recallOrder(const QString& orderId) {
 
 void KitchenEngine::takeQuantityForProduct(const QString& productName, int count, KitchenLineStatus from,
                                            const std::optional<QString>& stationId) {
+    const PublishOnce once(*this);
     if (count < 1 || (from != S::pending && from != S::inProgress))
         return;
     const E command = from == S::pending ? E::lineStarted : E::lineReady;

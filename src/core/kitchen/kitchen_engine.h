@@ -72,8 +72,8 @@ public:
     // pieces that were not found.
     int annuleerBronRegels(const QString& key, int count);
 
-    // Streams: every change publishes allOrders(); orders that need the kitchen's attention go to
-    // newOrderStream.
+    // Streams: every change publishes allOrders() (a screen command once, when all its changes are made);
+    // orders that need the kitchen's attention go to newOrderStream.
     KitchenStream<KitchenOrderList>& ordersStream() { return _ordersStream; }
     KitchenStream<KitchenOrder>& newOrderStream() { return _newOrderStream; }
     // Every order in memory, in arrival order.
@@ -110,6 +110,19 @@ public:
 private:
     QDateTime now() const;
     void log(const QString& message) const;
+
+    // The changes of one command publish the order list once, when the command is done: a bump of a
+    // ticket of five lines is one new list, not five.
+    class PublishOnce {
+    public:
+        explicit PublishOnce(KitchenEngine& engine) : _engine(engine) { ++_engine._publishHeld; }
+        ~PublishOnce();
+        PublishOnce(const PublishOnce&) = delete;
+        PublishOnce& operator=(const PublishOnce&) = delete;
+
+    private:
+        KitchenEngine& _engine;
+    };
 
     const KitchenOrder* find(const QString& orderId) const;
     void put(const KitchenOrder& order);
@@ -150,6 +163,8 @@ private:
 
     KitchenBroadcast<KitchenOrderList> _ordersStream;
     KitchenBroadcast<KitchenOrder> _newOrderStream;
+    int _publishHeld = 0;
+    bool _publishPending = false;
     PersistOrderCallback _persistOrderCallback;
     PersistEventCallback _persistEventCallback;
     QString _actor = QStringLiteral("kds");

@@ -245,8 +245,9 @@ TEST(KdsGridModelCards, InputsFollowTheSettingsAndTheFullTicketIsReadOnly) {
     EXPECT_EQ(k.grid.kolommen(), 4);
     EXPECT_EQ(k.grid.bonnenAantal(2), "2 tickets");
     // The urgency of the first card (500 s, warn 300) is orange; the young one alone has none.
-    EXPECT_EQ(k.grid.urgentieVoor({0, 1}).value<QColor>(), QColor::fromRgba(0xFFEF6C00));
-    EXPECT_FALSE(k.grid.urgentieVoor({1}).isValid());
+    EXPECT_EQ(k.grid.urgentieVan(0, 2).value<QColor>(), QColor::fromRgba(0xFFEF6C00));
+    EXPECT_FALSE(k.grid.urgentieVan(1, 1).isValid());
+    EXPECT_FALSE(k.grid.urgentieVan(0, 0).isValid());
 
     // The serving modes drop the grid's filter (and so the full-ticket action).
     view.bumpMode = QStringLiteral("pass");
@@ -425,6 +426,55 @@ TEST(KdsGridModelCards, ATickMovesOnlyTheClocks) {
     // The same moment again changes nothing.
     k.grid.setNow(kdsNow().addSecs(1));
     EXPECT_EQ(rowChanges.count(), 1);
+}
+
+// A bump and a recall cost the rows they change, not every open ticket: with 300 open and the clocks moved
+// on since the last redraw, "ALLES KLAAR" on a ticket of three lines is one redraw that removes its row and
+// tells all clocks as one change, and builds no view; its recall inserts its row and builds its view alone.
+TEST(KdsGridModel, ABumpOrRecallCostsItsOwnRowNotEveryOpenTicket) {
+    std::vector<KitchenOrder> orders;
+    for (int i = 0; i < 300; ++i) {
+        const QString id = QStringLiteral("o%1").arg(i, 3, 10, QLatin1Char('0'));
+        orders.push_back(kdsOrder(id, 900 - i, QStringLiteral("B%1").arg(i),
+                                  {kdsGridLine(id + QStringLiteral("-a"), QStringLiteral("Friet")),
+                                   kdsGridLine(id + QStringLiteral("-b"), QStringLiteral("Kroket")),
+                                   kdsGridLine(id + QStringLiteral("-c"), QStringLiteral("Salade"))}));
+    }
+    GridKitchen k(orders);
+    k.totalsShown = false;
+    k.followEngine();
+    QAbstractItemModel* rows = k.grid.cardRows();
+    QSignalSpy changed(rows, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(rows, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(rows, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy reset(rows, &QAbstractItemModel::modelReset);
+    QSignalSpy redraws(&k.grid, &KdsTicketGridModel::versionChanged);
+    const auto expectOneRow = [&](QSignalSpy& moved, int viewsBuilt, int expectedViews) {
+        EXPECT_EQ(redraws.count(), 1);
+        EXPECT_EQ(moved.count(), 1);
+        EXPECT_EQ(inserted.count() + removed.count(), 1);
+        EXPECT_EQ(reset.count(), 0);
+        EXPECT_LE(changed.count(), 1);
+        EXPECT_EQ(k.grid.cardViewsBuilt() - viewsBuilt, expectedViews);
+        for (QSignalSpy* spy : {&changed, &inserted, &removed, &reset, &redraws})
+            spy->clear();
+    };
+
+    k.now = k.now.addSecs(1);
+    int viewsBuilt = k.grid.cardViewsBuilt();
+    k.grid.allDone(QStringLiteral("o000"));
+    ASSERT_EQ(k.grid.cardCount(), 299);
+    expectOneRow(removed, viewsBuilt, 0);
+    EXPECT_EQ(rows->data(rows->index(0, 0), KdsCardRows::klokRole).toMap().value("elapsed").toString(),
+              "15:00");
+
+    k.now = k.now.addSecs(1);
+    viewsBuilt = k.grid.cardViewsBuilt();
+    k.controller.unbumpOrder(QStringLiteral("o000"));
+    ASSERT_EQ(k.grid.cardCount(), 300);
+    expectOneRow(inserted, viewsBuilt, 1);
+    EXPECT_EQ(rows->data(rows->index(0, 0), KdsCardRows::klokRole).toMap().value("elapsed").toString(),
+              "15:02");
 }
 
 } // namespace kds_grid_model_test

@@ -1,7 +1,8 @@
 // The ticket grid on screen over a real kitchen engine: eight tickets placed top to bottom in columns as the
 // column layout says, a very long ticket held to the column's height with its lines scrolling inside, taps on
 // lines in every bump mode, the line menu with the partial-ready dialog, the full-ticket dialog, the totals
-// panel with the take-quantity keypad, and screenshots in light and dark.
+// panel with the take-quantity keypad, screenshots in light and dark, and the cards built after bumps,
+// recalls and tickets sorted in ahead.
 
 #include "app/kds/kds_kolom_scherm_state.h"
 #include "app/kds/kds_test_orders.h"
@@ -719,6 +720,110 @@ TEST(KdsGridScreen, OnlyTheCardsNearTheViewAreBuilt) {
                 columns->plaatsing().kolom.back() * (columns->kaartBreedte() + 12), 0.5);
     EXPECT_EQ(columns->plaatsing().kolom.back(), columnsInUse - 1);
     EXPECT_TRUE(g.screen.errors().isEmpty()) << g.screen.errors().toStdString();
+}
+
+// The built cards are exactly the window of the layout (the cards of the columns on screen and one at each
+// side), every ticket the layout places in a column on screen among them, visible where the layout puts it.
+void expectTheLayoutsCardsBuilt(GridScreen& g, const std::string& when) {
+    g.screen.settle();
+    KdsKolomSchermState* columns = g.columns();
+    ASSERT_NE(columns, nullptr) << when;
+    QQuickItem* layer = g.screen.find("kds-kolommen");
+    ASSERT_NE(layer, nullptr) << when;
+    const QStringList ids = g.kitchen.grid.orderIds();
+    const KdsKolomPlaatsing& placed = columns->plaatsing();
+    ASSERT_EQ(placed.kolom.size(), static_cast<std::size_t>(ids.size())) << when;
+    const int firstColumn = columns->eersteZichtbareKolom();
+    const int lastColumn = firstColumn + columns->opScherm() - 1;
+    const auto [first, last] = columns->venster();
+    int onScreen = 0;
+    for (int i = 0; i < ids.size(); ++i) {
+        const auto n = static_cast<std::size_t>(i);
+        const bool inWindow = i >= first && i <= last;
+        const bool shown = placed.kolom[n] >= firstColumn && placed.kolom[n] <= lastColumn;
+        QQuickItem* card = g.screen.find(QStringLiteral("kds-order-card-") + ids[i]);
+        if (shown) {
+            ++onScreen;
+            EXPECT_TRUE(inWindow) << when << ": " << ids[i].toStdString() << " outside the window";
+        }
+        if (!inWindow) {
+            EXPECT_EQ(card, nullptr) << when << ": " << ids[i].toStdString() << " built outside the window";
+            continue;
+        }
+        EXPECT_NE(card, nullptr) << when << ": " << ids[i].toStdString() << " (index " << i << ", column "
+                                 << placed.kolom[n] << ") not built";
+        if (!card)
+            continue;
+        EXPECT_TRUE(card->isVisible()) << when << ": " << ids[i].toStdString();
+        EXPECT_GT(card->height(), 0) << when << ": " << ids[i].toStdString();
+        const QPointF at = card->mapToItem(layer, QPointF(0, 0));
+        EXPECT_NEAR(at.x(), placed.kolom[n] * (columns->kaartBreedte() + 12), 0.5)
+            << when << ": " << ids[i].toStdString();
+        EXPECT_NEAR(at.y(), placed.positie[n].y(), 0.5) << when << ": " << ids[i].toStdString();
+    }
+    EXPECT_EQ(cardsBuilt(layer), std::max(0, last - first + 1)) << when;
+    EXPECT_GT(onScreen, 0) << when;
+}
+
+// A cook bumps the first card again and again: whatever rows go, come back or arrive ahead of the others,
+// the cards built are those the layout shows, wide and at the narrowest width.
+TEST(KdsGridScreen, BumpsRecallsAndTicketsAheadKeepTheShownCardsBuilt) {
+    if (!QmlScreenHarness::guiAvailable())
+        GTEST_SKIP() << "no GUI application";
+    for (const QSize size : {QSize(1280, 720), QSize(201, 720)}) {
+        SCOPED_TRACE(size.width());
+        std::vector<KitchenOrder> orders;
+        for (int i = 0; i < 40; ++i) {
+            const QString id = QStringLiteral("g%1").arg(i, 2, 10, QLatin1Char('0'));
+            orders.push_back(kdsOrder(id, 2400 - 10 * i, QStringLiteral("G%1").arg(i),
+                                      {kdsGridLine(id + QStringLiteral("-a"), QStringLiteral("Friet"))}));
+        }
+        GridScreen g(orders, size);
+        ASSERT_TRUE(g.load()) << g.screen.errors().toStdString();
+        KdsGridKitchen& k = g.kitchen;
+        expectTheLayoutsCardsBuilt(g, "at the start");
+
+        // Twelve taps on "ALLES KLAAR" of the first card.
+        for (int bump = 1; bump <= 12; ++bump) {
+            const QString id = k.grid.orderIds().first();
+            QQuickItem* card = g.screen.find(QStringLiteral("kds-order-card-") + id);
+            ASSERT_NE(card, nullptr) << id.toStdString();
+            QQuickItem* button = childNamed(card, QStringLiteral("kds-kaart-knop"));
+            ASSERT_NE(button, nullptr);
+            const QPoint centre =
+                button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+            QTest::mouseClick(&g.screen.view(), Qt::LeftButton, Qt::NoModifier, centre);
+            ASSERT_TRUE(g.screen.waitFor([&] { return k.grid.cardCount() == 40 - bump; })) << bump;
+            expectTheLayoutsCardsBuilt(g, "after bump " + std::to_string(bump));
+        }
+
+        // A new ticket, the newest.
+        kdsFeed(k.harness.engine, {kdsOrder("nieuw", 5, "G40", {kdsGridLine("nieuw-a", "Soep")})});
+        ASSERT_TRUE(g.screen.waitFor([&] { return k.grid.cardCount() == 29; }));
+        expectTheLayoutsCardsBuilt(g, "after a new ticket");
+
+        // "Terug in bereiding" of the second bumped ticket: it comes back among the oldest.
+        k.controller.unbumpOrder(QStringLiteral("g01"));
+        ASSERT_TRUE(g.screen.waitFor([&] { return k.grid.cardCount() == 30; }));
+        ASSERT_EQ(k.grid.orderIds().first(), "g01");
+        expectTheLayoutsCardsBuilt(g, "after a recall");
+
+        // A ticket older than every other one is sorted in ahead of them.
+        kdsFeed(k.harness.engine, {kdsOrder("oud", 5000, "G99", {kdsGridLine("oud-a", "Kroket")})});
+        ASSERT_TRUE(g.screen.waitFor([&] { return k.grid.cardCount() == 31; }));
+        ASSERT_EQ(k.grid.orderIds().first(), "oud");
+        expectTheLayoutsCardsBuilt(g, "after a ticket sorted in ahead");
+
+        // Two more bumps of the first card, then the window narrows and widens again.
+        k.grid.allDone(QStringLiteral("oud"));
+        k.grid.allDone(QStringLiteral("g01"));
+        ASSERT_TRUE(g.screen.waitFor([&] { return k.grid.cardCount() == 29; }));
+        expectTheLayoutsCardsBuilt(g, "after two more bumps");
+        g.screen.view().resize(size.width() == 201 ? QSize(900, 720) : QSize(700, 720));
+        ASSERT_TRUE(g.screen.waitFor([&] { return g.columns()->breedte() != size.width(); }));
+        expectTheLayoutsCardsBuilt(g, "after a change of width");
+        EXPECT_TRUE(g.screen.errors().isEmpty()) << g.screen.errors().toStdString();
+    }
 }
 
 } // namespace kds_grid_screen_test

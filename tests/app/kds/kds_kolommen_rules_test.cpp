@@ -155,6 +155,9 @@ TEST(KdsKolomSchermState, PlacesReportedCardsAndShowsTheStripWhenColumnsOverflow
     EXPECT_EQ(state.kolomIndeling(), (QVariantList{0, 0, 1, 1, 2}));
     EXPECT_EQ(state.rechts(), (QVariantList{4}));
     EXPECT_TRUE(state.links().isEmpty());
+    EXPECT_EQ(state.linksAantal(), 0);
+    EXPECT_EQ(state.rechtsEerste(), 4);
+    EXPECT_EQ(state.rechtsAantal(), 1);
     EXPECT_DOUBLE_EQ(state.inhoudBreedte(), 3 * 482 + 2 * 12);
     EXPECT_EQ(state.posities()[2].toMap()["x"].toDouble(), 494);
     EXPECT_EQ(state.posities()[1].toMap()["y"].toDouble(), 312);
@@ -164,6 +167,8 @@ TEST(KdsKolomSchermState, PlacesReportedCardsAndShowsTheStripWhenColumnsOverflow
     EXPECT_EQ(state.eersteZichtbareKolom(), 1);
     EXPECT_EQ(state.links(), (QVariantList{0, 1}));
     EXPECT_TRUE(state.rechts().isEmpty());
+    EXPECT_EQ(state.linksAantal(), 2);
+    EXPECT_EQ(state.rechtsAantal(), 0);
     EXPECT_EQ(state.wielKolom(0, -120), 2);
     EXPECT_EQ(state.wielKolom(0, 0), -1000000);
 

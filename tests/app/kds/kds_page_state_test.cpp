@@ -95,7 +95,9 @@ TEST(KdsPageState, ANewTicketFlashesForItsTimeAndRingsTheBell) {
     EXPECT_EQ(kds.device.bell->lastVolume, 40);
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return !kds.page->isFlashing(QStringLiteral("ko-1")); }));
-    EXPECT_FALSE(kds.page->grid().frame().flashing.contains(QStringLiteral("ko-1")));
+    // The grid follows once that turn of the event loop is done.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return !kds.page->grid().frame().flashing.contains(QStringLiteral("ko-1")); }, 1000));
     // The card stays; only the mark goes.
     EXPECT_EQ(kds.page->visibleOrders().size(), 1u);
 }

@@ -184,6 +184,8 @@ struct KdsGridKitchen {
     bool withController = true;
     bool totalsShown = true;
     QString totalsMode = QStringLiteral("all");
+    // The moment of each redraw.
+    QDateTime now = kdsNow();
 
     explicit KdsGridKitchen(const std::vector<KitchenOrder>& orders, std::optional<QString> bumpMode = {}) {
         if (bumpMode)
@@ -213,7 +215,7 @@ struct KdsGridKitchen {
 
     void redraw() {
         KdsGridFrame frame;
-        frame.now = kdsNow();
+        frame.now = now;
         frame.visible = kdsSplitOrders(harness.engine.allOrders(), settings, frame.now).visible;
         frame.settings = settings;
         frame.settingsRevision = settingsRevision;
