@@ -40,7 +40,7 @@ std::vector<KassaKoppelenVerzoek> kassaKoppelenVerzoeken(const std::vector<HubPa
                                                          bool magBeantwoorden) {
     std::vector<KassaKoppelenVerzoek> lijst;
     for (const HubPairingApproval& verzoek : verzoeken) {
-        if (verzoek.allowed)
+        if (verzoek.allowed || verzoek.paired)
             continue;
         lijst.push_back(KassaKoppelenVerzoek{
             verzoek.address, verzoek.deviceId,
