@@ -121,16 +121,21 @@ SignageCutNotes::Outcome SignageCutNotes::note(const Note& note, Clock::time_poi
     if (note.of != slide->items || note.ms != playedMs(slide->durationMs) || note.fits != allowed ||
         note.rows < 1 || note.rows >= slide->items || note.pages <= allowed || note.pages > slide->items)
         return Outcome::mismatch;
+    const bool wider = note.wider != 0 || note.widerColumns != 0;
+    if (wider && (note.wider <= note.rows || note.wider > slide->items || note.widerColumns < 2 ||
+                  note.widerColumns > kMostColumns))
+        return Outcome::mismatch;
 
     // At most one note per polling address: bounded by the screen's pollers.
     std::map<QString, Kept>& byAddress = _notes[{note.screen, note.slide}];
     const auto mine = byAddress.find(note.address);
     if (mine != byAddress.end() && mine->second.rows == note.rows && mine->second.pages == note.pages &&
+        mine->second.wider == note.wider && mine->second.widerColumns == note.widerColumns &&
         at - mine->second.at < kLifetime) {
         mine->second.at = at;
         return Outcome::repeated;
     }
-    byAddress[note.address] = Kept{note.rows, note.pages, at};
+    byAddress[note.address] = Kept{note.rows, note.pages, note.wider, note.widerColumns, at};
     logKept(note, allowed, at);
     return Outcome::kept;
 }
@@ -167,12 +172,20 @@ std::vector<SignageCut> SignageCutNotes::current(Clock::time_point at) const {
             const auto notes = _notes.find({screen, slide.id});
             if (notes == _notes.end())
                 continue;
-            std::map<qint64, int> counts; // rows shown -> addresses
-            for (const auto& [address, kept] : notes->second)
-                if (at - kept.at < kLifetime && polls(screen, address, at))
-                    ++counts[kept.rows];
-            for (const auto& [rows, players] : counts)
-                cuts.push_back({screen, slide.id, slide.title, rows, slide.items, players});
+            std::map<qint64, SignageCut> counts; // rows shown -> the count of the addresses that report it
+            for (const auto& [address, kept] : notes->second) {
+                if (at - kept.at >= kLifetime || !polls(screen, address, at))
+                    continue;
+                SignageCut& cut = counts[kept.rows];
+                ++cut.players;
+                if (kept.wider > cut.widerShown) {
+                    cut.widerShown = kept.wider;
+                    cut.widerColumns = kept.widerColumns;
+                }
+            }
+            for (const auto& [rows, cut] : counts)
+                cuts.push_back({screen, slide.id, slide.title, rows, slide.items, cut.players, cut.widerShown,
+                                cut.widerColumns});
         }
     return cuts;
 }

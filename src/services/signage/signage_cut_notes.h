@@ -44,6 +44,9 @@ struct SignageCut {
     qint64 shown = 0;
     qint64 of = 0;
     int players = 0; // addresses that poll the screen and report this count
+    // What those players say more columns than the design asks would show (0: none said).
+    qint64 widerShown = 0;
+    qint64 widerColumns = 0;
 };
 
 class SignageCutNotes {
@@ -55,6 +58,7 @@ public:
     static constexpr std::chrono::seconds kPollGrace{120};
     // Addresses whose polls a screen keeps (and so whose notes its slides keep).
     static constexpr std::size_t kPollersPerScreen = 64;
+    static constexpr qint64 kMostColumns = 64; // of a note's wider layout
     // The player's rule: a page shows at least this long, so a slide's time allows
     // max(1, duration / kMinPageMs) pages; its duration is durationMs, at least 2 s, 12 s when not positive.
     static constexpr qint64 kMinPageMs = 5000;
@@ -87,6 +91,10 @@ public:
         qint64 rows = 0;  // rows shown
         qint64 of = 0;    // products of the slide
         qint64 ms = 0;    // the slide's time
+        // Rows that `widerColumns` columns (more than the design asks) would show; 0 when the player says
+        // none.
+        qint64 wider = 0;
+        qint64 widerColumns = 0;
     };
     Outcome note(const Note& note, Clock::time_point at = Clock::now());
 
@@ -97,6 +105,8 @@ private:
     struct Kept {
         qint64 rows = 0;
         qint64 pages = 0;
+        qint64 wider = 0;
+        qint64 widerColumns = 0;
         Clock::time_point at;
     };
     using SlideKey = std::pair<qint64, QString>;

@@ -491,6 +491,14 @@ LanHttpResponse SignageHttpService::note(const LanHttpRequest& request) const {
                of = count("of", 100000), ms = count("ms", 1'000'000'000'000'000);
     if (note.slide.isEmpty() || note.slide.size() > 200 || !pages || !fits || !rows || !of || !ms)
         return LanHttpResponse::plain(400, "Ongeldige melding");
+    // Optional: what more columns than the design asks would show.
+    const bool hasWider = request.queryValue(QStringLiteral("wider")).has_value() ||
+                          request.queryValue(QStringLiteral("cols")).has_value();
+    const auto wider = count("wider", 100000), columns = count("cols", 100000);
+    if (hasWider && (!wider || !columns))
+        return LanHttpResponse::plain(400, "Ongeldige melding");
+    note.wider = wider.value_or(0);
+    note.widerColumns = columns.value_or(0);
     note.pages = *pages;
     note.fits = *fits;
     note.rows = *rows;
