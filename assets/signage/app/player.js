@@ -31,7 +31,9 @@
   // come round again within the slide's time).
   var MIN_PAGE_MS = 5000;
   var MAX_PAGE_MS = 15000;
-  var MAX_ROWS = 120; // rows one slide plays: bounds the work and the time of a slide
+  // Rows one slide plays: the register's own bound on a product source, so its slides play every product
+  // their time allows; rows past it (a bundle of another kind) are left out as a cut.
+  var MAX_ROWS = 200;
   // Font scales of a slide (1 = 3.6vmin): names and prices never below 3.9 vmin, a cap height of about 17
   // arc minutes from 3 m on a 43-inch TV (16 is the common advice for reading comfortably; allergens, at
   // 0.84 of it, about 14: 12 is the advice for such secondary text); big text where there is room.
@@ -427,6 +429,7 @@
       if (head.firstChild) node.appendChild(head);
       if (!blank(slide.subtitle)) node.appendChild(el("h2", "", shorten(slide.subtitle, LIMITS.subtitle)));
       view.box = itemsBox(1);
+      view.capped = (slide.items || []).length > MAX_ROWS;
       view.rows = (slide.items || []).slice(0, MAX_ROWS).map(function (item, i) {
         return itemNode(item, slide.showAllergens, slide.showDescription, i);
       });
@@ -704,7 +707,7 @@
       return;
     }
     var fewest = pagesAtScale(view).length;
-    if (fewest > pagesAllowed(view.slide)) fillSmallest(view);
+    if (fewest > pagesAllowed(view.slide) || view.capped) fillSmallest(view);
     else if (!tight) {
       largestScale(node, function () { return fitsAcross(node) && pagesAtScale(view).length <= fewest; });
     }
@@ -753,12 +756,34 @@
       list.columns = c;
       setColumns(list.box, c);
       if (c > 1 && !fitsAcross(node)) break;
-      var pages = pagesAtScale(view);
-      var shown = pages[Math.min(allowed, pages.length) - 1][1];
+      var shown = shownOnPages(view, allowed);
       if (!best || shown > best.shown) best = { columns: c, shown: shown };
+    }
+    // More columns than the design asks, while every word still fits its column: when they would show more
+    // rows, the hub hears it with the cut, so the register can say so.
+    view.wider = null;
+    if ((list.most || list.columns) >= list.wanted) {
+      for (var w = list.wanted + 1; w <= list.wanted + 3; w++) {
+        list.columns = w;
+        setColumns(list.box, w);
+        if (!fitsAcross(node) || !Array.prototype.every.call(list.box.children, holdsAcross)) break;
+        var more = shownOnPages(view, allowed);
+        if (more > best.shown && (!view.wider || more > view.wider.shown)) view.wider = { columns: w, shown: more };
+      }
     }
     list.columns = best.columns;
     setColumns(list.box, list.columns);
+  }
+
+  // The rows the first `allowed` pages show at the current layout, on pages of the same number of rows.
+  function shownOnPages(view, allowed) {
+    var pages = pagesAtScale(view);
+    if (pages.length <= allowed) return view.rows.length;
+    var kept = view.pages;
+    view.pages = pages;
+    var even = evenPages(view, allowed);
+    view.pages = kept;
+    return even[allowed - 1][1];
   }
 
   // The pages that fit in the slide's time, each long enough to read; the rows of the others are left out,
@@ -766,26 +791,61 @@
   // fewer rows).
   function fitPagesInTime(view) {
     var most = pagesAllowed(view.slide);
-    if (view.pages.length <= most) return;
+    var of = (view.slide.items || []).length;
+    if (view.pages.length <= most) {
+      if (view.capped) view.node.setAttribute("data-cut", view.rows.length + "/" + of);
+      return;
+    }
     var needed = view.pages.length;
+    view.pages = evenPages(view, most);
     var shown = view.pages[most - 1][1];
-    view.pages = view.pages.slice(0, most);
     view.rows = view.rows.slice(0, shown);
-    view.node.setAttribute("data-cut", shown + "/" + (view.slide.items || []).length);
-    tellHub(view.slide, needed, most, shown);
+    view.node.setAttribute("data-cut", shown + "/" + of);
+    if (view.wider) view.node.setAttribute("data-wider", view.wider.shown + "/" + view.wider.columns);
+    tellHub(view.slide, needed, most, shown, view.wider);
+  }
+
+  // The `count` pages of a cut list with the same number of rows on each: the most rows a page can take
+  // (whole lines of the list's columns) such that each of those pages still fits the rows box.
+  function evenPages(view, count) {
+    var rows = view.rows;
+    var columns = view.lists[0].columns;
+    var limit = view.box.clientHeight;
+    var holds = function (first, end) {
+      var top = Infinity, bottom = 0;
+      for (var i = first; i < end; i++) {
+        top = Math.min(top, rows[i].offsetTop);
+        bottom = Math.max(bottom, rows[i].offsetTop + rows[i].offsetHeight);
+      }
+      return bottom - top <= limit - 1;
+    };
+    var widest = 0;
+    view.pages.forEach(function (page) { widest = Math.max(widest, page[1] - page[0]); });
+    var perPage = Math.ceil(widest / columns) * columns;
+    for (; perPage > columns; perPage -= columns) {
+      if (perPage * count > rows.length) continue;
+      var all = true;
+      for (var p = 0; p < count && all; p++) all = holds(p * perPage, (p + 1) * perPage);
+      if (all) break;
+    }
+    perPage = Math.max(columns, Math.min(perPage, Math.floor(rows.length / count)));
+    var pages = [];
+    for (var k = 0; k < count; k++) pages.push([k * perPage, Math.min(rows.length, (k + 1) * perPage)]);
+    return pages;
   }
 
   // Told again when the count changes, with a new bundle, and every few minutes while the slide plays, so
   // the register's count stays current (it forgets a note that is not repeated).
   var TELL_AGAIN_MS = 600000;
   var told = {};
-  function tellHub(slide, needed, pages, shown) {
+  function tellHub(slide, needed, pages, shown, wider) {
     var key = String(slide.id);
     var last = told[key];
     if (last && last.version === version && last.shown === shown && now() - last.at < TELL_AGAIN_MS) return;
     told[key] = { version: version, shown: shown, at: now() };
     var query = "s=" + screenNumber + "&slide=" + encodeURIComponent(String(slide.id)) + "&pages=" + needed +
-                "&fits=" + pages + "&rows=" + shown + "&of=" + (slide.items || []).length + "&ms=" + durationOf(slide);
+                "&fits=" + pages + "&rows=" + shown + "&of=" + (slide.items || []).length + "&ms=" + durationOf(slide) +
+                (wider ? "&wider=" + wider.shown + "&cols=" + wider.columns : "");
     fetch("/signage/v1/note?" + query, { cache: "no-store" }).catch(function () {});
   }
 

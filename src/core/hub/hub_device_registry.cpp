@@ -16,6 +16,9 @@ namespace venquil {
 
 namespace hub_device_registry_detail {
 
+// Addresses turned away from the window's full places that are counted (they come from the network).
+constexpr std::size_t kMostTurnedAway = 1000;
+
 QString mainRegisterNotMarkable() {
     return QStringLiteral("De hoofdkassa zelf kan niet als defect worden gemarkeerd.");
 }
@@ -94,15 +97,38 @@ bool HubStateStore::takeApproval(const QString& address, const QString& deviceId
         });
     if (it != _pairingApprovals.end())
         return it->allowed;
-    const auto waiting =
-        std::count_if(_pairingApprovals.begin(), _pairingApprovals.end(),
-                      [&](const HubPairingApproval& asked) { return asked.withoutCode == withoutCode; });
+    if (withoutCode) {
+        // One place per address: a new device id from it takes its place again, to be allowed anew.
+        const auto own = std::find_if(
+            _pairingApprovals.begin(), _pairingApprovals.end(),
+            [&](const HubPairingApproval& asked) { return asked.withoutCode && asked.address == address; });
+        if (own != _pairingApprovals.end()) {
+            *own = HubPairingApproval{address, deviceId, displayName, at, false, true};
+            vlog(QStringLiteral(
+                     "[hub] koppelen zonder code van %1: nieuw apparaat op de plaats van het vorige")
+                     .arg(address.isEmpty() ? QStringLiteral("onbekend adres") : address));
+            return false;
+        }
+    }
+    const auto waiting = std::count_if(
+        _pairingApprovals.begin(), _pairingApprovals.end(),
+        [&](const HubPairingApproval& asked) { return asked.withoutCode == withoutCode && !asked.paired; });
     if (waiting >= kMaxApprovals) {
-        vlog(QStringLiteral("[hub] koppelverzoek van %1 niet bewaard: al %2 verzoeken wachten")
-                 .arg(address)
-                 .arg(kMaxApprovals));
+        // Logged once per address turned away from the window, not at every poll.
+        const bool first =
+            !withoutCode || (!_windowTurnedAway.contains(address) &&
+                             _windowTurnedAway.size() < hub_device_registry_detail::kMostTurnedAway);
+        if (withoutCode && first)
+            _windowTurnedAway.insert(address);
+        if (first)
+            vlog(QStringLiteral("[hub] koppelverzoek van %1 niet bewaard: al %2 verzoeken wachten")
+                     .arg(address)
+                     .arg(kMaxApprovals));
         return false;
     }
+    if (withoutCode)
+        _windowTurnedAway.erase(address);
+    // Behind the others, also behind those that paired, so no entry moves.
     _pairingApprovals.push_back(HubPairingApproval{address, deviceId, displayName, at, false, withoutCode});
     const QString shown = address.isEmpty() ? QStringLiteral("onbekend adres") : address;
     vlog(withoutCode ? QStringLiteral("[hub] koppelen zonder code van %1: wacht op toestemming op de "
@@ -118,8 +144,10 @@ void HubStateStore::forgetApprovals(bool withoutCode) {
     std::erase_if(_pairingApprovals, [withoutCode](const HubPairingApproval& asked) {
         return asked.withoutCode == withoutCode;
     });
-    if (withoutCode)
+    if (withoutCode) {
         _windowRefusedAddresses.clear();
+        _windowTurnedAway.clear();
+    }
 }
 
 std::vector<HubPairingApproval> HubStateStore::pairingApprovals() const {
@@ -130,6 +158,26 @@ std::vector<HubPairingApproval> HubStateStore::pairingApprovals() const {
         if (!asked.withoutCode || windowOpen)
             waiting.push_back(asked);
     return waiting;
+}
+
+int HubStateStore::windowRequestsTurnedAway() const {
+    return isPairingWindowOpen(now()) ? static_cast<int>(_windowTurnedAway.size()) : 0;
+}
+
+int HubStateStore::refuseAllPairingApprovals() {
+    const bool windowOpen = isPairingWindowOpen(now());
+    int refused = 0;
+    std::erase_if(_pairingApprovals, [&](const HubPairingApproval& asked) {
+        if (asked.allowed || asked.paired || (asked.withoutCode && !windowOpen))
+            return false;
+        if (asked.withoutCode)
+            _windowRefusedAddresses.insert(asked.address);
+        ++refused;
+        return true;
+    });
+    if (refused > 0)
+        vlog(QStringLiteral("[hub] %1 koppelverzoeken in een keer geweigerd op de hoofdkassa").arg(refused));
+    return refused;
 }
 
 bool HubStateStore::answerPairingApproval(const QString& address, const QString& deviceId, bool allow) {
@@ -147,8 +195,9 @@ bool HubStateStore::answerPairingApproval(const QString& address, const QString&
         // Refused through the window: the address asks no more until the window is opened again, so a
         // poller cannot come back as a new device.
         _windowRefusedAddresses.insert(address);
+        _windowTurnedAway.erase(address);
         std::erase_if(_pairingApprovals, [&](const HubPairingApproval& asked) {
-            return asked.withoutCode && asked.address == address;
+            return asked.withoutCode && asked.address == address && !asked.paired;
         });
     } else {
         _pairingApprovals.erase(it);
@@ -263,9 +312,10 @@ HubPairingValidationResult HubStateStore::registerDeviceWithoutCode(const QStrin
     HubPairingValidationResult granted = admitDevice(displayName, remoteIp, deviceId, true);
     if (!granted.granted)
         return granted;
-    std::erase_if(_pairingApprovals, [&](const HubPairingApproval& asked) {
-        return asked.withoutCode && asked.address == address && asked.deviceId == deviceId;
-    });
+    // It keeps its place in the list, marked paired, so the entries below it stay where they are.
+    for (HubPairingApproval& asked : _pairingApprovals)
+        if (asked.withoutCode && asked.address == address && asked.deviceId == deviceId)
+            asked.paired = true;
     _windowThrottle.recordRightCode(address);
     _pairedInWindow.push_back(HubWindowPairing{deviceId, displayName, address, at});
     if (static_cast<int>(_pairedInWindow.size()) >= kMaxDevicesPerWindow) {
@@ -333,15 +383,43 @@ void HubStateStore::openPairingWindow(std::chrono::seconds duration) {
         closePairingWindow();
         return;
     }
+    // The requests that were waiting when the window closed (or ran out) are listed again at once, and
+    // their addresses' tries while it was closed are not held against them.
+    rememberWindowWaiting();
+    std::vector<HubPairingApproval> again = std::move(_windowWaitingAtClose);
+    _windowWaitingAtClose.clear();
     _pairingWindowUntil = now().addSecs(duration.count());
     _pairedInWindow.clear();
     forgetApprovals(true);
+    const QDateTime at = now();
+    for (HubPairingApproval& asked : again) {
+        if (isDeviceRegistered(asked.deviceId))
+            continue;
+        asked.allowed = false;
+        asked.paired = false;
+        asked.askedAt = at;
+        _windowThrottle.recordRightCode(asked.address);
+        _pairingApprovals.push_back(asked);
+    }
     vlog(QStringLiteral("[hub] koppelvenster open tot %1").arg(jsonUtcTime(*_pairingWindowUntil)));
 }
 
 void HubStateStore::closePairingWindow() {
+    rememberWindowWaiting();
     _pairingWindowUntil.reset();
     forgetApprovals(true);
+}
+
+void HubStateStore::rememberWindowWaiting() {
+    for (const HubPairingApproval& asked : _pairingApprovals) {
+        if (!asked.withoutCode || asked.paired)
+            continue;
+        const bool known =
+            std::any_of(_windowWaitingAtClose.begin(), _windowWaitingAtClose.end(),
+                        [&](const HubPairingApproval& kept) { return kept.address == asked.address; });
+        if (!known && static_cast<int>(_windowWaitingAtClose.size()) < kMaxApprovals)
+            _windowWaitingAtClose.push_back(asked);
+    }
 }
 
 bool HubStateStore::isPairingWindowOpen(const QDateTime& at) const {

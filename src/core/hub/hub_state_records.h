@@ -127,7 +127,7 @@ struct HubPairingOffer {
 
 // A device that asked to pair with the right code after wrong ones were given, or through the pairing
 // window (`withoutCode`), from `address`: it waits for the manager's "Toestaan" on the main register's
-// screen.
+// screen. A window request that paired keeps its place in the list (`paired`), so the list does not shift.
 struct HubPairingApproval {
     QString address;
     QString deviceId;
@@ -135,6 +135,7 @@ struct HubPairingApproval {
     QDateTime askedAt;
     bool allowed = false;
     bool withoutCode = false;
+    bool paired = false;
     bool operator==(const HubPairingApproval&) const = default;
 };
 

@@ -306,9 +306,16 @@ public:
     // The devices paired in the window opened last, in order.
     const std::vector<HubWindowPairing>& pairedInWindow() const { return _pairedInWindow; }
     // The right code after wrong ones, and the devices asking through the open window, waiting for the
-    // manager (at most `kMaxApprovals` of each; more wait until one is answered).
+    // manager (at most `kMaxApprovals` of each; more wait until one is answered). The window keeps one
+    // place per address: a new device id from it takes that place again. Its requests that paired stay in
+    // their place, marked `paired`, while the window is open.
     static constexpr int kMaxApprovals = 4;
     std::vector<HubPairingApproval> pairingApprovals() const;
+    // Addresses that asked through the open window while its places were full and have no place yet.
+    int windowRequestsTurnedAway() const;
+    // The manager's "refuse all": every waiting request (through the window: its address asks no more in
+    // this window); the number refused.
+    int refuseAllPairingApprovals();
     // The manager's answer on the main register's screen: allowed, the device pairs at its next try;
     // refused, the request goes (through the window: every request of its address, which asks no more
     // while the window is open). False when no such request waits.
@@ -476,6 +483,8 @@ private:
     // Drops the waiting requests of one kind: the code's when its offer changes, the window's when it
     // opens or closes (with the addresses refused in it).
     void forgetApprovals(bool withoutCode);
+    // Keeps the window's waiting requests (at most `kMaxApprovals`, one per address) for its next opening.
+    void rememberWindowWaiting();
     // A try while no code is valid counts for the address only: otherwise trying for free until the
     // answer changes would tell a guesser the moment a new code appears.
     void countTryWithoutCode(const QString& address, const QDateTime& at);
@@ -556,6 +565,10 @@ private:
     std::vector<HubPairingApproval> _pairingApprovals;
     // The addresses whose request through the window open now the manager refused.
     std::set<QString> _windowRefusedAddresses;
+    // Addresses turned away from the window's full places (bounded), and the window's requests that were
+    // waiting when it closed: listed again when it opens.
+    std::set<QString> _windowTurnedAway;
+    std::vector<HubPairingApproval> _windowWaitingAtClose;
     // Wrong codes for the offer shown, per address (in memory only).
     std::map<QString, int> _offerWrongCodesFrom;
     HubPairingLocationBudget _pairingBudget;

@@ -138,6 +138,31 @@ QString NetworkOperatorMessages::pairingApprovalName(const QString& displayName)
     return shown.isEmpty() ? QString() : QStringLiteral("Naam: ") + shown;
 }
 
+QString NetworkOperatorMessages::pairingApprovalAllowed(const QString& address) {
+    return QStringLiteral("Toegestaan: kassa vanaf %1 koppelt bij de volgende poging.")
+        .arg(address.isEmpty() ? QStringLiteral("onbekend adres") : address);
+}
+
+QString NetworkOperatorMessages::pairingApprovalPaired(const QString& address) {
+    return QStringLiteral("Gekoppeld: kassa vanaf %1.")
+        .arg(address.isEmpty() ? QStringLiteral("onbekend adres") : address);
+}
+
+QString NetworkOperatorMessages::pairingTurnedAway(int count, int places) {
+    if (count <= 0)
+        return QString();
+    return (count == 1 ? QStringLiteral("Nog 1 apparaat vroeg om te koppelen")
+                       : QStringLiteral("Nog %1 apparaten vroegen om te koppelen").arg(count)) +
+           QStringLiteral(", maar alle %1 plaatsen zijn bezet. Staat de juiste kassa er niet bij? Kies dan "
+                          "\"Alles weigeren\": die kassa komt bij haar volgende poging in de lijst.")
+               .arg(places);
+}
+
+QString NetworkOperatorMessages::pairingRefusedAll(int count) {
+    return count == 1 ? QStringLiteral("1 koppelverzoek geweigerd.")
+                      : QStringLiteral("%1 koppelverzoeken geweigerd.").arg(count);
+}
+
 QString NetworkOperatorMessages::shownDeviceName(const QString& displayName) {
     QString plain;
     plain.reserve(std::min<qsizetype>(displayName.size(), 4 * kShownDeviceNameMax));

@@ -61,6 +61,14 @@ struct NetworkOperatorMessages {
     // The line beside that question with the name the device gave: "Naam: Terras"; empty when it gave
     // none.
     static QString pairingApprovalName(const QString& displayName);
+    // The line of a request the manager allowed ("Toegestaan: kassa vanaf <adres> koppelt bij de volgende
+    // poging.") or that paired ("Gekoppeld: kassa vanaf <adres>."); it keeps its place in the list.
+    static QString pairingApprovalAllowed(const QString& address);
+    static QString pairingApprovalPaired(const QString& address);
+    // How many more devices asked while the window's `places` were full; empty for none.
+    static QString pairingTurnedAway(int count, int places);
+    // After "Alles weigeren": how many requests were refused.
+    static QString pairingRefusedAll(int count);
     // A name that came from the network as a screen shows it: line breaks, tabs and other control or
     // format characters (a direction override among them) become one space, blanks are trimmed, and a
     // name longer than `kShownDeviceNameMax` characters ends in "…" at that length.

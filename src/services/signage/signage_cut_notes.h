@@ -4,11 +4,15 @@
 // register. The players are not paired, so a note is only a hint: it must name a product slide of a bundle
 // the register built for that screen, and agree with what the register knows of it (its number of products,
 // its time and the pages that time allows); the only thing a note adds is how many rows the player showed
-// and how many pages it needed. Notes are kept per screen, slide and player address, so one address never
-// hides another's note; each address may write a bounded number a minute, a slide keeps the notes of a
-// bounded number of addresses, and a note that is not repeated within `kLifetime` is forgotten (a player
-// repeats its notes while it plays). Thread-safe: bundles are built on the signage reader, notes come on
-// the event loop, the signage settings read them there.
+// and how many pages it needed. Only the design's own screens keep notes (a bundle asked for any other
+// number forgets nothing), and only an address that polls the screen's bundle may note one of its slides: a
+// note lives while its address polls (at least every `kPollGrace`) and repeats it within `kLifetime`. Notes
+// are kept per screen, slide and player address, so one address never hides another's note; a screen takes
+// the polls of a bounded number of addresses, and a place goes to a new one only when an address stopped
+// polling, so nothing new pushes out the note of a TV that still plays. Each address may write a bounded
+// number a minute; the log gets at most one line a minute for new counts, with the number folded into it.
+// Thread-safe: bundles are built on the signage reader, polls and notes come on the event loop, the
+// signage settings read them there.
 
 #include <QString>
 
@@ -16,6 +20,8 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -37,7 +43,10 @@ struct SignageCut {
     QString slideTitle;
     qint64 shown = 0;
     qint64 of = 0;
-    int players = 0; // addresses that report this count
+    int players = 0; // addresses that poll the screen and report this count
+    // What those players say more columns than the design asks would show (0: none said).
+    qint64 widerShown = 0;
+    qint64 widerColumns = 0;
 };
 
 class SignageCutNotes {
@@ -45,7 +54,11 @@ public:
     using Clock = std::chrono::steady_clock;
     static constexpr std::chrono::minutes kLifetime{30};
     static constexpr int kNotesPerMinute = 30; // per address
-    static constexpr std::size_t kAddressesPerSlide = 16;
+    // A player asks for its bundle every 30 s; an address that has not for this long no longer plays.
+    static constexpr std::chrono::seconds kPollGrace{120};
+    // Addresses whose polls a screen keeps (and so whose notes its slides keep).
+    static constexpr std::size_t kPollersPerScreen = 64;
+    static constexpr qint64 kMostColumns = 64; // of a note's wider layout
     // The player's rule: a page shows at least this long, so a slide's time allows
     // max(1, duration / kMinPageMs) pages; its duration is durationMs, at least 2 s, 12 s when not positive.
     static constexpr qint64 kMinPageMs = 5000;
@@ -58,11 +71,16 @@ public:
         unknownSlide, // no bundle of the screen holds that product slide
         mismatch,     // disagrees with what the register knows of the slide: not kept
         tooMany,      // over the address's notes a minute: not kept
+        notPolling,   // the address does not poll that screen's bundle: not kept
     };
 
-    // The slides of the bundle the register just built for the screen; notes of slides that are gone or
-    // whose products or time changed are dropped.
-    void bundleBuilt(qint64 screen, std::vector<SignageSlideFacts> slides);
+    // The slides of the bundle the register just built for the screen, and the numbers of the design's
+    // screens. Screens no longer in the design are forgotten; a number the design lacks is not kept. Notes of
+    // slides that are gone or whose products or time changed are dropped.
+    void bundleBuilt(qint64 screen, const std::set<qint64>& designScreens,
+                     std::vector<SignageSlideFacts> slides);
+    // The address was answered the bundle of the screen (a screen of the design that was built).
+    void polled(qint64 screen, const QString& address, Clock::time_point at = Clock::now());
 
     struct Note {
         qint64 screen = 1;
@@ -73,6 +91,10 @@ public:
         qint64 rows = 0;  // rows shown
         qint64 of = 0;    // products of the slide
         qint64 ms = 0;    // the slide's time
+        // Rows that `widerColumns` columns (more than the design asks) would show; 0 when the player says
+        // none.
+        qint64 wider = 0;
+        qint64 widerColumns = 0;
     };
     Outcome note(const Note& note, Clock::time_point at = Clock::now());
 
@@ -83,14 +105,24 @@ private:
     struct Kept {
         qint64 rows = 0;
         qint64 pages = 0;
+        qint64 wider = 0;
+        qint64 widerColumns = 0;
         Clock::time_point at;
     };
     using SlideKey = std::pair<qint64, QString>;
 
+    // Drops the screen's addresses that stopped polling, with their notes.
+    void forgetSilent(qint64 screen, Clock::time_point at);
+    bool polls(qint64 screen, const QString& address, Clock::time_point at) const;
+    void logKept(const Note& note, qint64 allowed, Clock::time_point at);
+
     mutable std::mutex _mutex;
     std::map<qint64, std::vector<SignageSlideFacts>> _slides;
+    std::map<qint64, std::map<QString, Clock::time_point>> _pollers; // per screen, each address's last poll
     std::map<SlideKey, std::map<QString, Kept>> _notes;
     std::map<QString, std::deque<Clock::time_point>> _recent; // per address, the moments of its notes
+    std::optional<Clock::time_point> _loggedAt;               // the last line of a new count
+    qint64 _notLogged = 0;                                    // new counts since, folded into the next line
 };
 
 } // namespace venquil

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <set>
 #include <vector>
 
 namespace venquil {
@@ -254,24 +255,34 @@ SignageHttpService::joinBuild(qint64 number, std::shared_ptr<const std::atomic<b
         SignageBundleBuilder builder(reader, tenantId, locationId);
         builder.setLimits(limits);
         builder.setCancelCheck(cancelled);
+        std::set<qint64> designScreens;
+        qint64 boundsOf = number; // the design's screen whose slides the bundle shows
         const Json bundle = reader.connection().transaction([&] {
             if (cancelled())
                 throw SignageBuildCancelled();
             const SignageDesign design = stored ? *stored : builder.autoDesign();
+            for (const SignageScreen& screen : design.screens)
+                designScreens.insert(screen.number);
+            if (!designScreens.contains(number) && !design.screens.isEmpty())
+                boundsOf = design.screens.first().number;
             return builder.buildBundle(design.branding, design.generated, screenFor(design, number));
         });
-        board->noteBounds(number, builder.boundNotes());
+        const bool designScreen = designScreens.contains(number);
+        // Logged under the design's screen: numbers the design lacks add no lines.
+        if (designScreen || boundsOf != number)
+            board->noteBounds(boundsOf, builder.boundNotes());
         std::vector<SignageSlideFacts> facts;
         if (const auto slides = bundle.find("slides"); slides != bundle.end() && slides->is_array())
             for (const Json& slide : *slides)
                 facts.push_back(slideFacts(slide));
-        board->cuts->bundleBuilt(number, std::move(facts));
+        board->cuts->bundleBuilt(number, designScreens, std::move(facts));
         ++board->built;
         const auto version = bundle.find("bundleVersion");
         return SignageBuiltBundle{QByteArray::fromStdString(bundle.dump()),
                                   version != bundle.end() && version->is_string()
                                       ? QString::fromStdString(version->get<std::string>())
-                                      : QString()};
+                                      : QString(),
+                                  designScreen};
     });
     _builds[number] = build;
     ++_started;
@@ -420,10 +431,15 @@ QCoro::Task<LanHttpResponse> SignageHttpService::bundle(LanHttpRequest requestAr
     const BundleAsk ask = bundleAskFrom(request);
     // Nothing of the service is used after the wait: a restarting hub may drop it meanwhile.
     QFuture<SignageBuiltBundle> building = joinBuild(ask.screenNumber, request.callerGone);
+    const std::shared_ptr<SignageCutNotes> cuts = _board->cuts;
+    const QString address = request.peer.toString();
     // The build runs on the reader: while it does, this request holds no slot of the strangers' line.
     if (request.leaveLine)
         request.leaveLine();
     const SignageBuiltBundle built = co_await guard(_lifetime, building);
+    // A TV that polls its screen keeps its notes alive.
+    if (built.designScreen)
+        cuts->polled(ask.screenNumber, address);
     co_return bundleAnswer(built, ask.version);
 }
 
@@ -475,6 +491,14 @@ LanHttpResponse SignageHttpService::note(const LanHttpRequest& request) const {
                of = count("of", 100000), ms = count("ms", 1'000'000'000'000'000);
     if (note.slide.isEmpty() || note.slide.size() > 200 || !pages || !fits || !rows || !of || !ms)
         return LanHttpResponse::plain(400, "Ongeldige melding");
+    // Optional: what more columns than the design asks would show.
+    const bool hasWider = request.queryValue(QStringLiteral("wider")).has_value() ||
+                          request.queryValue(QStringLiteral("cols")).has_value();
+    const auto wider = count("wider", 100000), columns = count("cols", 100000);
+    if (hasWider && (!wider || !columns))
+        return LanHttpResponse::plain(400, "Ongeldige melding");
+    note.wider = wider.value_or(0);
+    note.widerColumns = columns.value_or(0);
     note.pages = *pages;
     note.fits = *fits;
     note.rows = *rows;
@@ -488,6 +512,7 @@ LanHttpResponse SignageHttpService::note(const LanHttpRequest& request) const {
     case SignageCutNotes::Outcome::kept:
     case SignageCutNotes::Outcome::repeated:
     case SignageCutNotes::Outcome::mismatch: // a player of another bundle, or a false note: nothing to redo
+    case SignageCutNotes::Outcome::notPolling:
         break;
     }
     LanHttpResponse response;

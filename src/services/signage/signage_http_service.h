@@ -35,10 +35,12 @@ class SignageDesignStore;
 class SignageCutNotes;
 class SignageDesignSyncService;
 
-// A built bundle as its callers answer it: the JSON text, encoded once, and its "bundleVersion".
+// A built bundle as its callers answer it: the JSON text, encoded once, its "bundleVersion", and whether
+// its screen is one of the design's (only those keep their players' notes).
 struct SignageBuiltBundle {
     QByteArray body;
     QString version;
+    bool designScreen = false;
 };
 
 class SignageHttpService {
@@ -100,9 +102,10 @@ public:
     QCoro::Task<LanHttpResponse> bundle(LanHttpRequest request);
     LanHttpResponse media(const LanHttpRequest& request) const;
     // A player's note that a slide of its last bundle did not fit in its time (?s=&slide=&pages=&fits=&rows=
-    // &of=&ms=), a hint kept per address (SignageCutNotes): 204, also for a note that disagrees with the
-    // bundle (not kept); 404 for a product slide no bundle of the screen holds; 429 over the address's notes
-    // a minute; 400 when malformed.
+    // &of=&ms=), a hint kept per address that polls the screen (SignageCutNotes): 204, also for a note that
+    // disagrees with the bundle or comes from an address that does not poll it (not kept); 404 for a product
+    // slide no bundle of the design's screen holds; 429 over the address's notes a minute; 400 when
+    // malformed.
     LanHttpResponse note(const LanHttpRequest& request) const;
     LanHttpResponse allergenIcon(const LanHttpRequest& request) const;
 

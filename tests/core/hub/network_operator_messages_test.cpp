@@ -36,6 +36,23 @@ TEST(NetworkOperatorMessages, TextsAreExact) {
              "Deze bon is nog gekoppeld aan %1 %2, maar dit apparaat is al 3 minuten niet bereikbaar. "
              "Wilt u vrijgeven of overnemen?")},
         {M::sourceNotFound(), QStringLiteral("Bron niet gevonden.")},
+        // The pairing window's list: an answered request keeps its place with its state.
+        {M::pairingApprovalAllowed(QStringLiteral("192.168.1.7")),
+         QStringLiteral("Toegestaan: kassa vanaf 192.168.1.7 koppelt bij de volgende poging.")},
+        {M::pairingApprovalPaired(QStringLiteral("192.168.1.7")),
+         QStringLiteral("Gekoppeld: kassa vanaf 192.168.1.7.")},
+        {M::pairingTurnedAway(0, 4), QString()},
+        {M::pairingTurnedAway(1, 4),
+         QStringLiteral(
+             "Nog 1 apparaat vroeg om te koppelen, maar alle 4 plaatsen zijn bezet. Staat de juiste "
+             "kassa er niet bij? Kies dan \"Alles weigeren\": die kassa komt bij haar volgende "
+             "poging in de lijst.")},
+        {M::pairingTurnedAway(3, 4),
+         QStringLiteral("Nog 3 apparaten vroegen om te koppelen, maar alle 4 plaatsen zijn bezet. Staat de "
+                        "juiste kassa er niet bij? Kies dan \"Alles weigeren\": die kassa komt bij haar "
+                        "volgende poging in de lijst.")},
+        {M::pairingRefusedAll(1), QStringLiteral("1 koppelverzoek geweigerd.")},
+        {M::pairingRefusedAll(4), QStringLiteral("4 koppelverzoeken geweigerd.")},
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(text, expected);

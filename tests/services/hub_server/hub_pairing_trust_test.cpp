@@ -425,6 +425,107 @@ TEST(HubPairingTrust, ABlindPollerAheadOfTheWindowWaitsForTheManagersAllow) {
     EXPECT_TRUE(hub.hub([](HubStateStore& store) { return store.pairingApprovals(); }).empty());
 }
 
+Json autoPairFrom(HubTestServer& hub, int last, const QString& deviceId,
+                  const QString& name = QStringLiteral("Laptop")) {
+    const Json body{{"sourceDeviceId", deviceId}, {"deviceDisplayName", name}};
+    return hub
+        .request("POST", QStringLiteral("/hub/v1/pairing/auto"), QByteArray::fromStdString(body.dump()),
+                 nullptr, {}, loopback(last))
+        .json();
+}
+
+std::vector<std::pair<QString, bool>> listed(HubTestServer& hub) {
+    std::vector<std::pair<QString, bool>> rows; // address, paired
+    for (const HubPairingApproval& asked :
+         hub.hub([](HubStateStore& store) { return store.pairingApprovals(); }))
+        rows.emplace_back(asked.address, asked.paired);
+    return rows;
+}
+
+// Six blind pollers from six addresses, each with a fresh device id at every try, ahead of the owner's
+// register: each address holds one place, the places go to the first four, and the owner's register is
+// turned away with the two others, which the panel counts. One "refuse all" frees the places; the owner's
+// register is listed at its next try and pairs after one "Toestaan"; the list does not shift when it pairs.
+TEST(HubPairingTrust, SixBlindPollersAheadOfTheOwnersRegisterPairAfterOneRefuseAll) {
+    HubTestServer hub;
+    hub.hub([](HubStateStore& store) { store.openPairingWindow(std::chrono::minutes(5)); });
+    const std::vector<int> blind{2, 3, 4, 5, 6, 8};
+    for (int round = 0; round < 3; ++round)
+        for (const int last : blind)
+            EXPECT_EQ(
+                autoPairFrom(hub, last, QStringLiteral("blind-%1-%2").arg(last).arg(round))["failureCode"],
+                "pairing_awaiting_approval")
+                << last;
+    const auto asked = hub.hub([](HubStateStore& store) { return store.pairingApprovals(); });
+    ASSERT_EQ(asked.size(), static_cast<std::size_t>(HubStateStore::kMaxApprovals));
+    for (std::size_t i = 0; i < asked.size(); ++i) {
+        EXPECT_EQ(asked[i].address, loopback(blind[i]).toString());
+        EXPECT_EQ(asked[i].deviceId, QStringLiteral("blind-%1-2").arg(blind[i]))
+            << "the fresh id takes its place";
+    }
+    EXPECT_EQ(autoPairFrom(hub, 7, "kassa-2", "Terras")["failureCode"], "pairing_awaiting_approval");
+    EXPECT_EQ(hub.hub([](HubStateStore& store) { return store.windowRequestsTurnedAway(); }), 3);
+
+    EXPECT_EQ(hub.hub([](HubStateStore& store) { return store.refuseAllPairingApprovals(); }),
+              HubStateStore::kMaxApprovals);
+    for (const int last : {2, 3, 4, 5})
+        EXPECT_EQ(autoPairFrom(hub, last, QStringLiteral("blind-%1-9").arg(last))["failureCode"],
+                  "pairing_refused");
+    EXPECT_EQ(autoPairFrom(hub, 6, "blind-6-9")["failureCode"], "pairing_awaiting_approval");
+    EXPECT_EQ(autoPairFrom(hub, 7, "kassa-2", "Terras")["failureCode"], "pairing_awaiting_approval");
+    EXPECT_EQ(autoPairFrom(hub, 8, "blind-8-9")["failureCode"], "pairing_awaiting_approval");
+    EXPECT_EQ(hub.hub([](HubStateStore& store) { return store.windowRequestsTurnedAway(); }), 0);
+    const std::vector<std::pair<QString, bool>> before{
+        {"127.0.0.6", false}, {"127.0.0.7", false}, {"127.0.0.8", false}};
+    EXPECT_EQ(listed(hub), before);
+
+    EXPECT_TRUE(allow(hub, 7, "kassa-2"));
+    const Json granted = autoPairFrom(hub, 7, "kassa-2", "Terras");
+    EXPECT_EQ(granted["granted"], true);
+    EXPECT_TRUE(granted.contains("deviceSecret"));
+    const std::vector<std::pair<QString, bool>> after{
+        {"127.0.0.6", false}, {"127.0.0.7", true}, {"127.0.0.8", false}};
+    EXPECT_EQ(listed(hub), after);
+    for (const int last : blind)
+        EXPECT_FALSE(hub.hub([&](HubStateStore& store) {
+            for (int round = 0; round < 10; ++round)
+                if (store.isDeviceRegistered(QStringLiteral("blind-%1-%2").arg(last).arg(round)))
+                    return true;
+            return false;
+        })) << last;
+}
+
+// A register listed and waiting when the window closes (by "Koppelvenster sluiten" or when its time ran out)
+// is listed again as soon as the window opens, and its tries while it was closed do not hold it back.
+TEST(HubPairingTrust, ARegisterWaitingWhenTheWindowClosesIsListedWhenItOpensAgain) {
+    HubTestServer hub;
+    hub.hub([](HubStateStore& store) { store.openPairingWindow(std::chrono::minutes(5)); });
+    EXPECT_EQ(autoPairFrom(hub, 7, "kassa-2", "Terras")["failureCode"], "pairing_awaiting_approval");
+    hub.hub([](HubStateStore& store) { store.closePairingWindow(); });
+    for (int i = 0; i < HubPairingThrottle::kFreeAttempts; ++i)
+        EXPECT_EQ(autoPairFrom(hub, 7, "kassa-2", "Terras")["failureCode"], "pairing_window_closed");
+    EXPECT_EQ(autoPairFrom(hub, 7, "kassa-2", "Terras")["failureCode"], "pairing_throttled");
+    EXPECT_TRUE(listed(hub).empty());
+
+    hub.hub([](HubStateStore& store) { store.openPairingWindow(std::chrono::minutes(5)); });
+    const auto again = hub.hub([](HubStateStore& store) { return store.pairingApprovals(); });
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(std::tie(again[0].address, again[0].deviceId, again[0].displayName, again[0].allowed),
+              std::make_tuple(QStringLiteral("127.0.0.7"), QStringLiteral("kassa-2"),
+                              QStringLiteral("Terras"), false));
+    EXPECT_TRUE(allow(hub, 7, "kassa-2"));
+    EXPECT_EQ(autoPairFrom(hub, 7, "kassa-2", "Terras")["granted"], true) << "its wait went with the window";
+
+    // A window that runs out by time: its waiting register is listed when it opens once more.
+    EXPECT_EQ(autoPairFrom(hub, 9, "kassa-3", "Keuken")["failureCode"], "pairing_awaiting_approval");
+    hub.clock.advanceSeconds(5 * 60);
+    EXPECT_TRUE(listed(hub).empty());
+    hub.hub([](HubStateStore& store) { store.openPairingWindow(std::chrono::minutes(5)); });
+    EXPECT_EQ(listed(hub), (std::vector<std::pair<QString, bool>>{{"127.0.0.9", false}}));
+    EXPECT_TRUE(allow(hub, 9, "kassa-3"));
+    EXPECT_EQ(autoPairFrom(hub, 9, "kassa-3", "Keuken")["granted"], true);
+}
+
 TEST(HubPairingTrust, ACodePairsOneDeviceAndIsStoredOnlyAsAHash) {
     HubTestServer hub;
     const QString code = hub.pairingCode();

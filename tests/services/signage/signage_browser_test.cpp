@@ -947,6 +947,37 @@ TEST_F(SignageBoardBrowserTest, PagedSlidesKeepTheirTime) {
     EXPECT_EQ(cuts[0].shown, lastCut);
 }
 
+// A list of 200 products in three columns whose design allows all of them (maxItems 200) in 60 s shows every
+// one: its pages (each at least 5 s) hold them all, and nothing is said to be left out.
+TEST_F(SignageBoardBrowserTest, AListOfTwoHundredShowsEveryProductItsTimeAllows) {
+    Json ids = Json::array();
+    hub->registerDatabase()
+        .run([](AppDatabase& d) {
+            for (int i = 0; i < 200; ++i) {
+                const QString id = QStringLiteral("veel-%1").arg(i);
+                seedProduct(d, sampleProduct(id, QStringLiteral("Artikel %1").arg(i + 1)));
+                seedPrice(d, samplePrice(id + QStringLiteral("-prijs"), id, QStringLiteral("default"),
+                                         300 + i, true));
+            }
+        })
+        .waitForFinished();
+    for (int i = 0; i < 200; ++i)
+        ids.push_back("veel-" + std::to_string(i));
+    Json design = designOf(R"([
+        {"id":"veel","type":"product_list","durationMs":60000,"title":"Alles","maxItems":200,"columns":3,
+         "source":{"kind":"custom"}},
+        {"id":"pauze","type":"promo","durationMs":5000,"title":"Koffie en taart","priceCents":650}])");
+    design["screens"][0]["slides"][0]["source"]["productIds"] = ids;
+    store->save(SignageDesign::fromJson(design));
+    const CheckReport report = check(1920, 1080, budgetFor({60000, 5000}));
+    expectClean(report, QStringLiteral("200 products in 60 s"));
+    EXPECT_FALSE(report.facts.value("cut", Json::object()).contains("veel")) << report.facts.dump();
+    const Json marks = report.facts.value("marks", Json::object()).value("veel", Json::array());
+    EXPECT_GE(marks.size(), 6u) << report.facts.dump();
+    EXPECT_TRUE(signage.service->cuts().current().empty());
+    screenshots(QStringLiteral("signage-two-hundred"), 1920, 1080, {3000, 40000, 58000});
+}
+
 // A board of one paged slide shows each page for the same time, round after round.
 TEST_F(SignageBoardBrowserTest, AOneSlideBoardShowsItsPagesEvenly) {
     store->save(SignageDesign::fromJson(designOf(R"([
@@ -1204,6 +1235,17 @@ TEST_F(SignageBoardBrowserTest, ListsShowEveryProductThatFitsAndNoCutPicture) {
         expectClean(report, what);
         const Json cut = report.facts.value("cut", Json::object());
         EXPECT_GE(cut.value("drinks12-6s", 12), run.drinksShown) << what.toStdString() << " " << cut.dump();
+        // A second column would show more of the one-column drinks: the hub hears it with the cut.
+        if (cut.contains("drinks12-6s")) {
+            const std::vector<SignageCut> told = signage.service->cuts().current();
+            const auto drinks = std::find_if(told.begin(), told.end(), [](const SignageCut& c) {
+                return c.slideId == QStringLiteral("drinks12-6s");
+            });
+            ASSERT_NE(drinks, told.end()) << what.toStdString();
+            EXPECT_EQ(drinks->shown, cut.value("drinks12-6s", 0)) << what.toStdString();
+            EXPECT_EQ(drinks->widerColumns, 2) << what.toStdString();
+            EXPECT_GT(drinks->widerShown, drinks->shown) << what.toStdString();
+        }
         EXPECT_EQ(report.facts.value("slides", Json::object())
                       .value("plaatjes", Json::object())
                       .value("itemPictures", -1),

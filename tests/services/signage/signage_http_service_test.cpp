@@ -208,75 +208,96 @@ TEST_F(SignageHttpServiceTest, BundlesWithVersionCheckMediaAndIcons) {
 }
 
 // A player that could not fit a slide's rows in its time says so. The players are not paired, so a note is a
-// hint: only for a product slide of a bundle the hub served to that screen, and only when it agrees with what
-// the hub knows of the slide (its products, its time, the pages that time allows). Notes are kept per
-// address: a false note never hides a true one, and one address may write a bounded number a minute.
-TEST_F(SignageHttpServiceTest, PlayersNotesOfCutSlidesAreHintsPerAddress) {
-    signage.hub->registerDatabase()
-        .run([](AppDatabase& d) {
-            for (int i = 2; i <= 12; ++i) {
-                const QString id = QStringLiteral("p%1").arg(i);
-                seedProduct(d, sampleProduct(id, QStringLiteral("Fris %1").arg(i)));
-                seedPrice(
-                    d, samplePrice(QStringLiteral("price-") + id, id, QStringLiteral("default"), 250, true));
-            }
-        })
-        .waitForFinished();
-    signage.store->save(SignageDesign::fromJson(Json::parse(R"({"screens":[{"number":1,"name":"Bar","slides":[
-        {"id":"dranken","type":"product_list","durationMs":6000,"title":"Dranken","source":{"kind":"custom",
-         "productIds":["p1","p2","p3","p4","p5","p6","p7","p8","p9","p10","p11","p12"]}},
-        {"id":"actie","type":"promo","title":"Actie"}]}]})")));
-    ASSERT_EQ(signage.hub->get(QStringLiteral("/signage/v1/bundle?s=1")).status, 200);
-    PilotDiag::clearForTests();
-    const auto from = [](const char* address, const QString& query) {
-        LanHttpRequest request;
-        request.peer = QHostAddress(QString::fromLatin1(address));
-        request.method = QStringLiteral("GET");
-        request.path = QStringLiteral("/signage/v1/note");
-        request.query = query;
-        return request;
-    };
-    const auto status = [&](const char* address, const QString& query) {
-        return signage.service->note(from(address, query)).status;
-    };
+// hint: only for a product slide of a bundle the hub served to that screen of the design, only from an
+// address that polls that screen, and only when it agrees with what the hub knows of the slide (its
+// products, its time, the pages that time allows). Notes are kept per address: a false note never hides a
+// true one, and one address may write a bounded number a minute.
+class SignageCutNotesTest : public SignageHttpServiceTest {
+protected:
+    void SetUp() override {
+        SignageHttpServiceTest::SetUp();
+        signage.hub->registerDatabase()
+            .run([](AppDatabase& d) {
+                for (int i = 2; i <= 12; ++i) {
+                    const QString id = QStringLiteral("p%1").arg(i);
+                    seedProduct(d, sampleProduct(id, QStringLiteral("Fris %1").arg(i)));
+                    seedPrice(d, samplePrice(QStringLiteral("price-") + id, id, QStringLiteral("default"),
+                                             250, true));
+                }
+            })
+            .waitForFinished();
+        signage.store->save(
+            SignageDesign::fromJson(Json::parse(R"({"screens":[{"number":1,"name":"Bar","slides":[
+            {"id":"dranken","type":"product_list","durationMs":6000,"title":"Dranken","source":{"kind":"custom",
+             "productIds":["p1","p2","p3","p4","p5","p6","p7","p8","p9","p10","p11","p12"]}},
+            {"id":"actie","type":"promo","title":"Actie"}]}]})")));
+    }
+
+    // A request from a loopback address of its own, as a TV or a stranger on the LAN sends it.
+    int from(const char* address, const QString& target) {
+        return signage.hub
+            ->request("GET", target, {}, nullptr, {}, QHostAddress(QString::fromLatin1(address)))
+            .status;
+    }
+    int poll(const char* address, qint64 screen = 1) {
+        return from(address, QStringLiteral("/signage/v1/bundle?s=%1").arg(screen));
+    }
+    int note(const char* address, const QString& query) {
+        return from(address, QStringLiteral("/signage/v1/note?") + query);
+    }
+    static QStringList noteLines() {
+        QStringList logged;
+        for (const PilotDiagEntry& entry : PilotDiag::recent())
+            if (entry.message.startsWith(QStringLiteral("[signage] dia ")))
+                logged.append(entry.message);
+        return logged;
+    }
+
     const QString truth = QStringLiteral("s=1&slide=dranken&pages=2&fits=1&rows=8&of=12&ms=6000");
+};
+
+TEST_F(SignageCutNotesTest, NotesAreHintsOfTheTvsThatPollTheirScreen) {
+    for (const char* address : {"127.0.0.20", "127.0.0.21", "127.0.0.66", "127.0.0.77"})
+        ASSERT_EQ(poll(address), 200) << address;
+    ASSERT_EQ(poll("127.0.0.30", 2), 200); // a screen the design lacks: the first screen's slides
+    PilotDiag::clearForTests();
     struct Case {
         const char* what;
+        const char* address;
         const char* query;
         int status;
     };
-    // A stranger's notes first: none is kept, none is logged.
-    const Case false_notes[] = {
-        {"too many pages and rows", "s=1&slide=dranken&pages=99&fits=1&rows=60&of=120&ms=6000", 204},
-        {"another time", "s=1&slide=dranken&pages=2&fits=4&rows=8&of=12&ms=20000", 204},
-        {"all rows shown", "s=1&slide=dranken&pages=2&fits=1&rows=12&of=12&ms=6000", 204},
-        {"pages that fit in the time", "s=1&slide=dranken&pages=1&fits=1&rows=8&of=12&ms=6000", 204},
-        {"a slide no bundle holds", "s=1&slide=spoof-list&pages=99&fits=1&rows=1&of=12&ms=6000", 404},
-        {"a promotion", "s=1&slide=actie&pages=2&fits=1&rows=1&of=12&ms=6000", 404},
-        {"another screen", "s=2&slide=dranken&pages=2&fits=1&rows=8&of=12&ms=6000", 404},
-        {"malformed", "s=1&slide=dranken&pages=-1&fits=1", 400},
+    // Strangers' notes first: none is kept.
+    const Case falseNotes[] = {
+        {"too many pages and rows", "127.0.0.66", "s=1&slide=dranken&pages=99&fits=1&rows=60&of=120&ms=6000",
+         204},
+        {"another time", "127.0.0.66", "s=1&slide=dranken&pages=2&fits=4&rows=8&of=12&ms=20000", 204},
+        {"all rows shown", "127.0.0.66", "s=1&slide=dranken&pages=2&fits=1&rows=12&of=12&ms=6000", 204},
+        {"pages that fit in the time", "127.0.0.66", "s=1&slide=dranken&pages=1&fits=1&rows=8&of=12&ms=6000",
+         204},
+        {"an address that does not poll", "127.0.0.90",
+         "s=1&slide=dranken&pages=2&fits=1&rows=8&of=12&ms=6000", 204},
+        {"a slide no bundle holds", "127.0.0.66", "s=1&slide=spoof-list&pages=99&fits=1&rows=1&of=12&ms=6000",
+         404},
+        {"a promotion", "127.0.0.66", "s=1&slide=actie&pages=2&fits=1&rows=1&of=12&ms=6000", 404},
+        {"a screen the design lacks", "127.0.0.30", "s=2&slide=dranken&pages=2&fits=1&rows=8&of=12&ms=6000",
+         404},
+        {"malformed", "127.0.0.66", "s=1&slide=dranken&pages=-1&fits=1", 400},
     };
-    for (const Case& c : false_notes)
-        EXPECT_EQ(status("192.168.1.66", QString::fromLatin1(c.query)), c.status) << c.what;
-    // The stranger's note that agrees with the bundle but says 1 row: kept beside the TV's own, not over it.
-    EXPECT_EQ(
-        status("192.168.1.66", QStringLiteral("s=1&slide=dranken&pages=12&fits=1&rows=1&of=12&ms=6000")),
-        204);
-    EXPECT_EQ(status("192.168.1.20", truth), 204);
-    EXPECT_EQ(status("192.168.1.20", truth), 204); // a repeat is not logged again
-    EXPECT_EQ(status("192.168.1.21", truth), 204);
-    QStringList logged;
-    for (const PilotDiagEntry& entry : PilotDiag::recent())
-        if (entry.message.startsWith(QStringLiteral("[signage] dia ")))
-            logged.append(entry.message);
-    EXPECT_EQ(
-        logged,
-        (QStringList{QStringLiteral("[signage] dia dranken op scherm 1 toont 1 van 12 artikelen: 12 pagina's "
-                                    "passen niet in 6 s (er passen er 1; gemeld door 192.168.1.66)"),
-                     QStringLiteral("[signage] dia dranken op scherm 1 toont 8 van 12 artikelen: 2 pagina's "
-                                    "passen niet in 6 s (er passen er 1; gemeld door 192.168.1.20)"),
-                     QStringLiteral("[signage] dia dranken op scherm 1 toont 8 van 12 artikelen: 2 pagina's "
-                                    "passen niet in 6 s (er passen er 1; gemeld door 192.168.1.21)")}));
+    for (const Case& c : falseNotes)
+        EXPECT_EQ(note(c.address, QString::fromLatin1(c.query)), c.status) << c.what;
+    EXPECT_TRUE(signage.service->cuts().current().empty());
+    // The stranger's note that agrees with the bundle but says 1 row: kept beside the TVs' own, not over
+    // them.
+    EXPECT_EQ(note("127.0.0.66", QStringLiteral("s=1&slide=dranken&pages=12&fits=1&rows=1&of=12&ms=6000")),
+              204);
+    EXPECT_EQ(note("127.0.0.20", truth), 204);
+    EXPECT_EQ(note("127.0.0.20", truth), 204); // a repeat is no new count
+    EXPECT_EQ(note("127.0.0.21", truth), 204);
+    // One line a minute, the counts after it folded into the next.
+    EXPECT_EQ(noteLines(), QStringList{QStringLiteral(
+                               "[signage] dia dranken op scherm 1 toont 1 van 12 artikelen: 12 pagina's "
+                               "passen niet in 6 s (er passen er 1; gemeld door 127.0.0.66)")});
     const std::vector<SignageCut> cuts = signage.service->cuts().current();
     ASSERT_EQ(cuts.size(), 2u);
     EXPECT_EQ(std::tie(cuts[0].screen, cuts[0].slideTitle, cuts[0].shown, cuts[0].of, cuts[0].players),
@@ -286,23 +307,105 @@ TEST_F(SignageHttpServiceTest, PlayersNotesOfCutSlidesAreHintsPerAddress) {
     // An address over its notes a minute is refused; the others are not.
     int refused = 0;
     for (int i = 0; i < SignageCutNotes::kNotesPerMinute + 5; ++i)
-        refused += status("192.168.1.77", truth) == 429;
+        refused += note("127.0.0.77", truth) == 429;
     EXPECT_GE(refused, 5);
-    EXPECT_EQ(status("192.168.1.22", truth), 204);
+    EXPECT_EQ(note("127.0.0.21", truth), 204);
 
-    // A slide whose products or time change drops its notes; a note not repeated is forgotten.
+    // A slide whose products or time change drops its notes.
     signage.store->save(SignageDesign::fromJson(Json::parse(R"({"screens":[{"number":1,"name":"Bar","slides":[
         {"id":"dranken","type":"product_list","durationMs":12000,"title":"Dranken","source":{"kind":"custom",
          "productIds":["p1","p2","p3"]}}]}]})")));
-    ASSERT_EQ(signage.hub->get(QStringLiteral("/signage/v1/bundle?s=1")).status, 200);
+    ASSERT_EQ(poll("127.0.0.20"), 200);
     EXPECT_TRUE(signage.service->cuts().current().empty());
+}
+
+// A stranger who asks for the bundles of 71 screens the design lacks and sends agreeing notes from 16 new
+// addresses hides nothing: the TVs' true notes stay listed, with the TVs that report them.
+TEST_F(SignageCutNotesTest, OtherScreensAndNewAddressesNeverPushOutTheTvsNotes) {
+    const char* const tvs[] = {"127.0.0.20", "127.0.0.21", "127.0.0.22", "127.0.0.23"};
+    for (const char* tv : tvs) {
+        ASSERT_EQ(poll(tv), 200);
+        ASSERT_EQ(note(tv, truth), 204);
+    }
+    for (int screen = 100; screen <= 170; ++screen)
+        ASSERT_EQ(poll("127.0.0.66", screen), 200) << screen;
+    for (int i = 0; i < 16; ++i) {
+        const QByteArray address = "127.0.1." + QByteArray::number(i + 1);
+        EXPECT_EQ(poll(address.constData()), 200);
+        EXPECT_EQ(note(address.constData(),
+                       QStringLiteral("s=1&slide=dranken&pages=12&fits=1&rows=1&of=12&ms=6000")),
+                  204);
+    }
+    const std::vector<SignageCut> cuts = signage.service->cuts().current();
+    ASSERT_EQ(cuts.size(), 2u);
+    EXPECT_EQ(std::tie(cuts[1].screen, cuts[1].shown, cuts[1].of, cuts[1].players),
+              std::make_tuple(qint64(1), qint64(8), qint64(12), 4));
+    EXPECT_EQ(std::tie(cuts[0].shown, cuts[0].players), std::make_tuple(qint64(1), 16));
+    for (const SignageCut& cut : cuts)
+        EXPECT_EQ(cut.screen, 1);
+}
+
+// A note lives while its address polls the screen; a screen's places go to new addresses only when one
+// stops polling; a design without the screen forgets it; the log gets one line a minute for new counts.
+TEST(SignageCutNotesRules, NotesLiveWhileTheirTvPollsAndTheLogIsBounded) {
+    using Clock = SignageCutNotes::Clock;
     SignageCutNotes notes;
-    notes.bundleBuilt(1, {{QStringLiteral("lijst"), {}, 12, 6000, true}});
-    const auto start = SignageCutNotes::Clock::now();
-    ASSERT_EQ(notes.note({1, QStringLiteral("lijst"), QStringLiteral("10.0.0.5"), 2, 1, 8, 12, 6000}, start),
+    const std::set<qint64> design = {1};
+    notes.bundleBuilt(1, design, {{QStringLiteral("lijst"), {}, 12, 6000, true}});
+    notes.bundleBuilt(9, design, {{QStringLiteral("lijst"), {}, 12, 6000, true}}); // not the design's
+    const Clock::time_point start = Clock::now();
+    const auto tell = [&](const QString& address, qint64 rows, Clock::time_point at, qint64 screen = 1) {
+        return notes.note(
+            {screen, QStringLiteral("lijst"), address, (12 + rows - 1) / rows, 1, rows, 12, 6000}, at);
+    };
+    EXPECT_EQ(tell(QStringLiteral("10.0.0.5"), 8, start), SignageCutNotes::Outcome::notPolling);
+    notes.polled(9, QStringLiteral("10.0.0.5"), start);
+    EXPECT_EQ(tell(QStringLiteral("10.0.0.5"), 8, start, 9), SignageCutNotes::Outcome::unknownSlide);
+    notes.polled(1, QStringLiteral("10.0.0.5"), start);
+    EXPECT_EQ(tell(QStringLiteral("10.0.0.5"), 8, start), SignageCutNotes::Outcome::kept);
+    // Polling on, the note lives until it is no longer repeated; a TV that stops polling takes it along.
+    notes.polled(1, QStringLiteral("10.0.0.5"), start + std::chrono::minutes(1));
+    EXPECT_EQ(notes.current(start + std::chrono::minutes(2)).size(), 1u);
+    EXPECT_TRUE(notes.current(start + std::chrono::minutes(1) + SignageCutNotes::kPollGrace).empty());
+
+    // A full screen takes no new address while its pollers poll; one that stopped makes room.
+    const Clock::time_point later = start + std::chrono::minutes(10);
+    for (std::size_t i = 0; i < SignageCutNotes::kPollersPerScreen; ++i)
+        notes.polled(1, QStringLiteral("10.0.1.%1").arg(i), later);
+    notes.polled(1, QStringLiteral("10.0.9.9"), later);
+    EXPECT_EQ(tell(QStringLiteral("10.0.9.9"), 8, later), SignageCutNotes::Outcome::notPolling);
+    EXPECT_EQ(tell(QStringLiteral("10.0.1.0"), 8, later), SignageCutNotes::Outcome::kept);
+    const Clock::time_point after = later + SignageCutNotes::kPollGrace;
+    for (std::size_t i = 1; i < SignageCutNotes::kPollersPerScreen; ++i)
+        notes.polled(1, QStringLiteral("10.0.1.%1").arg(i), after);
+    notes.polled(1, QStringLiteral("10.0.9.9"), after);
+    EXPECT_EQ(tell(QStringLiteral("10.0.9.9"), 6, after), SignageCutNotes::Outcome::kept);
+    const std::vector<SignageCut> now = notes.current(after);
+    ASSERT_EQ(now.size(), 1u);
+    EXPECT_EQ(std::tie(now[0].shown, now[0].players), std::make_tuple(qint64(6), 1));
+
+    // Changing counts from many addresses: one line a minute, the rest counted in the next line.
+    PilotDiag::clearForTests();
+    const Clock::time_point flood = after + std::chrono::minutes(5);
+    for (std::size_t i = 1; i < 41; ++i) {
+        notes.polled(1, QStringLiteral("10.0.1.%1").arg(i), flood);
+        EXPECT_EQ(tell(QStringLiteral("10.0.1.%1").arg(i), 1 + static_cast<qint64>(i % 6), flood),
+                  SignageCutNotes::Outcome::kept);
+    }
+    notes.polled(1, QStringLiteral("10.0.1.1"), flood + std::chrono::minutes(1));
+    EXPECT_EQ(tell(QStringLiteral("10.0.1.1"), 3, flood + std::chrono::minutes(1)),
               SignageCutNotes::Outcome::kept);
-    EXPECT_EQ(notes.current(start + SignageCutNotes::kLifetime - std::chrono::seconds(1)).size(), 1u);
-    EXPECT_TRUE(notes.current(start + SignageCutNotes::kLifetime).empty());
+    QStringList logged;
+    for (const PilotDiagEntry& entry : PilotDiag::recent())
+        if (entry.message.startsWith(QStringLiteral("[signage] dia ")))
+            logged.append(entry.message);
+    ASSERT_EQ(logged.size(), 2) << logged.join('\n').toStdString();
+    EXPECT_TRUE(logged[1].endsWith(QStringLiteral("; nog 39 nieuwe tellingen sinds de vorige regel")))
+        << logged[1].toStdString();
+
+    // A design without the screen forgets its notes.
+    notes.bundleBuilt(2, {2}, {});
+    EXPECT_TRUE(notes.current(flood).empty());
 }
 
 } // namespace signage_http_service_test

@@ -212,6 +212,7 @@ Rectangle {
                             }
                             Flow {
                                 Layout.fillWidth: true
+                                visible: approval.modelData.wacht
                                 spacing: 8
                                 SecondaryButton {
                                     objectName: "devices-network-toestemming-weigeren-" + approval.index
@@ -227,6 +228,23 @@ Rectangle {
                                 }
                             }
                         }
+                    }
+                    Label {
+                        objectName: "devices-network-toestemming-meer"
+                        Layout.fillWidth: true
+                        visible: text !== ""
+                        text: panel.turnedAwayText
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        font.family: Theme.fontFamily
+                        font.pixelSize: Theme.fontSizeBody
+                        color: Theme.onPrimaryContainer
+                    }
+                    SecondaryButton {
+                        objectName: "devices-network-toestemming-alles-weigeren"
+                        visible: panel.canRefuseAll
+                        text: "Alles weigeren"
+                        onClicked: panel.refuseAllApprovals()
                     }
                     Flow {
                         Layout.fillWidth: true

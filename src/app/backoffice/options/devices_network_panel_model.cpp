@@ -26,6 +26,7 @@
 #include <QUuid>
 #include <QVariantMap>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -676,11 +677,54 @@ QString DevicesNetworkPanelModel::windowPairedText() const {
 
 QVariantList DevicesNetworkPanelModel::approvals() const {
     QVariantList list;
-    for (const HubPairingApproval& approval : _approvals)
+    for (const HubPairingApproval& approval : _approvals) {
+        const bool waiting = !approval.allowed && !approval.paired;
+        const QString line =
+            approval.paired    ? NetworkOperatorMessages::pairingApprovalPaired(approval.address)
+            : approval.allowed ? NetworkOperatorMessages::pairingApprovalAllowed(approval.address)
+                               : NetworkOperatorMessages::pairingApprovalQuestion(approval.address);
         list.push_back(QVariantMap{
-            {QStringLiteral("vraag"), NetworkOperatorMessages::pairingApprovalQuestion(approval.address)},
-            {QStringLiteral("naam"), NetworkOperatorMessages::pairingApprovalName(approval.displayName)}});
+            {QStringLiteral("vraag"), line},
+            {QStringLiteral("naam"), NetworkOperatorMessages::pairingApprovalName(approval.displayName)},
+            {QStringLiteral("wacht"), waiting}});
+    }
     return list;
+}
+
+QString DevicesNetworkPanelModel::turnedAwayText() const {
+    return NetworkOperatorMessages::pairingTurnedAway(_turnedAway, HubStateStore::kMaxApprovals);
+}
+
+bool DevicesNetworkPanelModel::canRefuseAll() const {
+    return canPair() && _turnedAway > 0 &&
+           std::any_of(_approvals.begin(), _approvals.end(), [](const HubPairingApproval& approval) {
+               return !approval.allowed && !approval.paired;
+           });
+}
+
+void DevicesNetworkPanelModel::refuseAllApprovals() {
+    if (!canRefuseAll())
+        return;
+    std::erase_if(_approvals,
+                  [](const HubPairingApproval& approval) { return !approval.allowed && !approval.paired; });
+    Q_EMIT changed();
+    refuseAllApprovalsTask();
+}
+
+QCoro::Task<void> DevicesNetworkPanelModel::refuseAllApprovalsTask() {
+    const QPointer<DevicesNetworkPanelModel> self(this);
+    const DevicesPanelHub hub = devicesPanelHub(devicesPanelRuntime(_session));
+    if (!hub)
+        co_return;
+    auto refusing = asOutcome(
+        hub.database->run([store = hub.store](HubDatabase&) { return store->refuseAllPairingApprovals(); }));
+    const TaskOutcome<int> refused = co_await guard(this, refusing);
+    if (!self)
+        co_return;
+    if (refused)
+        showSnack(NetworkOperatorMessages::pairingRefusedAll(refused.value()));
+    auto refreshing = refreshPairingTask(false);
+    co_await guard(this, refreshing);
 }
 
 void DevicesNetworkPanelModel::closePairingWindow() {
@@ -706,8 +750,15 @@ QCoro::Task<void> DevicesNetworkPanelModel::closePairingWindowTask() {
 void DevicesNetworkPanelModel::answerApproval(int index, bool allow) {
     if (!canPair() || index < 0 || index >= static_cast<int>(_approvals.size()))
         return;
-    const HubPairingApproval approval = _approvals[static_cast<std::size_t>(index)];
-    _approvals.erase(_approvals.begin() + index);
+    HubPairingApproval& shown = _approvals[static_cast<std::size_t>(index)];
+    if (shown.allowed || shown.paired)
+        return;
+    const HubPairingApproval approval = shown;
+    // An allowed request keeps its place; a refused one goes.
+    if (allow)
+        shown.allowed = true;
+    else
+        _approvals.erase(_approvals.begin() + index);
     Q_EMIT changed();
     answerApprovalTask(approval.address, approval.deviceId, allow);
 }
@@ -760,6 +811,7 @@ QCoro::Task<void> DevicesNetworkPanelModel::refreshPairingTask(bool drawNew) {
         std::optional<QDateTime> windowUntil;
         std::vector<HubWindowPairing> windowPaired;
         std::vector<HubPairingApproval> approvals;
+        int turnedAway = 0;
     };
     auto reading = asOutcome(hub.database->run([store = hub.store, hubDeviceId, at, drawNew](HubDatabase&) {
         Read read;
@@ -772,9 +824,8 @@ QCoro::Task<void> DevicesNetworkPanelModel::refreshPairingTask(bool drawNew) {
         if (store->isPairingWindowOpen(at))
             read.windowUntil = store->pairingWindowUntil();
         read.windowPaired = store->pairedInWindow();
-        for (const HubPairingApproval& approval : store->pairingApprovals())
-            if (!approval.allowed)
-                read.approvals.push_back(approval);
+        read.approvals = store->pairingApprovals();
+        read.turnedAway = store->windowRequestsTurnedAway();
         return read;
     }));
     const TaskOutcome<Read> read = co_await guard(this, reading);
@@ -784,13 +835,14 @@ QCoro::Task<void> DevicesNetworkPanelModel::refreshPairingTask(bool drawNew) {
     const QString notes = NetworkOperatorMessages::pairingCodeNotes(offer);
     if (offer.code != _pairingCode || offer.expiresAt != _pairingExpiresAt || notes != _pairingNotes ||
         read->windowUntil != _windowUntil || read->windowPaired != _windowPaired ||
-        read->approvals != _approvals) {
+        read->approvals != _approvals || read->turnedAway != _turnedAway) {
         _pairingCode = offer.code;
         _pairingExpiresAt = offer.expiresAt;
         _pairingNotes = notes;
         _windowUntil = read->windowUntil;
         _windowPaired = read->windowPaired;
         _approvals = read->approvals;
+        _turnedAway = read->turnedAway;
         Q_EMIT changed();
     }
 }

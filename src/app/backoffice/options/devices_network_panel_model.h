@@ -194,7 +194,13 @@ class DevicesNetworkPanelModel : public QObject {
     // {vraag, naam} per register that waits for the manager (it typed the right code after wrong ones, or
     // asked through the open window): "Kassa wil koppelen vanaf <adres>: toestaan?" and "Naam: <naam>"
     // ("" when it gave no name).
+    // A request the manager allowed, or that paired, keeps its place with its state ("wacht" false) until
+    // the window closes, so the list does not shift under the manager's finger.
     Q_PROPERTY(QVariantList approvals READ approvals NOTIFY changed)
+    // How many more devices asked while the window's places were full; empty when none. With it, the
+    // manager may refuse every waiting request in one tap.
+    Q_PROPERTY(QString turnedAwayText READ turnedAwayText NOTIFY changed)
+    Q_PROPERTY(bool canRefuseAll READ canRefuseAll NOTIFY changed)
     // The confirmation of a promotion, disconnect or removal.
     Q_PROPERTY(bool confirmOpen READ confirmOpen NOTIFY changed)
     Q_PROPERTY(QString confirmTitle READ confirmTitle NOTIFY changed)
@@ -250,6 +256,8 @@ public:
     QString windowPairedText() const;
     bool windowOpen() const { return _windowUntil && now() < *_windowUntil; }
     QVariantList approvals() const;
+    QString turnedAwayText() const;
+    bool canRefuseAll() const;
     const std::vector<HubPairingApproval>& approvalRecords() const { return _approvals; }
     // The code of the current offer as read from the main register's store (empty when none).
     QString pairingCode() const { return _pairingCode; }
@@ -291,6 +299,8 @@ public:
     Q_INVOKABLE void closePairingWindow();
     // The manager's "Toestaan" (or "Weigeren") for the waiting register at `index`.
     Q_INVOKABLE void answerApproval(int index, bool allow);
+    // "Alles weigeren": every waiting request at once.
+    Q_INVOKABLE void refuseAllApprovals();
     // Opens the network setup wizard without a search: the sales page's when the context offers it, else
     // the panel's own, after which the device list loads again.
     Q_INVOKABLE void openWizard();
@@ -306,6 +316,7 @@ public:
     QCoro::Task<void> openPairingWindowTask();
     QCoro::Task<void> closePairingWindowTask();
     QCoro::Task<void> answerApprovalTask(QString address, QString deviceId, bool allow);
+    QCoro::Task<void> refuseAllApprovalsTask();
     QCoro::Task<void> wizardTask();
 
 Q_SIGNALS:
@@ -341,7 +352,8 @@ private:
     QString _pairingNotes; // beside the code: a voided previous code, wrong codes for this one
     std::optional<QDateTime> _windowUntil;
     std::vector<HubWindowPairing> _windowPaired;
-    std::vector<HubPairingApproval> _approvals; // those still waiting
+    std::vector<HubPairingApproval> _approvals; // waiting, allowed or paired, in the order they came
+    int _turnedAway = 0;
     QTimer _pairingTimer;
     QTimer _devicesTimer;
     std::optional<Pending> _confirm;

@@ -322,6 +322,8 @@ QString signageCutText(const SignageCut& cut) {
                        .arg(cut.of);
     if (cut.players > 1)
         text += QStringLiteral(" (%1 schermen)").arg(cut.players);
+    if (cut.widerShown > cut.shown && cut.widerColumns > 1)
+        text += QStringLiteral("; met %1 kolommen passen er %2").arg(cut.widerColumns).arg(cut.widerShown);
     return text;
 }
 

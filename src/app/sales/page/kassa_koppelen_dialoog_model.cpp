@@ -40,12 +40,14 @@ std::vector<KassaKoppelenVerzoek> kassaKoppelenVerzoeken(const std::vector<HubPa
                                                          bool magBeantwoorden) {
     std::vector<KassaKoppelenVerzoek> lijst;
     for (const HubPairingApproval& verzoek : verzoeken) {
-        if (verzoek.allowed)
-            continue;
+        // An answered request keeps its place with its state, so the list does not shift.
+        const bool wacht = !verzoek.allowed && !verzoek.paired;
         lijst.push_back(KassaKoppelenVerzoek{
             verzoek.address, verzoek.deviceId,
-            NetworkOperatorMessages::pairingApprovalQuestion(verzoek.address),
-            NetworkOperatorMessages::pairingApprovalName(verzoek.displayName), magBeantwoorden});
+            verzoek.paired    ? NetworkOperatorMessages::pairingApprovalPaired(verzoek.address)
+            : verzoek.allowed ? NetworkOperatorMessages::pairingApprovalAllowed(verzoek.address)
+                              : NetworkOperatorMessages::pairingApprovalQuestion(verzoek.address),
+            NetworkOperatorMessages::pairingApprovalName(verzoek.displayName), magBeantwoorden && wacht});
     }
     return lijst;
 }
@@ -143,9 +145,16 @@ QCoro::Task<void> KassaKoppelenDialoogModel::beantwoord(int index, bool toestaan
         !_verzoeken[static_cast<std::size_t>(index)].kanBeantwoorden)
         co_return;
     const QPointer<KassaKoppelenDialoogModel> self(this);
-    const KassaKoppelenVerzoek verzoek = _verzoeken[static_cast<std::size_t>(index)];
-    // Gone from the list at once; the next read shows what the hub holds.
-    _verzoeken.erase(_verzoeken.begin() + index);
+    KassaKoppelenVerzoek& getoond = _verzoeken[static_cast<std::size_t>(index)];
+    const KassaKoppelenVerzoek verzoek = getoond;
+    // Allowed: it keeps its place with its state; refused: gone from the list at once. The next read
+    // shows what the hub holds.
+    if (toestaan) {
+        getoond.vraag = NetworkOperatorMessages::pairingApprovalAllowed(verzoek.adres);
+        getoond.kanBeantwoorden = false;
+    } else {
+        _verzoeken.erase(_verzoeken.begin() + index);
+    }
     Q_EMIT changed();
     auto answering = asOutcome<std::exception>(
         [this, verzoek, toestaan] { return _bronnen.beantwoord(verzoek.adres, verzoek.deviceId, toestaan); });

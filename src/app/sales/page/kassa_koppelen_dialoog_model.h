@@ -49,7 +49,8 @@ struct KassaKoppelenVerzoek {
     bool kanBeantwoorden = false; // the user may manage devices
     bool operator==(const KassaKoppelenVerzoek&) const = default;
 };
-// The requests still waiting (not yet allowed), in the order they came.
+// The requests in the order they came: those waiting with the question; those allowed or paired with
+// their state and no answer (they keep their place).
 std::vector<KassaKoppelenVerzoek> kassaKoppelenVerzoeken(const std::vector<HubPairingApproval>& verzoeken,
                                                          bool magBeantwoorden);
 

@@ -396,20 +396,28 @@ TEST_F(DevicesNetworkScreenTest, PairingCodeControlsDrawANewCodeAndOpenTheWindow
     };
     EXPECT_EQ(askThroughTheWindow(), 0);
     for (int i = 0; i < HubStateStore::kMaxDevicesPerWindow; ++i) {
+        // Each keeps its place in the list: an allowed one stays where it was, with its state.
+        const QString row = QString::number(i);
         const QString question =
             QStringLiteral("Kassa wil koppelen vanaf 192.168.1.%1: toestaan?").arg(60 + i);
         ASSERT_TRUE(screen.waitFor(
             [&] {
-                return screen.property(QStringLiteral("devices-network-toestemming-vraag-0"), "text") ==
+                return screen.property(QStringLiteral("devices-network-toestemming-vraag-") + row, "text") ==
                        question;
             },
             12000))
             << i;
+        if (i > 0)
+            EXPECT_EQ(
+                screen.property(QStringLiteral("devices-network-toestemming-vraag-0"), "text").toString(),
+                QStringLiteral("Toegestaan: kassa vanaf 192.168.1.60 koppelt bij de volgende poging."));
         // The name it gave, beside its address, as plain text.
-        EXPECT_EQ(screen.property(QStringLiteral("devices-network-toestemming-naam-0"), "text").toString(),
-                  QStringLiteral("Naam: Terras %1").arg(i + 1));
-        EXPECT_EQ(screen.property(QStringLiteral("devices-network-toestemming-naam-0"), "textFormat").toInt(),
-                  Qt::PlainText);
+        EXPECT_EQ(
+            screen.property(QStringLiteral("devices-network-toestemming-naam-") + row, "text").toString(),
+            QStringLiteral("Naam: Terras %1").arg(i + 1));
+        EXPECT_EQ(
+            screen.property(QStringLiteral("devices-network-toestemming-naam-") + row, "textFormat").toInt(),
+            Qt::PlainText);
         if (i == 0) {
             screen.saveScreenshot(QStringLiteral("devices-network-koppelvenster-toestemming-wide"));
             EXPECT_EQ(pairingCardFindings(screen), QString());
@@ -420,7 +428,7 @@ TEST_F(DevicesNetworkScreenTest, PairingCodeControlsDrawANewCodeAndOpenTheWindow
             narrow.saveScreenshot(QStringLiteral("devices-network-koppelvenster-toestemming-narrow"));
             EXPECT_EQ(pairingCardFindings(narrow), QString());
         }
-        ASSERT_TRUE(screen.click(QStringLiteral("devices-network-toestemming-toestaan-0")));
+        ASSERT_TRUE(screen.click(QStringLiteral("devices-network-toestemming-toestaan-") + row));
     }
     ASSERT_TRUE(screen.waitFor(
         [&] {
@@ -447,6 +455,40 @@ TEST_F(DevicesNetworkScreenTest, PairingCodeControlsDrawANewCodeAndOpenTheWindow
         [&] { return screen.isShown(QStringLiteral("devices-network-koppelvenster-openen")); }));
     EXPECT_FALSE(screen.isShown(QStringLiteral("devices-network-koppelvenster")));
     screen.saveScreenshot(QStringLiteral("devices-network-koppelvenster-gekoppeld-wide"));
+
+    // Six blind pollers fill the places of a new window: the panel says how many more asked, and one tap
+    // refuses every waiting request.
+    ASSERT_TRUE(screen.click(QStringLiteral("devices-network-koppelvenster-openen")));
+    ASSERT_TRUE(screen.waitFor([&] {
+        return main.onHub(
+            [](HubStateStore& store) { return store.isPairingWindowOpen(QDateTime::currentDateTimeUtc()); });
+    }));
+    main.onHub([](HubStateStore& store) {
+        for (int last = 70; last < 76; ++last)
+            store.registerDeviceWithoutCode(QStringLiteral("Laptop"),
+                                            QStringLiteral("192.168.1.%1").arg(last),
+                                            QStringLiteral("blind-%1").arg(last));
+        return 0;
+    });
+    ASSERT_TRUE(screen.waitFor(
+        [&] {
+            return screen.property(QStringLiteral("devices-network-toestemming-meer"), "text")
+                .toString()
+                .startsWith(QStringLiteral("Nog 2 apparaten vroegen om te koppelen, maar alle 4 plaatsen "));
+        },
+        12000));
+    ASSERT_TRUE(screen.swipeIntoView(QStringLiteral("devices-network-toestemming-alles-weigeren")));
+    screen.saveScreenshot(QStringLiteral("devices-network-koppelvenster-vol-wide"));
+    ASSERT_TRUE(screen.click(QStringLiteral("devices-network-toestemming-alles-weigeren")));
+    ASSERT_TRUE(screen.waitFor(
+        [&] { return main.onHub([](HubStateStore& store) { return store.pairingApprovals().empty(); }); },
+        12000));
+    ASSERT_TRUE(screen.waitFor(
+        [&] { return !screen.isShown(QStringLiteral("devices-network-toestemming-alles-weigeren")); }));
+    ASSERT_TRUE(screen.swipeIntoView(QStringLiteral("devices-network-koppelvenster-sluiten")));
+    ASSERT_TRUE(screen.click(QStringLiteral("devices-network-koppelvenster-sluiten")));
+    ASSERT_TRUE(screen.waitFor(
+        [&] { return screen.isShown(QStringLiteral("devices-network-koppelvenster-openen")); }));
 
     // Guessing from many addresses never voids the code: the register typing it waits for "Toestaan" here.
     const QString shown = panel->pairingCode();

@@ -171,6 +171,9 @@ TEST(SettingsPageRulesTest, HoldTimeStepsAndTexts) {
               "Scherm 1, dia Dranken: 6 van 12 artikelen, te weinig tijd");
     EXPECT_EQ(signageCutText({3, QStringLiteral("auto-7"), {}, 8, 20, 2}),
               "Scherm 3, dia auto-7: 8 van 20 artikelen, te weinig tijd (2 schermen)");
+    // A list the design gives fewer columns than would show more of it.
+    EXPECT_EQ(signageCutText({1, QStringLiteral("dranken"), QStringLiteral("Dranken"), 9, 12, 1, 12, 2}),
+              "Scherm 1, dia Dranken: 9 van 12 artikelen, te weinig tijd; met 2 kolommen passen er 12");
 }
 
 TEST(SettingsPageRulesTest, TheCcvFormTakesDefaultsForEmptyOrImpossiblePorts) {

@@ -261,7 +261,8 @@ TEST_F(SettingsPageScreenTest, TheRailOpensThePageWhoseChangesAreStoredAtOnce) {
     screen.saveScreenshot(QStringLiteral("settings-pin-ccv-wide"));
     // A signage screen that leaves products out for lack of time: the panel says so.
     SignageCutNotes& cuts = *reg->session->dependencies().hubNetworkRuntime->signageCuts();
-    cuts.bundleBuilt(1, {{QStringLiteral("dranken"), QStringLiteral("Dranken"), 12, 6000, true}});
+    cuts.bundleBuilt(1, {1}, {{QStringLiteral("dranken"), QStringLiteral("Dranken"), 12, 6000, true}});
+    cuts.polled(1, QStringLiteral("10.0.0.5"));
     ASSERT_EQ(cuts.note({1, QStringLiteral("dranken"), QStringLiteral("10.0.0.5"), 2, 1, 6, 12, 6000}),
               SignageCutNotes::Outcome::kept);
     ASSERT_TRUE(screen.click(QStringLiteral("admin-tab-klantendisplay")));
@@ -335,7 +336,10 @@ TEST_F(SettingsPageScreenTest, EveryTabAtANarrowWidth) {
     ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("settings-pin-panel")); }));
     screen.saveScreenshot(QStringLiteral("settings-pin-narrow"));
     SignageCutNotes& cuts = *reg->session->dependencies().hubNetworkRuntime->signageCuts();
-    cuts.bundleBuilt(2, {{QStringLiteral("lunch"), QStringLiteral("Lunch van de chef"), 20, 10000, true}});
+    cuts.bundleBuilt(2, {2},
+                     {{QStringLiteral("lunch"), QStringLiteral("Lunch van de chef"), 20, 10000, true}});
+    for (const char* address : {"10.0.0.5", "10.0.0.6"})
+        cuts.polled(2, QString::fromLatin1(address));
     for (const char* address : {"10.0.0.5", "10.0.0.6"})
         ASSERT_EQ(cuts.note({2, QStringLiteral("lunch"), QString::fromLatin1(address), 3, 2, 13, 20, 10000}),
                   SignageCutNotes::Outcome::kept);

@@ -221,7 +221,8 @@ TEST_F(SettingsPanelModelsTest, SignageCutsShowWithTheirCurrentCount) {
     EXPECT_TRUE(panel->signageCuts().isEmpty());
     EXPECT_EQ(panel->signageStatus(), "Geen scherm meldt artikelen die niet in de tijd van een dia passen.");
     SignageCutNotes& cuts = *reg->deps->hubNetworkRuntime->signageCuts();
-    cuts.bundleBuilt(1, {{QStringLiteral("dranken"), QStringLiteral("Dranken"), 12, 6000, true}});
+    cuts.bundleBuilt(1, {1}, {{QStringLiteral("dranken"), QStringLiteral("Dranken"), 12, 6000, true}});
+    cuts.polled(1, QStringLiteral("10.0.0.5"));
     const auto note = [&cuts](qint64 rows) {
         return cuts.note({1, QStringLiteral("dranken"), QStringLiteral("10.0.0.5"), 2, 1, rows, 12, 6000});
     };
@@ -233,7 +234,7 @@ TEST_F(SettingsPanelModelsTest, SignageCutsShowWithTheirCurrentCount) {
     panel->refreshSignage();
     EXPECT_EQ(panel->signageCuts(),
               QStringList{QStringLiteral("Scherm 1, dia Dranken: 8 van 12 artikelen, te weinig tijd")});
-    cuts.bundleBuilt(1, {{QStringLiteral("dranken"), QStringLiteral("Dranken"), 12, 12000, true}});
+    cuts.bundleBuilt(1, {1}, {{QStringLiteral("dranken"), QStringLiteral("Dranken"), 12, 12000, true}});
     panel->refreshSignage();
     EXPECT_TRUE(panel->signageCuts().isEmpty());
 }

@@ -79,13 +79,22 @@ TEST(KassaKoppelenRules, TheRequestsWaitingForTheManager) {
         {QStringLiteral("192.168.1.23"), QStringLiteral("kassa-3"),
          QStringLiteral("Kassa wil koppelen vanaf 192.168.1.23: toestaan?"), QStringLiteral("Naam: Terras"),
          true},
+        {QStringLiteral("192.168.1.40"), QStringLiteral("kassa-4"),
+         QStringLiteral("Toegestaan: kassa vanaf 192.168.1.40 koppelt bij de volgende poging."), QString(),
+         false},
         {QString(), QStringLiteral("kassa-5"),
          QStringLiteral("Kassa wil koppelen vanaf onbekend adres: toestaan?"), QString(), true},
     };
     EXPECT_EQ(kassaKoppelenVerzoeken(verzoeken, true), expected);
     const std::vector<KassaKoppelenVerzoek> zonderRecht = kassaKoppelenVerzoeken(verzoeken, false);
-    ASSERT_EQ(zonderRecht.size(), 2u);
+    ASSERT_EQ(zonderRecht.size(), 3u);
     EXPECT_FALSE(zonderRecht[0].kanBeantwoorden);
+    // One that paired through the window keeps its place too.
+    HubPairingApproval gekoppeld = verzoeken[0];
+    gekoppeld.paired = true;
+    EXPECT_EQ(kassaKoppelenVerzoeken({gekoppeld}, true)[0].vraag,
+              QStringLiteral("Gekoppeld: kassa vanaf 192.168.1.23."));
+    EXPECT_FALSE(kassaKoppelenVerzoeken({gekoppeld}, true)[0].kanBeantwoorden);
 }
 
 TEST(KassaKoppelenRules, TheTileShowsOnlyOnTheMainRegister) {
@@ -266,7 +275,10 @@ Item { required property KassaKoppelenDialoogModel model; KassaKoppelenDialoog {
     reading = model.lees();
     ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("kassa-koppelen-toestaan-0")); }));
     ASSERT_TRUE(screen.click(QStringLiteral("kassa-koppelen-toestaan-0")));
-    ASSERT_TRUE(screen.waitFor([&] { return model.verzoeken().empty(); }));
+    // It keeps its place, with its state instead of the buttons.
+    ASSERT_TRUE(screen.waitFor([&] { return !screen.isShown(QStringLiteral("kassa-koppelen-toestaan-0")); }));
+    EXPECT_EQ(screen.property(QStringLiteral("kassa-koppelen-verzoek-vraag-0"), "text").toString(),
+              QStringLiteral("Toegestaan: kassa vanaf 127.0.0.50 koppelt bij de volgende poging."));
     ASSERT_TRUE(screen.waitFor([&] {
         return hub.hub([](HubStateStore& store) {
             return !store.pairingApprovals().empty() && store.pairingApprovals().front().allowed;

@@ -42,8 +42,8 @@
   var notices = [];
   var shownId = null;
   var skip = (params.get("skip") || "").split(",").filter(Boolean);
-  // The player plays the first 120 rows of a slide.
-  var ROWS_PLAYED = 120;
+  // Every row of a slide is shown whole, but for the rows past what the player says it leaves out.
+  var cutPageRows = {}; // slide id -> page (its rows) -> rows on it
   var READ_PAGE_MS = 4000; // a page of rows shown for less cannot be read
   var STALE_MS = 6000; // a new price or sold-out mark shows within this
   var BLANK_MS = 1600; // longer than a fade between slides
@@ -116,7 +116,7 @@
   // The rows a slide must show: product rows by index, canvas list rows by "element.index".
   function expectedRows(slide) {
     var rows = {};
-    (slide.items || []).slice(0, ROWS_PLAYED).forEach(function (item, i) { rows[String(i)] = item; });
+    (slide.items || []).forEach(function (item, i) { rows[String(i)] = item; });
     (slide.elements || []).forEach(function (element, k) {
       (element.items || []).forEach(function (item, i) { rows[k + "." + i] = item; });
     });
@@ -344,6 +344,9 @@
       (marksSeen[id] || (marksSeen[id] = {}))[squash(mark.textContent)] = true;
     var cut = node.getAttribute("data-cut");
     if (cut) cuts[id] = Number(cut.split("/")[0]);
+    // The rows of each page of a cut list that stayed a second.
+    if (cut && at - pages[id].since >= 1000)
+      ((cutPageRows[id] || (cutPageRows[id] = {}))[key] = shown.length);
     // Rows are left out only when the pages the time allows are full at the smallest text.
     if (cut) {
       var vmin = Math.min(W, H) / 100;
@@ -525,6 +528,10 @@
           all.push("slide " + id + " shows its rows on pages without a page mark");
         if (marksSeen[id]) (facts.marks || (facts.marks = {}))[id] = Object.keys(marksSeen[id]).sort();
         if (cuts[id] !== undefined) (facts.cut || (facts.cut = {}))[id] = cuts[id];
+        var counts = Object.keys(cutPageRows[id] || {}).map(function (key) { return cutPageRows[id][key]; });
+        if (counts.length) (facts.cutPageRows || (facts.cutPageRows = {}))[id] = counts;
+        if (counts.some(function (n) { return n !== counts[0]; }))
+          all.push("pages of slide " + id + ", which leaves rows out, hold " + counts.join(", ") + " rows");
         if (times.length) (facts.pageMs || (facts.pageMs = {}))[id] = times.map(Math.round);
         var seen = rowsSeen[id] || {};
         var missing = wanted.filter(function (key) { return !seen[key]; });
