@@ -358,6 +358,7 @@ public:
                 _medians[name] = run.GetAdjustedRealTime();
             else if (run.run_type == Run::RT_Iteration)
                 _perIteration[name] = run.GetAdjustedRealTime();
+            _units[name] = benchmark::GetTimeUnitString(run.time_unit);
         }
     }
     void Finalize() override {
@@ -370,6 +371,7 @@ public:
             {"finalize sale/raw", "BM_FinalizeSaleThroughBus", "BM_FinalizeSaleRawSqlite"},
             {"feed page keyset/offset scan", "BM_FeedPageByKeyset", "BM_FeedPageByScan"},
             {"day's load/floor", "BM_HistoryDayDashboard", "BM_HistoryDayRawFloor"},
+            {"product import/raw", "BM_ProductImportEndToEnd", "BM_ProductImportRaw"},
         };
         // Each argument of the measured path against the same argument of its twin.
         for (const auto& [label, ours, raw] : pairs) {
@@ -377,8 +379,9 @@ public:
                 const double a = timeOf(keyOf(ours, args));
                 const double b = timeOf(keyOf(raw, args));
                 if (a > 0 && b > 0)
-                    std::printf("%s%s%s ratio: %.2f (%.1f us vs %.1f us per iteration)\n", label,
-                                args.empty() ? "" : " ", args.c_str(), a / b, a, b);
+                    std::printf("%s%s%s ratio: %.2f (%.1f %s vs %.1f %s per iteration)\n", label,
+                                args.empty() ? "" : " ", args.c_str(), a / b, a, unitOf(keyOf(ours, args)), b,
+                                unitOf(keyOf(raw, args)));
             }
         }
     }
@@ -411,7 +414,13 @@ private:
         return single == _perIteration.end() ? 0 : single->second;
     }
 
+    const char* unitOf(const std::string& name) const {
+        const auto unit = _units.find(name);
+        return unit == _units.end() ? "" : unit->second;
+    }
+
     std::map<std::string, double> _medians;
+    std::map<std::string, const char*> _units; // times are in each benchmark's own unit
     std::map<std::string, double> _perIteration;
 };
 

@@ -77,14 +77,11 @@ qint64 Connection::lastInsertRowId() const {
 
 std::string Connection::beginSavepoint(bool immediate) {
     const std::string name = "sp_" + std::to_string(_depth + 1);
+    // The outermost level of a write transaction is the BEGIN IMMEDIATE itself, with no savepoint in it:
+    // a savepoint opened inside BEGIN copies every page the transaction changes into its statement
+    // journal, which an outermost savepoint (the transaction itself) does not.
     if (_depth == 0 && immediate) {
         exec("BEGIN IMMEDIATE");
-        try {
-            exec("SAVEPOINT " + name);
-        } catch (const SqlError&) {
-            exec("ROLLBACK");
-            throw;
-        }
         _immediate = true;
     } else {
         exec("SAVEPOINT " + name);
@@ -96,10 +93,8 @@ std::string Connection::beginSavepoint(bool immediate) {
 }
 
 void Connection::releaseSavepoint(const std::string& name) {
-    exec("RELEASE " + name);
-    // Inside BEGIN the outermost release commits nothing; a failing commit rolls back as a throw does.
-    if (_depth == 1 && _immediate)
-        exec("COMMIT");
+    // The outermost level of a write transaction commits; a failing commit rolls back as a throw does.
+    exec(_depth == 1 && _immediate ? std::string("COMMIT") : "RELEASE " + name);
     --_depth;
     if (_depth == 0)
         _immediate = false;
