@@ -513,7 +513,7 @@ TEST_F(ImportProductsTabScreenTest, AnOpenFileDialogsWaitEndsWhenTheDialogOrTheP
             EXPECT_TRUE(held.expired());
         } else {
             delete dialog;
-            ASSERT_TRUE(screen->waitFor([&] { return ended->has_value(); }));
+            EXPECT_TRUE(screen->waitFor([&] { return ended->has_value(); }));
             EXPECT_TRUE(screen->isShown(QStringLiteral("import-choose-file")));
             EXPECT_FALSE(screen->isShown(QStringLiteral("import-error")));
         }
