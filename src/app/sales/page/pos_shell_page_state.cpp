@@ -70,6 +70,23 @@ void PosShellPageState::attachSession(PosShellSession* session) {
         [this] { _openPrintManagement(); });
     _backoffice->setNetworkSetup([this] { _openNetworkSetup(); });
     refreshReceiptPrinterConfigured(session);
+    _signedInUserId = session->settings().userContext().userId.value_or(QString());
+    connect(&session->settings(), &VenquilSettingsProviders::changed, this,
+            &PosShellPageState::followSignedInUser);
+}
+
+void PosShellPageState::followSignedInUser() {
+    if (!_session)
+        return;
+    const QString userId = _session->settings().userContext().userId.value_or(QString());
+    if (userId == _signedInUserId)
+        return;
+    _signedInUserId = userId;
+    if (!userId.isEmpty() && (_navigationTarget != VenquilNavigationTarget::kassa || _actionsPanelOpen)) {
+        _navigationTarget = VenquilNavigationTarget::kassa;
+        _actionsPanelOpen = false;
+        Q_EMIT pageChanged();
+    }
 }
 
 QObject* PosShellPageState::backofficeObject() const {
