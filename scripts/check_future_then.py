@@ -1,15 +1,17 @@
 #!/usr/bin/env python3
-"""Refuses a continuation attached to a future with `.then(` in src/.
+"""Refuses a continuation attached to a future (`.then(`, `.onFailed(`, `.onCanceled(`) in src/.
 
   check_future_then.py [root]        # exit 1 on a finding
   check_future_then.py --self-test   # checks the checker on small trees of its own
 
 On Qt 6.4 a continuation that one thread attaches to a future another thread is finishing at that moment
-can run twice (the second run starts a moved-from promise and crashes). Results cross threads by a queued
+can run twice (the second run starts a moved-from promise and crashes); `onFailed()` and `onCanceled()`
+attach through the same code as `then()` and race the same way. Results cross threads by a queued
 call (OwnerPost) or shared state the job tells itself (OnceReply, BoundedJob); a coroutine's `co_await` on
 a future is safe (a watcher on the awaiting thread).
 
-A `.then(` or `->then(` in C++ code under src/ (comments and string literals left out) is refused unless
+A `.then(`, `.onFailed(` or `.onCanceled(` (or through `->`) in C++ code under src/ (comments and string
+literals left out) is refused unless
 scripts/then_allow.txt lists it as `path:line-text-fragment  # why it is safe there` (the fragment is
 matched against the line, so the entry follows the line when other lines move). An entry without a reason
 or that matches no line is refused as well.
@@ -21,7 +23,7 @@ import sys
 import tempfile
 
 ALLOW_FILE = os.path.join("scripts", "then_allow.txt")
-THEN = re.compile(r"(?:\.|->)\s*then\s*\(")
+THEN = re.compile(r"(?:\.|->)\s*(then|onFailed|onCanceled)\s*\(")
 LITERAL_OR_COMMENT = re.compile(
     r"//[^\n]*|/\*.*?\*/|R\"([^()\\\s]{0,16})\(.*?\)\1\"|\"(?:\\.|[^\"\\\n])*\"|'(?:\\.|[^'\\\n])*'",
     re.S)
@@ -66,18 +68,19 @@ def findings(root):
                 original = handle.read()
             lines = original.split("\n")
             for number, code in enumerate(blank(original).split("\n"), 1):
-                if not THEN.search(code):
+                found = THEN.search(code)
+                if not found:
                     continue
                 allowed = [e for e in entries if e[0] == relative and e[1] in lines[number - 1]]
                 if allowed:
                     used.update(allowed)
                     continue
-                problems.append("%s:%d: a continuation attached with then(); hand the result over by a queued "
+                problems.append("%s:%d: a continuation attached with %s(); hand the result over by a queued "
                                 "call or shared state (or list it in %s with why it is safe)"
-                                % (relative, number, ALLOW_FILE))
+                                % (relative, number, found.group(1), ALLOW_FILE))
     for entry in entries:
         if entry not in used:
-            problems.append("%s: `%s:%s` matches no then() in src/ any more" % (ALLOW_FILE, entry[0], entry[1]))
+            problems.append("%s: `%s:%s` matches no continuation in src/ any more" % (ALLOW_FILE, entry[0], entry[1]))
     return problems
 
 
@@ -86,6 +89,9 @@ def self_test():
         # (files, allow list, number of findings)
         ({"src/a.cpp": "auto f = g().then([](int v) { return v; });\n"}, "", 1),
         ({"src/a.cpp": "auto f = p->then(QtFuture::Launch::Sync, h);\n"}, "", 1),
+        ({"src/a.cpp": "future\n    .onFailed([](const std::exception&) {})\n    .onFailed([] {});\n"}, "", 2),
+        ({"src/a.h": "f.onCanceled(this, [] {});\np->onCanceled([] {});\n"}, "", 2),
+        ({"src/a.cpp": "void onFailed(int);\nmodel.actionFailed(x);\n// .onFailed(x)\n"}, "", 0),
         ({"src/a.cpp": "// a comment about .then(x)\nauto s = \"x.then(y)\";\nthenable(1);\n"}, "", 0),
         ({"src/a.cpp": "auto f = g().then(h); // ready future\n"}, "src/a.cpp:g().then(h)  # made ready here\n", 0),
         ({"src/a.cpp": "auto f = g().then(h);\n"}, "src/a.cpp:g().then(h)\n", 2),

@@ -51,6 +51,7 @@
 #include "app/sales/tables/pos_tables_sheet.h"
 #include "app/sales/tables/pos_tables_sheet_model.h"
 #include "core/database/app_database.h"
+#include "core/database/schema/users_tables.h"
 #include "core/diagnostics/pilot_diag.h"
 #include "core/domain/catalogue/payment_method_entry.h"
 #include "core/export/checkpoint_guard.h"
@@ -66,6 +67,7 @@
 #include "core/repositories/money/sales_repository.h"
 #include "core/repositories/orders/order_line_repository.h"
 #include "core/repositories/printing/print_routing_settings_repository.h"
+#include "core/settings/pin_hash.h"
 #include "core/settings/support_code_setting.h"
 #include "core/use_cases/printing/kds_schermen_json.h"
 #include "core/use_cases/printing/print_management_query.h"
@@ -353,6 +355,52 @@ protected:
         ASSERT_TRUE(
             reg.screen.waitFor([&] { return reg.session().settings().userContext().userId == userId; }));
         reg.waitIdle();
+    }
+
+    // A waiter hired after the extra register joined: added on the main register with a PIN, she signs in on
+    // the extra register, which holds her PIN only as its hash; her new PIN and her removal reach it too.
+    void aUserAddedOnTheMainRegisterSignsInOnTheExtraRegister() {
+        VenquilLocalPosUserAdminService& admin = first->session().userAdmin();
+        const std::vector<VenquilAssignableRole> roles = QCoro::waitFor(admin.assignableRoles());
+        const auto role = std::find_if(roles.begin(), roles.end(), [](const VenquilAssignableRole& r) {
+            return r.name == QStringLiteral("Kassier");
+        });
+        ASSERT_NE(role, roles.end());
+        const std::optional<QString> added =
+            QCoro::waitFor(createdUserId(admin, QStringLiteral("Noor"), QStringLiteral("8642"), role->id));
+        ASSERT_TRUE(added);
+        const QString id = *added;
+        const auto userOnSecond = [&] {
+            return second->database.run([id](AppDatabase& d) {
+                return schema::localUsersTable().select(d.connection(), "WHERE \"id\" = ?", id);
+            });
+        };
+        ASSERT_TRUE(second->screen.waitFor([&] { return userOnSecond().size() == 1; }, 15000));
+        const QString firstHash = userOnSecond().front().pinCode;
+        EXPECT_TRUE(PinHash::looksEncoded(firstHash)) << firstHash.toStdString();
+        ASSERT_NO_FATAL_FAILURE(signIn(*second, id, QStringLiteral("8642")));
+
+        const TaskOutcome<CommandResult<Nothing>> newPin = venquil::testing::runToEnd(
+            admin.saveUser(id, QStringLiteral("Noor"), role->id, QStringLiteral("9753"), true));
+        ASSERT_TRUE(newPin && newPin.value().isSuccess());
+        ASSERT_TRUE(
+            second->screen.waitFor([&] { return userOnSecond().front().pinCode != firstHash; }, 15000));
+        second->session().auth().logout();
+        const VenquilLoginResult asked = QCoro::waitFor(second->session().auth().loginAsUser(id));
+        ASSERT_TRUE(std::holds_alternative<VenquilLoginNeedsPin>(asked));
+        const VenquilLoginResult oldPin =
+            QCoro::waitFor(second->session().auth().loginWithPin(QStringLiteral("8642")));
+        EXPECT_FALSE(std::holds_alternative<VenquilLoginOk>(oldPin));
+        ASSERT_NO_FATAL_FAILURE(signIn(*second, id, QStringLiteral("9753")));
+
+        second->session().auth().logout();
+        const TaskOutcome<CommandResult<Nothing>> removed =
+            venquil::testing::runToEnd(admin.deactivateUser(id));
+        ASSERT_TRUE(removed && removed.value().isSuccess());
+        ASSERT_TRUE(second->screen.waitFor([&] { return !userOnSecond().front().isActive; }, 15000));
+        const VenquilLoginResult gone = QCoro::waitFor(second->session().auth().loginAsUser(id));
+        EXPECT_TRUE(std::holds_alternative<VenquilLoginFail>(gone));
+        second->waitIdle();
     }
 
     // The back office of a new restaurant, filled in by hand.
@@ -1977,6 +2025,8 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
         });
     };
     EXPECT_EQ(userIds(*second), userIds(*first));
+    // ---- a user added on the main register after the join works on the extra register ----
+    ASSERT_NO_FATAL_FAILURE(aUserAddedOnTheMainRegisterSignsInOnTheExtraRegister());
     // Sanne moves to the extra register (her session there ends the one on the main register, where the
     // manager works on).
     // The manager sets up the extra register's cash management and change, then Sanne works there and the

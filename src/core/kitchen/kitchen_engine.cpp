@@ -96,14 +96,14 @@ QString kitchenEngineErrorText(std::exception_ptr error) {
     }
 }
 
-// Logs the failure of a persistence job whenever it completes; never waits for it.
-void logFailure(QFuture<void> future, std::shared_ptr<const KitchenEngine::LogFunction> log,
-                const QString& prefix) {
-    future
-        .onFailed([log, prefix](const std::exception& e) {
-            (*log)(kLogPrefix() + prefix + QString::fromUtf8(e.what()));
-        })
-        .onFailed([log, prefix] { (*log)(kLogPrefix() + prefix + QStringLiteral("onbekende fout")); });
+// The end of a persistence job, told on the thread where it ended: a failure is logged there.
+KitchenEngine::PersistDone logFailure(std::shared_ptr<const KitchenEngine::LogFunction> log,
+                                      const QString& prefix) {
+    return KitchenEngine::PersistDone([log, prefix](const TaskOutcome<bool>& ended) {
+        if (ended || ended.holds<OnceReplyDropped>())
+            return;
+        (*log)(kLogPrefix() + prefix + kitchenEngineErrorText(ended.error()));
+    });
 }
 
 } // namespace
@@ -233,7 +233,7 @@ void KitchenEngine::persistOrder(const KitchenOrder& order) {
     if (!_persistOrderCallback)
         return;
     try {
-        logFailure(_persistOrderCallback(order), _log, QStringLiteral("persistOrder mislukt: "));
+        _persistOrderCallback(order, logFailure(_log, QStringLiteral("persistOrder mislukt: ")));
     } catch (...) {
         log(QStringLiteral("persistOrder mislukt: ") + kitchenEngineErrorText(std::current_exception()));
     }
@@ -243,7 +243,7 @@ void KitchenEngine::persistEventRecord(const KitchenEvent& event) {
     if (!_persistEventCallback)
         return;
     try {
-        logFailure(_persistEventCallback(event), _log, QStringLiteral("persistEvent mislukt: "));
+        _persistEventCallback(event, logFailure(_log, QStringLiteral("persistEvent mislukt: ")));
     } catch (...) {
         log(QStringLiteral("persistEvent mislukt: ") + kitchenEngineErrorText(std::current_exception()));
     }

@@ -4,7 +4,8 @@
 // kitchen events from the registered sources, turns tickets into orders, joins addition tickets into open
 // tickets, carries out register cancellations and the kitchen screen's commands, records every change as a
 // kitchen event, and publishes the order list. It persists only through the two callbacks, without
-// waiting: the state in memory is the truth.
+// waiting: the state in memory is the truth. A callback hands its job a `PersistDone`, which the job calls
+// on the thread where it ends (no future continuation: see once_reply.h); a failure is logged.
 //
 // Everything runs on one thread (the event loop); only the log function may also be called from the
 // database worker, when a persistence job fails, so it must be thread-safe (vlog is).
@@ -15,8 +16,8 @@
 #include "core/kitchen/kitchen_broadcast.h"
 #include "core/runtime/clock.h"
 #include "core/runtime/id_source.h"
+#include "core/runtime/once_reply.h"
 
-#include <QFuture>
 #include <QHash>
 #include <QSet>
 
@@ -32,8 +33,10 @@ class KitchenStatusPublisher;
 class KitchenEngine {
 public:
     using LogFunction = std::function<void(const QString& line)>;
-    using PersistOrderCallback = std::function<QFuture<void>(const KitchenOrder&)>;
-    using PersistEventCallback = std::function<QFuture<void>(const KitchenEvent&)>;
+    // Told once how a persistence job ended (true, or its exception); dropped unrun, nothing is logged.
+    using PersistDone = OnceReply<bool>;
+    using PersistOrderCallback = std::function<void(const KitchenOrder&, PersistDone)>;
+    using PersistEventCallback = std::function<void(const KitchenEvent&, PersistDone)>;
 
     static constexpr qint64 kProcessedEventSeconds = 72 * 3600;
 

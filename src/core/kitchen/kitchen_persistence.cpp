@@ -7,11 +7,21 @@
 namespace venquil {
 
 void connectKitchenPersistence(KitchenEngine& engine, AppDatabase& database) {
-    engine.setPersistOrderCallback([&database](const KitchenOrder& order) {
-        return database.run([order](AppDatabase& db) { KitchenRepository(db).persistOrder(order); });
+    engine.setPersistOrderCallback([&database](const KitchenOrder& order, KitchenEngine::PersistDone done) {
+        database.run([order, done](AppDatabase& db) {
+            replyWith(done, [&] {
+                KitchenRepository(db).persistOrder(order);
+                return true;
+            });
+        });
     });
-    engine.setPersistEventCallback([&database](const KitchenEvent& event) {
-        return database.run([event](AppDatabase& db) { KitchenRepository(db).persistEvent(event); });
+    engine.setPersistEventCallback([&database](const KitchenEvent& event, KitchenEngine::PersistDone done) {
+        database.run([event, done](AppDatabase& db) {
+            replyWith(done, [&] {
+                KitchenRepository(db).persistEvent(event);
+                return true;
+            });
+        });
     });
 }
 

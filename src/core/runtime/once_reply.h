@@ -11,6 +11,7 @@
 //         post([outcome](Connection& connection) { connection.checked(outcome); });
 //     });
 //     database.run([reply](HubDatabase&) { reply(check()); });   // or reply.fail(std::current_exception())
+//     database.run([reply](HubDatabase&) { replyWith(reply, [] { return check(); }); });   // both
 //
 // When every copy went without a call (the job was dropped before it ran, its worker closed), the receiver
 // is told `OnceReplyDropped`.
@@ -64,5 +65,16 @@ private:
 
     std::shared_ptr<State> _state;
 };
+
+// Runs `work` here and tells `reply` what it returned, or the exception it threw; true when it returned.
+template <typename T, typename Work> bool replyWith(const OnceReply<T>& reply, Work&& work) {
+    try {
+        reply(std::forward<Work>(work)());
+        return true;
+    } catch (...) {
+        reply.fail(std::current_exception());
+        return false;
+    }
+}
 
 } // namespace venquil

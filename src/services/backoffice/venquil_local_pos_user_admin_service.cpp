@@ -3,9 +3,17 @@
 
 #include "core/commands/runtime_command_handler.h"
 #include "core/database/app_database.h"
+#include "core/diagnostics/pilot_diag.h"
+#include "core/masterdata/snapshots/masterdata_snapshot_keys.h"
+#include "core/masterdata/snapshots/user_snapshots.h"
+#include "core/repositories/device/local_pos_role_repository.h"
+#include "core/repositories/device/local_user_repository.h"
+#include "core/repositories/journals/masterdata_changelog_repository.h"
 #include "core/use_cases/users/local_pos_role_commands.h"
 #include "core/use_cases/users/local_pos_user_commands.h"
 #include "core/use_cases/users/local_pos_user_update_commands.h"
+#include "services/backoffice/masterdata_change_ports.h"
+#include "services/runtime/task_outcome.h"
 
 #include <QCoroFuture>
 
@@ -16,6 +24,40 @@ namespace venquil {
 namespace {
 
 const char* const kRolesOrder = "ORDER BY \"sort_order\", \"name\"";
+
+// A user or role as the other registers receive it, with a version above every one recorded for it (two
+// changes within one second would otherwise carry the same version, and the second would be refused).
+struct LanChange {
+    Json snapshot;
+    std::optional<QString> locationId;
+    QString tenantId;
+    qint64 version = 0;
+};
+
+std::optional<LanChange> lanChangeOf(AppDatabase& database, const QString& entityType,
+                                     const QString& entityId) {
+    LanChange change;
+    if (entityType == QLatin1String("user")) {
+        const std::optional<schema::LocalUser> user = LocalUserRepository(database).findById(entityId);
+        if (!user)
+            return std::nullopt;
+        change.snapshot = localUserSnapshot(*user);
+        change.locationId = user->locationId;
+        change.tenantId = user->tenantId;
+    } else {
+        const std::optional<schema::LocalPosRole> role = LocalPosRoleRepository(database).findById(entityId);
+        if (!role)
+            return std::nullopt;
+        change.snapshot = posRoleSnapshot(*role);
+        change.locationId = role->locationId;
+        change.tenantId = role->tenantId;
+    }
+    const std::optional<MasterdataSnapshotKey> key = masterdataSnapshotKey(entityType, change.snapshot);
+    const std::optional<qint64> recorded =
+        MasterdataChangelogRepository(database).latestVersionFor(entityId, entityType);
+    change.version = std::max(key ? key->version : 1, recorded.value_or(0) + 1);
+    return change;
+}
 
 } // namespace
 
@@ -73,11 +115,45 @@ QCoro::Task<CommandResult<R>> VenquilLocalPosUserAdminService::run(Command comma
     co_return co_await running;
 }
 
-void VenquilLocalPosUserAdminService::afterChange(const QString& entityType, bool ownRightsMayChange) {
+QCoro::Task<void> VenquilLocalPosUserAdminService::afterChange(QString entityTypeArgument,
+                                                               QString entityIdArgument,
+                                                               bool ownRightsMayChange) {
+    const QString entityType = entityTypeArgument;
+    const QString entityId = entityIdArgument;
     if (ownRightsMayChange && _hooks.reloadOwnRights)
         _hooks.reloadOwnRights();
     if (_hooks.pushSection)
         _hooks.pushSection(entityType);
+    auto recording = recordLanChange(entityType, entityId);
+    co_await guard(_lifetime, recording);
+}
+
+// Only the main register records: the change reaches every joined register through the changelog (its
+// event stream and a resync alike). Recorded after the commit; a failure here is only logged.
+QCoro::Task<void> VenquilLocalPosUserAdminService::recordLanChange(QString entityTypeArgument,
+                                                                   QString entityIdArgument) {
+    const QString entityType = entityTypeArgument;
+    const QString entityId = entityIdArgument;
+    if (!_authority || !_distribution || !_authority->canWrite())
+        co_return;
+    auto reading = asOutcome<std::exception>(_database.run(
+        [entityType, entityId](AppDatabase& d) { return lanChangeOf(d, entityType, entityId); }));
+    const TaskOutcome<std::optional<LanChange>> read = co_await guard(_lifetime, reading);
+    if (!read || !read.value()) {
+        vlog(QStringLiteral("[gebruikers] LAN-wijziging niet vastgelegd: %1").arg(read.errorMessage()));
+        co_return;
+    }
+    const LanChange change = *read.value();
+    MasterdataDistributionService* distribution = _distribution;
+    const QString deviceId = _context.deviceId;
+    auto recording = asOutcome<std::exception>([&] {
+        return distribution->recordHubChange(entityId, entityType, change.locationId, change.snapshot,
+                                             deviceId, change.tenantId, change.version,
+                                             MasterdataChangeSource::hub);
+    });
+    const TaskOutcome<void> recorded = co_await guard(_lifetime, recording);
+    if (!recorded)
+        vlog(QStringLiteral("[gebruikers] LAN-wijziging niet vastgelegd: %1").arg(recorded.errorMessage()));
 }
 
 QCoro::Task<CommandResult<QString>> VenquilLocalPosUserAdminService::createUser(QString displayName,
@@ -87,8 +163,10 @@ QCoro::Task<CommandResult<QString>> VenquilLocalPosUserAdminService::createUser(
                                       std::move(pin)};
     auto running = run<QString, CreateLocalPosUserCommandExecutor>(std::move(command));
     CommandResult<QString> result = co_await guard(_lifetime, running);
-    if (result.isSuccess())
-        afterChange(QStringLiteral("user"), false);
+    if (result.isSuccess()) {
+        auto passing = afterChange(QStringLiteral("user"), result.value(), false);
+        co_await guard(_lifetime, passing);
+    }
     co_return result;
 }
 
@@ -96,21 +174,27 @@ QCoro::Task<CommandResult<Nothing>> VenquilLocalPosUserAdminService::saveUser(QS
                                                                               QString displayName,
                                                                               QString roleId, QString pin,
                                                                               bool isActive) {
-    UpdateLocalPosUserCommand command{metadata(),        std::move(userId), std::move(displayName),
-                                      std::move(roleId), std::move(pin),    isActive};
+    const QString id = userId;
+    UpdateLocalPosUserCommand command{metadata(),     id,      std::move(displayName), std::move(roleId),
+                                      std::move(pin), isActive};
     auto running = run<Nothing, UpdateLocalPosUserCommandExecutor>(std::move(command));
     CommandResult<Nothing> result = co_await guard(_lifetime, running);
-    if (result.isSuccess())
-        afterChange(QStringLiteral("user"), true);
+    if (result.isSuccess()) {
+        auto passing = afterChange(QStringLiteral("user"), id, true);
+        co_await guard(_lifetime, passing);
+    }
     co_return result;
 }
 
 QCoro::Task<CommandResult<Nothing>> VenquilLocalPosUserAdminService::deactivateUser(QString userId) {
-    DeactivateLocalPosUserCommand command{metadata(), std::move(userId)};
+    const QString id = userId;
+    DeactivateLocalPosUserCommand command{metadata(), id};
     auto running = run<Nothing, DeactivateLocalPosUserCommandExecutor>(std::move(command));
     CommandResult<Nothing> result = co_await guard(_lifetime, running);
-    if (result.isSuccess())
-        afterChange(QStringLiteral("user"), false);
+    if (result.isSuccess()) {
+        auto passing = afterChange(QStringLiteral("user"), id, false);
+        co_await guard(_lifetime, passing);
+    }
     co_return result;
 }
 
@@ -128,8 +212,10 @@ QCoro::Task<CommandResult<QString>> VenquilLocalPosUserAdminService::createRole(
     command.isBuiltin = false;
     auto running = run<QString, CreateLocalPosRoleCommandExecutor>(std::move(command));
     CommandResult<QString> result = co_await guard(_lifetime, running);
-    if (result.isSuccess())
-        afterChange(QStringLiteral("role"), false);
+    if (result.isSuccess()) {
+        auto passing = afterChange(QStringLiteral("role"), result.value(), false);
+        co_await guard(_lifetime, passing);
+    }
     co_return result;
 }
 
@@ -137,9 +223,10 @@ QCoro::Task<CommandResult<Nothing>> VenquilLocalPosUserAdminService::saveRole(QS
                                                                               QString description,
                                                                               QStringList permissionCodes,
                                                                               bool isActive) {
+    const QString id = roleId;
     UpdateLocalPosRoleCommand command;
     command.metadata = metadata();
-    command.roleId = std::move(roleId);
+    command.roleId = id;
     command.name = std::move(name);
     const QString trimmed = description.trimmed();
     if (!trimmed.isEmpty())
@@ -148,8 +235,10 @@ QCoro::Task<CommandResult<Nothing>> VenquilLocalPosUserAdminService::saveRole(QS
     command.isActive = isActive;
     auto running = run<Nothing, UpdateLocalPosRoleCommandExecutor>(std::move(command));
     CommandResult<Nothing> result = co_await guard(_lifetime, running);
-    if (result.isSuccess())
-        afterChange(QStringLiteral("role"), true);
+    if (result.isSuccess()) {
+        auto passing = afterChange(QStringLiteral("role"), id, true);
+        co_await guard(_lifetime, passing);
+    }
     co_return result;
 }
 

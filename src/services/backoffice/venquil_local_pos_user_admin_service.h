@@ -3,8 +3,10 @@
 // The users and roles of the back office: lists the local users (without their PINs) and the POS roles,
 // and runs the five user and role commands on the command bus (one transaction, idempotent, a fresh
 // command id per press). The commands check the user-management right themselves. After a stored change
-// the portal is asked to push the section ("user" / "role"), and after a save the signed-in user's own
-// rights and role name are read again. Runs on the event loop; the service must outlive its tasks.
+// the portal is asked to push the section ("user" / "role"), on the main register the change is recorded in
+// the master-data changelog for the other registers (a PIN leaves only as its hash), and after a save the
+// signed-in user's own rights and role name are read again. Runs on the event loop; the service must
+// outlive its tasks.
 
 #include "core/commands/command_result.h"
 #include "core/database/schema/users_tables.h"
@@ -22,6 +24,8 @@
 namespace venquil {
 
 class AppDatabase;
+class MasterdataAuthorityGuard;
+class MasterdataDistributionService;
 
 // One listed user; the PIN itself never leaves the service.
 struct VenquilManagedLocalUser {
@@ -50,9 +54,13 @@ struct VenquilUserAdminHooks {
 
 class VenquilLocalPosUserAdminService {
 public:
+    // `authority` and `distribution` may be null (no LAN master data on this register).
     VenquilLocalPosUserAdminService(AppDatabase& database, BackofficeServiceContext context,
-                                    VenquilUserAdminHooks hooks = {})
-        : _database(database), _context(std::move(context)), _hooks(std::move(hooks)) {}
+                                    VenquilUserAdminHooks hooks = {},
+                                    MasterdataAuthorityGuard* authority = nullptr,
+                                    MasterdataDistributionService* distribution = nullptr)
+        : _database(database), _context(std::move(context)), _hooks(std::move(hooks)), _authority(authority),
+          _distribution(distribution) {}
 
     // The tenant's users of this location or of no location, inactive ones too, by role id and then
     // display name (plain text order).
@@ -79,11 +87,16 @@ private:
     template <typename R, typename Executor, typename Command>
     QCoro::Task<CommandResult<R>> run(Command command);
     CommandMetadata metadata() const;
-    void afterChange(const QString& entityType, bool ownRightsMayChange);
+    // After a stored change of the user or role `entityId`: the hooks, and the record for the other
+    // registers.
+    QCoro::Task<void> afterChange(QString entityType, QString entityId, bool ownRightsMayChange);
+    QCoro::Task<void> recordLanChange(QString entityType, QString entityId);
 
     AppDatabase& _database;
     BackofficeServiceContext _context;
     VenquilUserAdminHooks _hooks;
+    MasterdataAuthorityGuard* _authority;
+    MasterdataDistributionService* _distribution;
 
 private:
     // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).

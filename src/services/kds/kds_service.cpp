@@ -313,11 +313,17 @@ void KdsService::applyScreenAction(const Json& message, const QString& actor) {
 
 void KdsService::connectPersistence() {
     AppDatabase& database = _database;
-    _engine->setPersistOrderCallback([&database](const KitchenOrder& order) {
-        return database.run([order](AppDatabase& db) { KitchenRepository(db).persistOrder(order); });
+    _engine->setPersistOrderCallback([&database](const KitchenOrder& order, KitchenEngine::PersistDone done) {
+        database.run([order, done](AppDatabase& db) {
+            replyWith(done, [&] {
+                KitchenRepository(db).persistOrder(order);
+                return true;
+            });
+        });
     });
     const KdsOutboxIdentity identity{_tenantId, _locationId, _deviceId};
-    _engine->setPersistEventCallback([this, &database, identity](const KitchenEvent& event) {
+    _engine->setPersistEventCallback([this, &database, identity](const KitchenEvent& event,
+                                                                 KitchenEngine::PersistDone done) {
         // The order as it is in memory now, right after the engine recorded the event.
         std::vector<KdsCloudEvent> cloud;
         const auto made = outcomeOf([&] {
@@ -330,9 +336,12 @@ void KdsService::connectPersistence() {
             this->log(QStringLiteral("[KdsService] Cloud-event overslaan: ") + made.errorMessage());
         IdSource* idSource = &ids();
         QPointer<KdsService> self(this);
-        return database.run([event, cloud, identity, idSource, self](AppDatabase& db) {
-            KitchenRepository(db).persistEvent(event);
-            if (cloud.empty())
+        database.run([event, cloud, identity, idSource, self, done](AppDatabase& db) {
+            const bool persisted = replyWith(done, [&] {
+                KitchenRepository(db).persistEvent(event);
+                return true;
+            });
+            if (!persisted || cloud.empty())
                 return;
             try {
                 enqueueKdsCloudEvents(db, cloud, identity, *idSource);

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <set>
+#include <thread>
 
 using namespace venquil;
 
@@ -349,22 +350,42 @@ TEST(KitchenEngineIntakeTest, UnreadablePayloadIsLoggedAndStaysProcessed) {
     }
 }
 
+// A failed write is only logged, whether its job ends at once or later on another thread (as the database
+// worker ends it); a job dropped unrun logs nothing.
 TEST(KitchenEngineIntakeTest, PersistenceFailuresAreOnlyLogged) {
+    const auto full = [] { return std::make_exception_ptr(std::runtime_error("schijf vol")); };
+    {
+        EngineHarness h;
+        h.engine.setPersistOrderCallback(
+            [&](const KitchenOrder&, const KitchenEngine::PersistDone& done) { done.fail(full()); });
+        h.engine.setPersistEventCallback(
+            [&](const KitchenEvent&, const KitchenEngine::PersistDone& done) { done.fail(full()); });
+        h.engine.handleEvent(orderReceived("k1", ticket("o1", "T1", {ticketLine("o1-r1", "Friet")})));
+        EXPECT_TRUE(h.engine.order("o1"));
+        EXPECT_EQ(h.logs(), (QStringList{"[KitchenEngine] persistEvent mislukt: schijf vol",
+                                         "[KitchenEngine] persistOrder mislukt: schijf vol",
+                                         "[KitchenEngine] Nieuwe order: T1 (1 regels)"}));
+    }
     EngineHarness h;
-    auto failed = [] {
-        QPromise<void> promise;
-        promise.start();
-        promise.setException(std::make_exception_ptr(std::runtime_error("schijf vol")));
-        promise.finish();
-        return promise.future();
-    };
-    h.engine.setPersistOrderCallback([&](const KitchenOrder&) { return failed(); });
-    h.engine.setPersistEventCallback([&](const KitchenEvent&) { return failed(); });
+    std::vector<std::thread> workers;
+    h.engine.setPersistOrderCallback([&](const KitchenOrder&, KitchenEngine::PersistDone done) {
+        workers.emplace_back([done, full] { done.fail(full()); });
+    });
+    int events = 0;
+    h.engine.setPersistEventCallback([&](const KitchenEvent&, KitchenEngine::PersistDone done) {
+        if (++events == 1)
+            workers.emplace_back([done] { done(true); });
+        // later ones are dropped unrun: `done` goes without an answer
+    });
     h.engine.handleEvent(orderReceived("k1", ticket("o1", "T1", {ticketLine("o1-r1", "Friet")})));
-    EXPECT_TRUE(h.engine.order("o1"));
-    EXPECT_EQ(h.logs(), (QStringList{"[KitchenEngine] persistEvent mislukt: schijf vol",
-                                     "[KitchenEngine] persistOrder mislukt: schijf vol",
-                                     "[KitchenEngine] Nieuwe order: T1 (1 regels)"}));
+    h.engine.startLine("o1", "o1-r1");
+    for (auto& worker : workers)
+        worker.join();
+    ASSERT_GE(events, 2);
+    QStringList logs = h.logs();
+    logs.removeAll(QStringLiteral("[KitchenEngine] Nieuwe order: T1 (1 regels)"));
+    EXPECT_EQ(logs, (QStringList{"[KitchenEngine] persistOrder mislukt: schijf vol",
+                                 "[KitchenEngine] persistOrder mislukt: schijf vol"}));
 }
 
 TEST(KitchenEngineIntakeTest, LifeCycleWithSeedsSourcesAndDispose) {

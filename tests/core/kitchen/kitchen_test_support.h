@@ -9,9 +9,6 @@
 #include "core/runtime/clock.h"
 #include "core/runtime/id_source.h"
 
-#include <QFuture>
-#include <QPromise>
-
 #include <mutex>
 #include <vector>
 
@@ -112,13 +109,6 @@ inline KitchenEvent registerCancellation(const QString& sourceEventId,
     return event;
 }
 
-inline QFuture<void> finishedFuture() {
-    QPromise<void> promise;
-    promise.start();
-    promise.finish();
-    return promise.future();
-}
-
 // An engine on a fixed clock with predictable ids, recording its log lines, its recorded events, the orders
 // it persisted and what it published.
 struct EngineHarness {
@@ -137,14 +127,16 @@ struct EngineHarness {
                          clock, ids};
 
     EngineHarness() {
-        engine.setPersistOrderCallback([this](const KitchenOrder& order) {
-            persisted.push_back(order);
-            return finishedFuture();
-        });
-        engine.setPersistEventCallback([this](const KitchenEvent& event) {
-            events.push_back(event);
-            return finishedFuture();
-        });
+        engine.setPersistOrderCallback(
+            [this](const KitchenOrder& order, const KitchenEngine::PersistDone& done) {
+                persisted.push_back(order);
+                done(true);
+            });
+        engine.setPersistEventCallback(
+            [this](const KitchenEvent& event, const KitchenEngine::PersistDone& done) {
+                events.push_back(event);
+                done(true);
+            });
         engine.ordersStream().listen(
             [this](const std::vector<KitchenOrder>& list) { published.push_back(list); });
         engine.newOrderStream().listen([this](const KitchenOrder& order) { attention.push_back(order); });

@@ -100,10 +100,11 @@ protected:
         h.engine.handleEvent(orderReceived(
             "src-1",
             ticket("ko-1", "T12", {ticketLine("l1", "Friet", 2), ticketLine("l2", "Kroket", 1, 0, true)})));
-        h.engine.setPersistEventCallback([this](const KitchenEvent& event) {
+        h.engine.setPersistEventCallback([this](const KitchenEvent& event,
+                                                const KitchenEngine::PersistDone& done) {
             const auto events = kdsCloudEvents(h.engine.order("ko-1"), event, baseTime());
             queued += db.run([&](AppDatabase& d) { return enqueueKdsCloudEvents(d, events, identity, ids); });
-            return finishedFuture();
+            done(true);
         });
     }
     std::vector<SyncEventOutboxData> rows() {

@@ -246,6 +246,25 @@ QFuture<QString> runFinalizeSaleCommand(PosShellDependencies& deps, IdSource& id
         });
 }
 
+// The close of a table's bill through the command bus, as the checkout and the recovery of a bill paid
+// before a stop run it: this register's device, its table coordination and the hub's lock gate go in here.
+QFuture<QString> runCloseTableCommand(PosShellDependencies& deps, const PosShellReaders& readers,
+                                      CloseTableCommand command,
+                                      std::shared_ptr<PosShellNumberSources> sources,
+                                      CloseTableSettlementSettings settlement, QString documentsFolder) {
+    command.deviceLabel = deps.deviceLabel.value_or(QString());
+    command.coordination =
+        readers.tableOperationContext ? readers.tableOperationContext() : TableOrderOperationContext{};
+    command.lockDeviceId = deps.deviceId;
+    const std::shared_ptr<HubResourceLockGate> gate =
+        readers.hubResourceLockGate ? readers.hubResourceLockGate() : nullptr;
+    return pos_shell_commands::runCommand(
+        deps, std::move(command), [&deps, sources, gate, settlement, documentsFolder](AppDatabase& d) {
+            return CloseTableCommandExecutor(d, *deps.fiscalJournal, *deps.voorraadBoeking, deps.printEvents,
+                                             *sources, *sources, gate.get(), settlement, documentsFolder);
+        });
+}
+
 // The order's eligibility for finalization without an operator: nothing in progress, lines, and completed
 // attempts covering the total. When eligible, also the operator responsible for the order (owner, else
 // creator; possibly none), on whose behalf the order may be changed.
@@ -493,25 +512,14 @@ QCoro::Task<void> PosShellController::_finalizeCheckoutSteps(bool kickDrawer, QS
         command.saleId = saleId;
         command.cashierUserId = actor.value_or(QString());
         command.cashierDisplayName = actorName;
-        command.deviceLabel = _deps.deviceLabel.value_or(QString());
         command.billNumber = keuze.rekening;
-        command.coordination =
-            _readers.tableOperationContext ? _readers.tableOperationContext() : TableOrderOperationContext{};
-        command.lockDeviceId = _deps.deviceId;
         command.lockUserId = actor.value_or(QString());
         command.settlementIntent = intent;
         command.cashOverpaymentResolution = cashResolution.value_or(QString());
         command.electronicOverpaymentResolution = electronicResolution.value_or(QString());
-        const std::shared_ptr<HubResourceLockGate> gate =
-            _readers.hubResourceLockGate ? _readers.hubResourceLockGate() : nullptr;
-        const CloseTableSettlementSettings settlement{true, cashbackAllowed, cashManagement};
-        PosShellDependencies& deps = _deps;
-        auto closing = asOutcome(pos_shell_commands::runCommand(
-            _deps, std::move(command), [&deps, sources, gate, settlement, documentsFolder](AppDatabase& d) {
-                return CloseTableCommandExecutor(d, *deps.fiscalJournal, *deps.voorraadBoeking,
-                                                 deps.printEvents, *sources, *sources, gate.get(), settlement,
-                                                 documentsFolder);
-            }));
+        auto closing =
+            asOutcome(runCloseTableCommand(_deps, _readers, std::move(command), sources,
+                                           {true, cashbackAllowed, cashManagement}, documentsFolder));
         committed = co_await guard(this, closing);
     } else {
         auto resolving = _resolveOrderTicketPrintPolicy();
@@ -804,24 +812,12 @@ QCoro::Task<bool> PosShellController::_autoFinalizeRecoveredOrderSteps(QString o
         command.saleId = saleId;
         command.cashierUserId = check.responsibleUserId.value_or(QString());
         command.cashierDisplayName = actorName;
-        command.deviceLabel = _deps.deviceLabel.value_or(QString());
         command.billNumber = check.billNumber;
-        command.coordination =
-            _readers.tableOperationContext ? _readers.tableOperationContext() : TableOrderOperationContext{};
-        command.lockDeviceId = _deps.deviceId;
         command.lockUserId = check.lockUserId.value_or(QString());
         command.cashOverpaymentResolution = check.overpayment.cash.value_or(QString());
         command.electronicOverpaymentResolution = check.overpayment.electronic.value_or(QString());
-        const std::shared_ptr<HubResourceLockGate> gate =
-            _readers.hubResourceLockGate ? _readers.hubResourceLockGate() : nullptr;
-        const CloseTableSettlementSettings settlement{true, true, cashManagement};
-        PosShellDependencies& deps = _deps;
-        auto closing = asOutcome(pos_shell_commands::runCommand(
-            _deps, std::move(command), [&deps, sources, gate, settlement, documentsFolder](AppDatabase& d) {
-                return CloseTableCommandExecutor(d, *deps.fiscalJournal, *deps.voorraadBoeking,
-                                                 deps.printEvents, *sources, *sources, gate.get(), settlement,
-                                                 documentsFolder);
-            }));
+        auto closing = asOutcome(runCloseTableCommand(_deps, _readers, std::move(command), sources,
+                                                      {true, true, cashManagement}, documentsFolder));
         committed = co_await guard(this, closing);
     } else {
         auto resolving = _resolveOrderTicketPrintPolicy();

@@ -150,8 +150,9 @@ PosShellSession::PosShellSession(PosShellDependencies& dependencies, PosShellSes
     _invoiceAdmin = std::make_unique<VenquilInvoiceAdminService>(
         _deps.database, moneyContext, _deps.satelliteIds.get(),
         _deps.satelliteIds ? _deps.satelliteIds->equivalentIds() : EquivalentIds{});
-    _userAdmin = std::make_unique<VenquilLocalPosUserAdminService>(_deps.database, std::move(adminContext),
-                                                                   std::move(adminHooks));
+    _userAdmin = std::make_unique<VenquilLocalPosUserAdminService>(
+        _deps.database, std::move(adminContext), std::move(adminHooks), _deps.masterdataGuard.get(),
+        _deps.masterdata ? &_deps.masterdata->distribution() : nullptr);
 
     ArticleManagementServiceParts articleParts;
     articleParts.database = &_deps.database;

@@ -49,7 +49,8 @@ bool posShowsCompactBottomBar(bool kiosk, VenquilNavigationTarget target, PosLay
 PosCompactBottomBarEnables posCompactBottomBarEnables(const PosShellState& state) {
     const bool idle = !state.isBusy();
     const bool checkout = idle && !state.receiptLines().isEmpty() && state.activeOrderId().has_value();
-    return PosCompactBottomBarEnables{idle, idle, idle, checkout};
+    // "Tafels" stays usable while a command runs (a save just sent): its tap is kept until the command ended.
+    return PosCompactBottomBarEnables{idle, true, idle, checkout};
 }
 
 PosNoticeColors posNoticeColors(const QString& kind, bool dark) {
@@ -189,6 +190,11 @@ void PosPageFrame::onPageChange(PosPageChange change) {
         if (_sessionLoading && !loading && _loginGate)
             _loginGate->usersMayHaveChanged();
         _sessionLoading = loading;
+        // A "Tafels" tap kept while a command ran is carried out now that it ended.
+        if (_tablesTapKept && _page->session() && !_page->shellState().isBusy()) {
+            _tablesTapKept = false;
+            _page->_guardedOpenTables();
+        }
         break;
     }
     case PosPageChange::stock:
@@ -372,8 +378,14 @@ void PosPageFrame::journalTapped() {
 }
 
 void PosPageFrame::tablesTapped() {
-    if (_page && tablesEnabled())
-        _page->_guardedOpenTables();
+    if (!_page || !_page->session() || !tablesEnabled())
+        return;
+    if (_page->shellState().isBusy()) {
+        _tablesTapKept = true;
+        return;
+    }
+    _tablesTapKept = false;
+    _page->_guardedOpenTables();
 }
 
 void PosPageFrame::actionsTapped() {

@@ -227,6 +227,7 @@ private:
     PosPageWatch _watch;
     QMetaObject::Connection _noticeConnection;
     bool _drawerWasOpen = false;
+    bool _tablesTapKept = false; // "Tafels" tapped while a command ran
     // The sales session was starting at the last state change.
     bool _sessionLoading = false;
     // The join state at the last network change.

@@ -76,6 +76,23 @@ void PosShellPageState::attachSession(PosShellSession* session) {
             [this](const QString& documentId, const QString& printerLabel) {
                 [[maybe_unused]] auto handling = _handleAutomaticReceiptFailure(documentId, printerLabel);
             });
+    _signedInUserId = session->settings().userContext().userId.value_or(QString());
+    connect(&session->settings(), &VenquilSettingsProviders::changed, this,
+            &PosShellPageState::followSignedInUser);
+}
+
+void PosShellPageState::followSignedInUser() {
+    if (!_session)
+        return;
+    const QString userId = _session->settings().userContext().userId.value_or(QString());
+    if (userId == _signedInUserId)
+        return;
+    _signedInUserId = userId;
+    if (!userId.isEmpty() && (_navigationTarget != VenquilNavigationTarget::kassa || _actionsPanelOpen)) {
+        _navigationTarget = VenquilNavigationTarget::kassa;
+        _actionsPanelOpen = false;
+        Q_EMIT pageChanged();
+    }
 }
 
 QObject* PosShellPageState::backofficeObject() const {

@@ -814,6 +814,8 @@ Q_SIGNALS:
 
 private:
     void attachSession(PosShellSession* session);
+    // A sign-in (another user, or one after a sign-out) starts on the sales page, not on the last one's page.
+    void followSignedInUser();
 
     PosShellSession* _session = nullptr;
     std::unique_ptr<VenquilBackofficeContext> _backoffice;
@@ -830,6 +832,7 @@ private:
     qint64 _lastShownFeedbackVersion = 0;
     std::shared_ptr<KlantendisplayZender> _klantendisplayZender;
     VenquilNavigationTarget _navigationTarget = VenquilNavigationTarget::kassa;
+    QString _signedInUserId; // the user the page last saw signed in; empty after a sign-out
     bool _userMenuOpen = false;
     bool _actionsPanelOpen = false;
     bool _voorraadMeldModus = false;

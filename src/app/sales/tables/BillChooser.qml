@@ -8,6 +8,7 @@ import Venquil.Sales
 TableChoiceDialogFrame {
     id: root
     objectName: "rekening-kies-dialoog"
+    titleObjectName: "rekening-kies-titel"
     title: dialogs.title
     contentHeight: tiles.implicitHeight
 

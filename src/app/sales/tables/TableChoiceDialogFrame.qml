@@ -65,6 +65,9 @@ Item {
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontSizeTitle
                 font.weight: Font.DemiBold
+                // A long question ("… is bezet. Waar moet het heen?") takes a second line on a narrow screen.
+                wrapMode: Text.WordWrap
+                maximumLineCount: 2
                 elide: Text.ElideRight
             }
             Item {

@@ -210,6 +210,10 @@ PosTafelTik posTafelTik(const PosTableView& table, const std::optional<QString>&
     return PosTafelTik::boeken;
 }
 
+PosTafelTik posTafelNummerActie(bool isTableOrder, bool hasActiveLines) {
+    return hasActiveLines && !isTableOrder ? PosTafelTik::boeken : PosTafelTik::openen;
+}
+
 std::optional<PosTableView> posTafelMetNummer(const QList<PosTableView>& tables, const QString& nummer) {
     for (const PosTableView& table : tables)
         if (table.name == nummer)

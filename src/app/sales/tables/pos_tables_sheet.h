@@ -121,6 +121,11 @@ enum class PosTafelTik { niets, verhuizen, openen, boeken };
 PosTafelTik posTafelTik(const PosTableView& table, const std::optional<QString>& activeTableId,
                         bool transferMode, bool isTableOrder, bool hasActiveLines);
 
+// What a table found by its number does: opened, or, while a counter sale with lines is active, the sale is
+// booked onto it as a tap would (so the sale never stays open out of sight). Held elsewhere and transfer mode
+// play no part.
+PosTafelTik posTafelNummerActie(bool isTableOrder, bool hasActiveLines);
+
 // The first table (of all) whose name is exactly `nummer`.
 std::optional<PosTableView> posTafelMetNummer(const QList<PosTableView>& tables, const QString& nummer);
 

@@ -307,6 +307,11 @@ QCoro::Task<void> PosTablesSheetModel::openByNumberFlow(QPointer<QObject> contex
         page->_toonMelding(PosPageNotice{.text = posTafelNietGevondenText(*nummer)});
         co_return;
     }
+    if (posTafelNummerActie(_inputs.isTableOrder, _inputs.hasActiveLines) == PosTafelTik::boeken) {
+        auto booking = page->_onBookToTable(table->id);
+        co_await booking;
+        co_return;
+    }
     auto opening = page->_onOpenTable(table->id, posTafelBezet(*table));
     co_await opening;
 }

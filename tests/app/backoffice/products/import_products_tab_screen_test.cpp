@@ -57,6 +57,25 @@ private:
     ChosenCsvFile _file;
 };
 
+// Passes the choice on to the tab's own file dialog chooser and tells when its wait ended, and how.
+class RelayedChoice : public CsvFileChooser {
+public:
+    explicit RelayedChoice(CsvFileChooser& chooser) : _chooser(chooser) {}
+    QCoro::Task<std::optional<ChosenCsvFile>> chooseCsvFile(QString startFolder) override {
+        const std::shared_ptr<std::optional<bool>> ended = _ended;
+        auto asking = _chooser.chooseCsvFile(startFolder);
+        const std::optional<ChosenCsvFile> chosen = co_await asking;
+        *ended = chosen.has_value();
+        co_return chosen;
+    }
+    // Empty while it waits; then whether a file came.
+    std::shared_ptr<const std::optional<bool>> ended() const { return _ended; }
+
+private:
+    CsvFileChooser& _chooser;
+    std::shared_ptr<std::optional<bool>> _ended = std::make_shared<std::optional<bool>>();
+};
+
 class ImportProductsTabScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -465,6 +484,41 @@ TEST_F(ImportProductsTabScreenTest, TheFileDialogOpensInTheFolderOfTheLastFile) 
         ASSERT_TRUE(QMetaObject::invokeMethod(dialog, "reject"));
         ASSERT_TRUE(screen.waitFor([&] { return !dialogShown(screen); }));
         EXPECT_TRUE(screen.isShown(QStringLiteral("import-choose-file")));
+    }
+}
+
+// The tab waits on its open file dialog; when the dialog goes, the choice ends without a file and the tab
+// stays at the choice; when the page goes, the wait ends with it and the tab's waiting work is freed.
+TEST_F(ImportProductsTabScreenTest, AnOpenFileDialogsWaitEndsWhenTheDialogOrThePageGoes) {
+    for (const bool pageGoes : {false, true}) {
+        SCOPED_TRACE(pageGoes ? "the page goes" : "the dialog goes");
+        page = std::make_unique<PosShellPageState>(*reg->session, false);
+        auto screen = std::make_unique<QmlScreenHarness>();
+        ImportProductsTabModel* tab = openImport(*screen, std::nullopt);
+        ASSERT_NE(tab, nullptr);
+        auto* own = qobject_cast<QmlCsvFileChooser*>(tab->chooserObject());
+        ASSERT_NE(own, nullptr);
+        auto relay = std::make_shared<RelayedChoice>(*own);
+        const std::weak_ptr<RelayedChoice> held = relay;
+        const auto ended = relay->ended();
+        tab->setChooser(std::move(relay));
+        ASSERT_TRUE(screen->click(QStringLiteral("import-choose-file")));
+        QObject* dialog = screen->findObject(QStringLiteral("import-file-dialog"));
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(screen->waitFor([&] { return dialog->property("visible").toBool(); }));
+        EXPECT_FALSE(ended->has_value());
+        if (pageGoes) {
+            screen.reset();
+            page.reset();
+            // The tab is gone and so is its waiting choice (which held the relay).
+            EXPECT_TRUE(held.expired());
+        } else {
+            delete dialog;
+            EXPECT_TRUE(screen->waitFor([&] { return ended->has_value(); }));
+            EXPECT_TRUE(screen->isShown(QStringLiteral("import-choose-file")));
+            EXPECT_FALSE(screen->isShown(QStringLiteral("import-error")));
+        }
+        EXPECT_EQ(*ended, std::optional<bool>(false));
     }
 }
 

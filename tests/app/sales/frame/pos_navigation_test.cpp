@@ -97,6 +97,33 @@ TEST(PosNavigationTest, TheRailModelSelectsArticlesForItsSubPagesAndTheFirstEntr
     EXPECT_EQ(page.navigationTarget(), T::rapportage);
 }
 
+// A cashier signed in after the manager starts on the sales page, not on the manager's last page; so does
+// the manager signing in again after a sign-out.
+TEST(PosNavigationTest, ASignInStartsOnTheSalesPage) {
+    SalesRegister reg;
+    reg.signIn();
+    reg.initialize();
+    ASSERT_TRUE(
+        reg.waitUntil([&] { return reg.session->settings().settings().permissions.canChangeSettings; }));
+    PosShellPageState page(*reg.session, false);
+    for (const char* pin :
+         {venquil::sales_page_fixture::kCashierPin, venquil::sales_page_fixture::kManagerPin}) {
+        SCOPED_TRACE(pin);
+        if (!reg.session->settings().settings().permissions.canChangeSettings) {
+            reg.session->auth().logout();
+            reg.signIn();
+            ASSERT_TRUE(reg.waitUntil(
+                [&] { return reg.session->settings().settings().permissions.canChangeSettings; }));
+        }
+        page._handleDrawerNavigation(QStringLiteral("instellingen"));
+        ASSERT_EQ(page.navigationTarget(), T::instellingen);
+        reg.session->auth().logout();
+        reg.signIn(pin);
+        ASSERT_TRUE(reg.waitUntil([&] { return page.operatorPresent(); }));
+        EXPECT_EQ(page.navigationTarget(), T::kassa);
+    }
+}
+
 TEST(PosNavigationTest, DeniedTargetsAndAMissingOperatorKeepTheBodyAndCloseTheDrawer) {
     SalesRegister reg;
     reg.initialize();

@@ -61,7 +61,7 @@ TEST(PosPageFrameTest, CheckoutNeedsLinesAnOrderAndAnIdleSession) {
     } cases[] = {
         {"empty bill", PosShellState(), {true, true, true, false}},
         {"bill with lines", withLines, {true, true, true, true}},
-        {"command running", withLines.copyWith({.isBusy = true}), {false, false, false, false}},
+        {"command running", withLines.copyWith({.isBusy = true}), {false, true, false, false}},
         {"lines without an order",
          withLines.copyWith({.clearActiveOrderId = true}),
          {true, true, true, false}},

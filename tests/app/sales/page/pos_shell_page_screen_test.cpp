@@ -29,12 +29,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QQuickItem>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <chrono>
+#include <future>
 #include <memory>
 
 namespace pos_shell_page_screen_test {
@@ -400,6 +402,87 @@ TEST(PosShellPageScreen, ASystemPrintersQueueHoldingOrRefusingTheReceiptIsSaidAs
         pauses->released = true;
         ASSERT_TRUE(screen.waitFor([&] { return pauses->pending == 0; }));
     }
+}
+
+// A counter sale rung up, then "Nummer" on the tables sheet: the table found by its number gets the sale as
+// a tap on its tile would book it, so the sale never stays open out of sight.
+TEST(PosShellPageScreen, OpeningATableByNumberBooksTheOpenCounterSaleOntoIt) {
+    if (!QmlScreenHarness::guiAvailable())
+        GTEST_SKIP() << "no GUI application";
+    PageScreen shop;
+    QmlScreenHarness screen(QSize(1280, 720));
+    ASSERT_TRUE(shop.load(screen)) << screen.errors().toStdString();
+    ASSERT_TRUE(shop.waitUntilShown(screen, "pos-sales-layout"));
+    const PosShellState& state = shop.reg.controller().state();
+    const PosProductView product = shop.plainProduct();
+    ASSERT_FALSE(product.id.isEmpty());
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("add-product-") + product.id); }));
+    ASSERT_TRUE(screen.click(QStringLiteral("add-product-") + product.id));
+    ASSERT_TRUE(shop.reg.waitUntil([&] { return state.receiptLines().size() == 1 && !state.isBusy(); }));
+    const std::optional<QString> counterSale = state.activeOrderId();
+    ASSERT_TRUE(counterSale);
+    ASSERT_NE(state.activeOrderType(), QStringLiteral("table"));
+    shop.page->setBillInputAsker([](QString, QVariantMap, QPointer<QObject>) -> QCoro::Task<QVariant> {
+        co_return QVariant(QStringLiteral("Tafel 3"));
+    });
+    ASSERT_TRUE(screen.click(QStringLiteral("open-tables-button")));
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("tables-number-button")); }));
+    ASSERT_TRUE(screen.click(QStringLiteral("tables-number-button")));
+    ASSERT_TRUE(shop.reg.waitUntil([&] {
+        return state.activeTableId() == std::optional<QString>(QStringLiteral("table-03")) && !state.isBusy();
+    }));
+    EXPECT_EQ(state.activeOrderId(), counterSale);
+    EXPECT_EQ(state.activeOrderType(), QStringLiteral("table"));
+    EXPECT_EQ(state.receiptLines().size(), 1);
+    EXPECT_FALSE(screen.isShown(QStringLiteral("tables-sheet")));
+}
+
+// At 699 wide, "Tafels" tapped right after "Bewaar", while the save is still out: the bar stays usable and
+// the tap is kept, so the tables sheet opens once the save has ended.
+TEST(PosShellPageScreen, ATafelsTapWhileTheSaveGoesOutOpensTheSheetAfterIt) {
+    if (!QmlScreenHarness::guiAvailable())
+        GTEST_SKIP() << "no GUI application";
+    PageScreen shop;
+    QmlScreenHarness screen(QSize(699, 720));
+    ASSERT_TRUE(shop.load(screen)) << screen.errors().toStdString();
+    ASSERT_TRUE(shop.waitUntilShown(screen, "compact-bottom-bar"));
+    const PosShellState& state = shop.reg.controller().state();
+    QCoro::waitFor(shop.reg.controller().openTable(QStringLiteral("table-01")));
+    ASSERT_EQ(state.activeTableId(), std::optional<QString>(QStringLiteral("table-01")));
+    QCoro::waitFor(shop.reg.controller().addProduct(shop.plainProduct()));
+    ASSERT_TRUE(shop.reg.waitUntil([&] { return state.receiptLines().size() == 1 && !state.isBusy(); }));
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("compacte-tafelbalk-bewaren")); }));
+
+    // Once the save is busy, the register's database worker is held: its next steps stay out until let go.
+    const auto release = std::make_shared<std::promise<void>>();
+    bool released = false;
+    // Let go also when a step below fails, so the register can close.
+    const auto letGo = qScopeGuard([&] {
+        if (!released)
+            release->set_value();
+    });
+    AppDatabase& database = shop.reg.session->dependencies().database;
+    bool held = false;
+    const QMetaObject::Connection holding =
+        QObject::connect(&shop.reg.controller(), &PosShellController::stateChanged, [&] {
+            if (held || !state.isBusy())
+                return;
+            held = true;
+            [[maybe_unused]] auto waiting =
+                database.run([until = release->get_future().share()](AppDatabase&) { until.wait(); });
+        });
+    ASSERT_TRUE(screen.click(QStringLiteral("compacte-tafelbalk-bewaren")));
+    ASSERT_TRUE(shop.reg.waitUntil([&] { return held; }));
+    QObject::disconnect(holding);
+    ASSERT_TRUE(state.isBusy());
+    EXPECT_TRUE(screen.property(QStringLiteral("bottom-tables-button"), "enabled").toBool());
+    ASSERT_TRUE(screen.click(QStringLiteral("bottom-tables-button")));
+    screen.settle();
+    EXPECT_FALSE(screen.isShown(QStringLiteral("tables-sheet")));
+    release->set_value();
+    released = true;
+    ASSERT_TRUE(shop.reg.waitUntil([&] { return state.activeTableId() == std::nullopt && !state.isBusy(); }));
+    EXPECT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("tables-sheet")); }));
 }
 
 // Through "Tafels": a table opened and left empty for another is free again on the sheet at once; the

@@ -116,6 +116,29 @@ TEST(NaamPrompt, NamesTheOrderAndClosesThePanel) {
     EXPECT_EQ(r.page.lastNotice()->text, QStringLiteral("Meld een gebruiker aan om Venquil te gebruiken."));
 }
 
+// The booking question of an occupied table reads whole, also at 699 wide (on two lines there).
+TEST(BillChooserScreen, TheBookingQuestionReadsWholeAtBothWidths) {
+    if (!QmlScreenHarness::guiAvailable())
+        GTEST_SKIP();
+    for (const QSize size : {QSize(1280, 720), QSize(699, 720)}) {
+        SCOPED_TRACE(size.width());
+        ChoiceRegister r;
+        QCoro::waitFor(r.reg.controller().openTable(QStringLiteral("table-05")));
+        r.add();
+        QmlScreenHarness screen(size);
+        ASSERT_TRUE(r.loadLayer(screen)) << screen.errors().toStdString();
+        auto target = start(r.page._kiesDoelRekening(QStringLiteral("table-05")));
+        ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("rekening-kies-titel")); }));
+        screen.settle();
+        EXPECT_EQ(screen.property(QStringLiteral("rekening-kies-titel"), "text").toString(),
+                  QStringLiteral("Tafel 5 is bezet. Waar moet het heen?"));
+        EXPECT_FALSE(screen.property(QStringLiteral("rekening-kies-titel"), "truncated").toBool());
+        screen.saveScreenshot(QStringLiteral("rekening-kies-bezet-%1").arg(size.width()));
+        ASSERT_TRUE(screen.click(QStringLiteral("rekening-kies-annuleren")));
+        ASSERT_TRUE(screen.waitFor([&] { return target.done(); }));
+    }
+}
+
 TEST(BillChooserScreen, ChoosesABillANewBillOrNothing) {
     if (!QmlScreenHarness::guiAvailable())
         GTEST_SKIP();

@@ -176,6 +176,10 @@ TEST(PosTablesSheetRulesTest, WhatATapDoes) {
     for (const Case& c : cases)
         EXPECT_EQ(posTafelTik(*c.table, actiefId, c.transfer, c.tableOrder, c.lines), c.expected)
             << c.table->id.toStdString() << c.transfer << c.tableOrder << c.lines;
+    // A table found by its number: as a tap, without held-elsewhere or transfer mode.
+    EXPECT_EQ(posTafelNummerActie(false, false), T::openen);
+    EXPECT_EQ(posTafelNummerActie(true, true), T::openen);
+    EXPECT_EQ(posTafelNummerActie(false, true), T::boeken);
 }
 
 TEST(PosTablesSheetRulesTest, TextsAndMeasures) {

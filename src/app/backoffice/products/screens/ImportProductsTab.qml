@@ -26,6 +26,7 @@ Item {
         nameFilters: ["CSV-bestanden (*.csv)"]
         onAccepted: tab.chooser.answer(selectedFile.toString())
         onRejected: tab.chooser.answer("")
+        Component.onCompleted: tab.chooser.dialog = fileDialog
     }
     Connections {
         target: tab.chooser

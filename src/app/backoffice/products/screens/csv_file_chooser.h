@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
@@ -30,13 +31,16 @@ public:
 
 // Asks the screen: `requested` opens the file dialog in `folder`, which answers with `answer` (the file's
 // URL, empty for cancel). The file is read off the UI thread. A new request answers a pending one with
-// cancel.
+// cancel, and so does the end of the dialog (`dialog`, set by the screen) or of the chooser itself: a wait
+// never outlives the page.
 class QmlCsvFileChooser : public QObject, public CsvFileChooser {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the import tab")
     // The folder the dialog opens in, as a file URL; empty for the dialog's own choice.
     Q_PROPERTY(QUrl folder READ folder NOTIFY folderChanged)
+    // The dialog that answers; when it goes, a pending choice ends without a file.
+    Q_PROPERTY(QObject* dialog READ dialog WRITE setDialog NOTIFY dialogChanged)
 
 public:
     explicit QmlCsvFileChooser(QObject* parent = nullptr) : QObject(parent) {}
@@ -44,14 +48,19 @@ public:
     QCoro::Task<std::optional<ChosenCsvFile>> chooseCsvFile(QString startFolder) override;
     Q_INVOKABLE void answer(const QString& fileUrlOrPath);
     QUrl folder() const { return _folder; }
+    QObject* dialog() const { return _dialog; }
+    void setDialog(QObject* dialog);
 
 Q_SIGNALS:
     void requested();
     void answered(const QString& path);
     void folderChanged();
+    void dialogChanged();
 
 private:
     QUrl _folder;
+    QPointer<QObject> _dialog;
+    QMetaObject::Connection _dialogGone;
 };
 
 } // namespace venquil
