@@ -24,7 +24,8 @@ struct PinHash {
     static constexpr const char* kArgon2idScheme = "argon2id";
     // PBKDF2 iterations of the older PIN hashes (and of the short-lived pairing codes).
     static constexpr int kIterations = 100000;
-    // Argon2id cost of new PIN hashes, measured on the development machine (docs/developer/hub-and-lan.md, "Known limitations").
+    // Argon2id cost of new PIN hashes, measured on the development machine (docs/developer/hub-and-lan.md,
+    // "Known limitations").
     static constexpr int kArgon2Passes = 2;
     static constexpr int kArgon2MemoryKiB = 128 * 1024;
     static constexpr int kSaltBytes = 16;

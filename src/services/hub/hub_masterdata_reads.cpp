@@ -5,6 +5,7 @@
 #include "core/runtime/owner_guard.h"
 #include "services/hub/hub_masterdata_events.h"
 #include "services/hub/hub_register_database.h"
+#include "services/runtime/shared_build.h"
 #include "services/runtime/task_outcome.h"
 
 #include <QBuffer>
@@ -46,28 +47,7 @@ private:
 };
 
 // One build, shared by the requests that wait for it and by its job on the reader.
-struct HubMasterdataReads::Build {
-    std::mutex mutex;
-    std::vector<std::shared_ptr<const std::atomic<bool>>> callers;
-    bool stopped = false;
-    QFuture<HubReadPage> result;
-
-    bool join(std::shared_ptr<const std::atomic<bool>> gone) {
-        const std::lock_guard lock(mutex);
-        if (stopped)
-            return false;
-        callers.push_back(std::move(gone));
-        return true;
-    }
-    // On the reader: whether every caller has left; once it finds so, the build stays stopped.
-    bool nobodyWaits() {
-        const std::lock_guard lock(mutex);
-        if (!stopped)
-            stopped = std::none_of(callers.begin(), callers.end(),
-                                   [](const auto& gone) { return !gone || !gone->load(); });
-        return stopped;
-    }
-};
+struct HubMasterdataReads::Build : SharedBuild<HubReadPage> {};
 
 namespace hub_masterdata_reads_detail {
 

@@ -4,6 +4,7 @@
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
 #include "core/signage/signage_bundle_builder.h"
+#include "services/runtime/shared_build.h"
 #include "services/signage/signage_cut_notes.h"
 #include "services/signage/signage_design_store.h"
 #include "services/signage/signage_design_sync_service.h"
@@ -127,41 +128,7 @@ SignageSlideFacts slideFacts(const Json& slide) {
 } // namespace
 
 // One build of a screen's bundle, shared by the requests that wait for it and by its job on the reader.
-struct SignageHttpService::Build {
-    std::mutex mutex;
-    // The "gone" flag of each waiting caller's connection; none: a caller that cannot leave.
-    std::vector<std::shared_ptr<const std::atomic<bool>>> callers;
-    // Set by the job when it found nobody waiting: a caller that comes later starts a new build.
-    bool stopped = false;
-    QFuture<SignageBuiltBundle> result;
-
-    // False when the build has already stopped.
-    bool join(std::shared_ptr<const std::atomic<bool>> gone) {
-        const std::lock_guard lock(mutex);
-        if (stopped)
-            return false;
-        callers.push_back(std::move(gone));
-        return true;
-    }
-    int waiting() {
-        const std::lock_guard lock(mutex);
-        return static_cast<int>(callers.size());
-    }
-    // On the reader: whether every caller has left; the first time it finds so, the build stops.
-    bool stopWhenNobodyWaits(bool& justStopped) {
-        const std::lock_guard lock(mutex);
-        justStopped = false;
-        if (stopped)
-            return true;
-        const bool anyone = std::any_of(callers.begin(), callers.end(),
-                                        [](const auto& gone) { return !gone || !gone->load(); });
-        if (anyone)
-            return false;
-        stopped = true;
-        justStopped = true;
-        return true;
-    }
-};
+struct SignageHttpService::Build : SharedBuild<SignageBuiltBundle> {};
 
 // What the service and its builds' jobs share across the threads: the service's end, the counts, and the
 // limit notes last logged per screen (so a design over a limit is logged once, not at every poll).
