@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <type_traits>
 
 namespace venquil {
 
@@ -99,6 +100,40 @@ QCoro::Task<QString> mutateWithIds(const ArticleManagementServiceParts& parts, C
                                 executorWithIds<Executor>(parts.ids), fallback, eventIds);
 }
 
+// Runs `command` with `Executor`, handing the executor the service's id source when it takes one.
+template <typename Executor, RuntimeCommand C>
+QCoro::Task<QString> mutateAny(const ArticleManagementServiceParts& parts, C command, const char* entityType,
+                               const char* fallback) {
+    if constexpr (std::is_constructible_v<Executor, AppDatabase&, IdSource&>)
+        return mutateWithIds<Executor>(parts, std::move(command), entityType, fallback);
+    else
+        return mutate<Executor>(parts, std::move(command), entityType, fallback);
+}
+
+// Finds the row `id` names through `Repository` and, when there is one, runs the command `make` builds of it
+// with `Executor`; nothing when there is none.
+template <typename Repository, typename Executor, typename Make>
+QCoro::Task<void> changeStored(ArticleManagementServiceParts partsArgument, QString idArgument,
+                               Make makeArgument, const char* entityType, const char* fallback) {
+    const ArticleManagementServiceParts parts = partsArgument;
+    const QString id = idArgument;
+    const Make make = makeArgument;
+    auto finding = findStored<Repository>(parts.database, id);
+    const auto stored = co_await finding;
+    if (!stored)
+        co_return;
+    auto running = mutateAny<Executor>(parts, make(*stored), entityType, fallback);
+    co_await running;
+}
+
+CommandMetadata metadataFor(const QString& commandId, const QString& deviceId, const QDateTime& now) {
+    CommandMetadata metadata;
+    metadata.commandId = commandId;
+    metadata.sourceDeviceId = deviceId;
+    metadata.createdAt = now;
+    return metadata;
+}
+
 // Throws the authority text on a register that is not the master-data authority.
 void refuseOnReplica(const ArticleManagementServiceParts& parts) {
     if (!parts.guard || !parts.guard->canWrite())
@@ -118,39 +153,72 @@ void stampLink(Link& link, const QString& id, const QString& tenantId, qint64 so
     link.createdAt = at;
 }
 
-// A link command placed after the links `links` reads; `fill` sets what only this kind of link has.
-template <typename Command, typename Executor, typename Links, typename Fill>
-QCoro::Task<QString> linkAfterOthers(ArticleManagementServiceParts partsArgument,
-                                     CommandMetadata metadataArgument, QString linkIdArgument,
-                                     Links linksArgument, Fill fillArgument, const char* entityType,
-                                     const char* fallback) {
+// The commands, change type and id prefix of a condiment link and of a pop-up group link, and the links
+// already under the same owner (a new one goes after them).
+struct ModifierLinkKind {
+    using Link = LinkModifierProductCommand;
+    using LinkExecutor = LinkModifierProductCommandExecutor;
+    using Unlink = UnlinkModifierProductCommand;
+    using UnlinkExecutor = UnlinkModifierProductCommandExecutor;
+    static constexpr const char* entityType = "modifier_link";
+    static constexpr const char* prefix = "pml-";
+    static auto siblings(AppDatabase& database, const QString& parentProductId) {
+        return ProductModifierLinkRepository(database).listByParentProduct(parentProductId);
+    }
+};
+struct PromptLinkKind {
+    using Link = LinkPromptToProductCommand;
+    using LinkExecutor = LinkPromptToProductCommandExecutor;
+    using Unlink = UnlinkPromptFromProductCommand;
+    using UnlinkExecutor = UnlinkPromptFromProductCommandExecutor;
+    static constexpr const char* entityType = "prompt_link";
+    static constexpr const char* prefix = "ppl-";
+    static auto siblings(AppDatabase& database, const QString& productId) {
+        return ProductPromptLinkRepository(database).listByProduct(productId);
+    }
+};
+
+// The metadata of a link command of kind `Kind`: "cmd-<prefix><action>-<id>".
+template <typename Kind>
+CommandMetadata linkMetadata(const ArticleManagementServiceParts& parts, const char* action) {
+    const QString commandId = QStringLiteral("cmd-") + QString::fromLatin1(Kind::prefix) +
+                              QString::fromLatin1(action) + QLatin1Char('-') + parts.ids->newId();
+    return metadataFor(commandId, parts.deviceId, parts.clock->nowUtc());
+}
+
+// A new link under `ownerId`, placed after the links already there; `fill` sets what only its kind has.
+template <typename Kind, typename Fill>
+QCoro::Task<QString> linkAfterOthers(ArticleManagementServiceParts partsArgument, QString ownerIdArgument,
+                                     Fill fillArgument, const char* fallback) {
     const ArticleManagementServiceParts parts = partsArgument;
-    refuseOnReplica(parts);
-    const CommandMetadata metadata = metadataArgument;
-    const QString linkId = linkIdArgument;
-    const Links links = linksArgument;
+    const QString ownerId = ownerIdArgument;
     const Fill fill = fillArgument;
-    auto reading = sortOrderAfter(parts.database, links);
+    refuseOnReplica(parts);
+    const CommandMetadata metadata = linkMetadata<Kind>(parts, "link");
+    const QString linkId = QString::fromLatin1(Kind::prefix) + parts.ids->newId();
+    auto reading = sortOrderAfter(
+        parts.database, [ownerId](AppDatabase& database) { return Kind::siblings(database, ownerId); });
     const qint64 sortOrder = co_await reading;
-    Command command;
+    typename Kind::Link command;
     command.metadata = metadata;
     stampLink(command.link, linkId, parts.tenantId, sortOrder, metadata.createdAt);
     fill(command.link);
-    auto running = mutateWithIds<Executor>(parts, command, entityType, fallback);
+    auto running = mutateWithIds<typename Kind::LinkExecutor>(parts, command, Kind::entityType, fallback);
     co_return co_await running;
 }
 
-// An unlink command of `linkId` run with its executor; refused on a replica first.
-template <typename Command, typename Executor>
-QCoro::Task<QString> unlink(ArticleManagementServiceParts partsArgument, CommandMetadata metadataArgument,
-                            QString linkIdArgument, const char* entityType) {
+// The unlink of `linkId`; refused on a replica first.
+template <typename Kind>
+QCoro::Task<void> unlink(ArticleManagementServiceParts partsArgument, QString linkIdArgument) {
     const ArticleManagementServiceParts parts = partsArgument;
+    const QString linkId = linkIdArgument;
     refuseOnReplica(parts);
-    Command command;
-    command.metadata = metadataArgument;
-    command.linkId = linkIdArgument;
-    auto running = mutateWithIds<Executor>(parts, command, entityType, "Ontkoppelen mislukt.");
-    co_return co_await running;
+    typename Kind::Unlink command;
+    command.metadata = linkMetadata<Kind>(parts, "unlink");
+    command.linkId = linkId;
+    auto running = mutateWithIds<typename Kind::UnlinkExecutor>(parts, command, Kind::entityType,
+                                                                "Ontkoppelen mislukt.");
+    co_await running;
 }
 
 // The sort order after the last of a product's links.
@@ -171,41 +239,29 @@ struct DirectChange {
     MasterdataChangeRecord change;
 };
 
-CommandMetadata metadataFor(const QString& commandId, const QString& deviceId, const QDateTime& now) {
-    CommandMetadata metadata;
-    metadata.commandId = commandId;
-    metadata.sourceDeviceId = deviceId;
-    metadata.createdAt = now;
-    return metadata;
+// The change of a row written directly, with `payload` its snapshot: its version follows its times in whole
+// seconds.
+template <typename Row, typename Payload>
+MasterdataChangeRecord rowChange(const Row& row, Payload payload, const QString& locationId = QString()) {
+    MasterdataChangeRecord change;
+    change.entityId = row.id;
+    change.version = promptSnapshotVersie(row.createdAt, row.updatedAt);
+    change.payload = std::move(payload);
+    change.tenantId = row.tenantId;
+    change.locationId = locationId;
+    return change;
 }
 
 MasterdataChangeRecord optionChange(const schema::ProductPromptOption& row) {
-    MasterdataChangeRecord change;
-    change.entityId = row.id;
-    change.version = promptSnapshotVersie(row.createdAt, row.updatedAt);
-    change.payload = promptOptionSnapshot(row);
-    change.tenantId = row.tenantId;
-    return change;
+    return rowChange(row, promptOptionSnapshot(row));
 }
 
 MasterdataChangeRecord linkChange(const schema::ProductPromptLink& row) {
-    MasterdataChangeRecord change;
-    change.entityId = row.id;
-    change.version = promptSnapshotVersie(row.createdAt, row.updatedAt);
-    change.payload = promptLinkSnapshot(row);
-    change.tenantId = row.tenantId;
-    return change;
+    return rowChange(row, promptLinkSnapshot(row));
 }
 
-// A screen category change: its version follows its update time in whole seconds.
 MasterdataChangeRecord categoryChange(const schema::ScreenCategory& row) {
-    MasterdataChangeRecord change;
-    change.entityId = row.id;
-    change.version = promptSnapshotVersie(row.createdAt, row.updatedAt);
-    change.payload = screenCategorySnapshot(row);
-    change.tenantId = row.tenantId;
-    change.locationId = row.locationId.value_or(QString());
-    return change;
+    return rowChange(row, screenCategorySnapshot(row), row.locationId.value_or(QString()));
 }
 
 } // namespace article_management_service_detail
@@ -260,30 +316,17 @@ QCoro::Task<std::vector<AdminKioskCategoryRow>> ArticleManagementService::loadKi
     return ams::readRows(_parts, [](Reads& reads) { return reads.loadKioskCategories(); });
 }
 
-QCoro::Task<std::vector<AdminKioskLinkedProductRow>>
-ArticleManagementService::loadKioskLinkedProducts(QString id) {
-    return ams::readRows(_parts, [id](Reads& reads) { return reads.loadKioskLinkedProducts(id); });
-}
-
-QCoro::Task<std::vector<AdminScreenLinkedProductRow>>
-ArticleManagementService::loadLinkedProductsForCategory(QString id) {
-    return ams::readRows(_parts, [id](Reads& reads) { return reads.loadLinkedProductsForCategory(id); });
-}
-
-QCoro::Task<std::vector<AdminPromptGroupProductLinkRow>>
-ArticleManagementService::listProductsLinkedToPromptGroup(QString id) {
-    return ams::readRows(_parts, [id](Reads& reads) { return reads.listProductsLinkedToPromptGroup(id); });
-}
-
-QCoro::Task<std::vector<AdminProductModifierLinkRow>>
-ArticleManagementService::listModifierLinksForProduct(QString id) {
-    return ams::readRows(_parts, [id](Reads& reads) { return reads.listModifierLinksForProduct(id); });
-}
-
-QCoro::Task<std::vector<AdminProductPromptLinkRow>>
-ArticleManagementService::listPromptLinksForProduct(QString id) {
-    return ams::readRows(_parts, [id](Reads& reads) { return reads.listPromptLinksForProduct(id); });
-}
+// The reads of the rows under one id, each the same job over another read.
+#define VENQUIL_READ_UNDER_ID(Row, read)                                                                     \
+    QCoro::Task<std::vector<Row>> ArticleManagementService::read(QString id) {                               \
+        return ams::readRows(_parts, [id](Reads& reads) { return reads.read(id); });                         \
+    }
+VENQUIL_READ_UNDER_ID(AdminKioskLinkedProductRow, loadKioskLinkedProducts)
+VENQUIL_READ_UNDER_ID(AdminScreenLinkedProductRow, loadLinkedProductsForCategory)
+VENQUIL_READ_UNDER_ID(AdminPromptGroupProductLinkRow, listProductsLinkedToPromptGroup)
+VENQUIL_READ_UNDER_ID(AdminProductModifierLinkRow, listModifierLinksForProduct)
+VENQUIL_READ_UNDER_ID(AdminProductPromptLinkRow, listPromptLinksForProduct)
+#undef VENQUIL_READ_UNDER_ID
 
 // --- products ---
 
@@ -353,20 +396,20 @@ ArticleManagementService::checkProductImport(ProductImportFile fileArgument,
 }
 
 QCoro::Task<void> ArticleManagementService::softDeleteProduct(QString productIdArgument) {
-    const QString productId = productIdArgument;
     weigerOpSatelliet();
-    auto finding = ams::findStored<ProductRepository>(_parts.database, productId);
-    const std::optional<ProductEntry> stored = co_await guard(_lifetime, finding);
-    if (!stored)
-        co_return;
     const QDateTime at = now();
-    SaveProductCommand command;
-    command.metadata = ams::metadataFor(newId("cmd-prod-del-"), _parts.deviceId, at);
-    command.product = stored->copyWith(stored->version + 1, at, at);
-    command.isNew = false;
-    auto running = ams::mutateWithIds<SaveProductCommandExecutor>(_parts, command, "product",
-                                                                  "Product verwijderen mislukt.");
-    co_await running;
+    const CommandMetadata metadata = ams::metadataFor(newId("cmd-prod-del-"), _parts.deviceId, at);
+    auto deleting = ams::changeStored<ProductRepository, SaveProductCommandExecutor>(
+        _parts, productIdArgument,
+        [metadata, at](const ProductEntry& stored) {
+            SaveProductCommand command;
+            command.metadata = metadata;
+            command.product = stored.copyWith(stored.version + 1, at, at);
+            command.isNew = false;
+            return command;
+        },
+        "product", "Product verwijderen mislukt.");
+    co_await deleting;
 }
 
 // --- groups, VAT rates and condiments ---
@@ -392,99 +435,123 @@ template <typename Command> void fillOwner(Command& command, const ArticleManage
     command.version = 1;
 }
 
+// The commands of a revenue group and of a VAT rate.
+struct RevenueGroupKind {
+    using Repository = RevenueGroupRepository;
+    using Create = CreateRevenueGroupCommand;
+    using CreateExecutor = CreateRevenueGroupCommandExecutor;
+    using Update = UpdateRevenueGroupCommand;
+    using UpdateExecutor = UpdateRevenueGroupCommandExecutor;
+    static constexpr const char* entityType = "revenue_group";
+};
+struct TaxRateKind {
+    using Repository = TaxRateRepository;
+    using Create = CreateTaxRateCommand;
+    using CreateExecutor = CreateTaxRateCommandExecutor;
+    using Update = UpdateTaxRateCommand;
+    using UpdateExecutor = UpdateTaxRateCommandExecutor;
+    static constexpr const char* entityType = "tax_rate";
+};
+
+// The stored row's next version under `name`; `fill` sets what only its kind has.
+template <typename Kind, typename Entry, typename Fill>
+typename Kind::Update nextVersion(const Entry& stored, const CommandMetadata& metadata, const QString& name,
+                                  bool isActive, const Fill& fill) {
+    typename Kind::Update command;
+    fillCommon(command, metadata, name, isActive, metadata.createdAt);
+    command.id = stored.id;
+    command.version = stored.version + 1;
+    fill(command);
+    return command;
+}
+
+// A revenue group's or VAT rate's save: the stored row's next version, or a new row named `newRowId` when
+// the input's id finds none; `fill` sets what only its kind has, on either command.
+template <typename Kind, typename Input, typename Fill>
+QCoro::Task<void> saveNamed(ArticleManagementServiceParts partsArgument, Input inputArgument,
+                            CommandMetadata metadataArgument, QString newRowIdArgument, Fill fillArgument,
+                            const char* fallback) {
+    const ArticleManagementServiceParts parts = partsArgument;
+    const Input input = inputArgument;
+    const CommandMetadata metadata = metadataArgument;
+    const QString newRowId = newRowIdArgument;
+    const Fill fill = fillArgument;
+    auto finding = findStored<typename Kind::Repository>(parts.database, input.id);
+    const auto stored = co_await finding;
+    if (stored) {
+        auto running = mutate<typename Kind::UpdateExecutor>(
+            parts, nextVersion<Kind>(*stored, metadata, input.name, input.isActive, fill), Kind::entityType,
+            fallback);
+        co_await running;
+        co_return;
+    }
+    typename Kind::Create command;
+    fillCommon(command, metadata, input.name, input.isActive, metadata.createdAt);
+    fillOwner(command, parts);
+    command.id = newRowId;
+    fill(command);
+    auto running = mutate<typename Kind::CreateExecutor>(parts, command, Kind::entityType, fallback);
+    co_await running;
+}
+
+// A revenue group's or VAT rate's soft delete: its next version, inactive; `keep` carries over what only its
+// kind has.
+template <typename Kind, typename Keep>
+QCoro::Task<void> softDeleteNamed(const ArticleManagementServiceParts& parts, QString id,
+                                  CommandMetadata metadata, Keep keep, const char* fallback) {
+    return changeStored<typename Kind::Repository, typename Kind::UpdateExecutor>(
+        parts, std::move(id),
+        [metadata, keep](const auto& stored) {
+            return nextVersion<Kind>(stored, metadata, stored.name, false,
+                                     [&](auto& command) { keep(command, stored); });
+        },
+        Kind::entityType, fallback);
+}
+
 } // namespace article_management_service_detail
 
 QCoro::Task<void> ArticleManagementService::saveGroup(GroupEditInput inputArgument) {
     const GroupEditInput input = inputArgument;
-    const QDateTime at = now();
-    const CommandMetadata metadata = ams::metadataFor(newId("cmd-rev-group-"), _parts.deviceId, at);
-    auto finding = ams::findStored<RevenueGroupRepository>(_parts.database, input.id);
-    const std::optional<MasterdataEntry> stored = co_await guard(_lifetime, finding);
-    constexpr const char* failure = "Omzetgroep opslaan mislukt.";
-    if (!stored) {
-        CreateRevenueGroupCommand command;
-        ams::fillCommon(command, metadata, input.name, input.isActive, at);
-        ams::fillOwner(command, _parts);
-        command.id = newId("rev-group-");
-        command.tabColorArgb = input.tabColorArgb;
-        auto running =
-            ams::mutate<CreateRevenueGroupCommandExecutor>(_parts, command, "revenue_group", failure);
-        co_await guard(_lifetime, running);
-        co_return;
-    }
-    UpdateRevenueGroupCommand command;
-    ams::fillCommon(command, metadata, input.name, input.isActive, at);
-    command.id = stored->id;
-    command.version = stored->version + 1;
-    command.tabColorArgb = input.tabColorArgb;
-    command.clearTabColorArgb = !input.tabColorArgb;
-    auto running = ams::mutate<UpdateRevenueGroupCommandExecutor>(_parts, command, "revenue_group", failure);
-    co_await guard(_lifetime, running);
+    auto saving = ams::saveNamed<ams::RevenueGroupKind>(
+        _parts, input, ams::metadataFor(newId("cmd-rev-group-"), _parts.deviceId, now()), newId("rev-group-"),
+        [input](auto& command) {
+            command.tabColorArgb = input.tabColorArgb;
+            if constexpr (requires { command.clearTabColorArgb; })
+                command.clearTabColorArgb = !input.tabColorArgb;
+        },
+        "Omzetgroep opslaan mislukt.");
+    co_await guard(_lifetime, saving);
 }
 
 QCoro::Task<void> ArticleManagementService::softDeleteGroup(QString groupIdArgument) {
-    const QString id = groupIdArgument;
-    auto finding = ams::findStored<RevenueGroupRepository>(_parts.database, id);
-    const std::optional<MasterdataEntry> stored = co_await guard(_lifetime, finding);
-    if (!stored)
-        co_return;
-    const QDateTime at = now();
-    UpdateRevenueGroupCommand command;
-    ams::fillCommon(command, ams::metadataFor(newId("cmd-rev-group-del-"), _parts.deviceId, at), stored->name,
-                    false, at);
-    command.id = stored->id;
-    command.version = stored->version + 1;
-    command.tabColorArgb = stored->tabColorArgb;
-    auto running = ams::mutate<UpdateRevenueGroupCommandExecutor>(_parts, command, "revenue_group",
-                                                                  "Omzetgroep verwijderen mislukt.");
-    co_await running;
+    auto deleting = ams::softDeleteNamed<ams::RevenueGroupKind>(
+        _parts, groupIdArgument, ams::metadataFor(newId("cmd-rev-group-del-"), _parts.deviceId, now()),
+        [](auto& command, const MasterdataEntry& stored) { command.tabColorArgb = stored.tabColorArgb; },
+        "Omzetgroep verwijderen mislukt.");
+    co_await deleting;
 }
 
 QCoro::Task<void> ArticleManagementService::saveTax(TaxEditInput inputArgument) {
     const TaxEditInput input = inputArgument;
-    const QDateTime at = now();
-    const CommandMetadata metadata = ams::metadataFor(newId("cmd-tax-"), _parts.deviceId, at);
-    auto finding = ams::findStored<TaxRateRepository>(_parts.database, input.id);
-    const std::optional<TaxRateEntry> stored = co_await guard(_lifetime, finding);
-    constexpr const char* failure = "BTW opslaan mislukt.";
-    if (!stored) {
-        CreateTaxRateCommand command;
-        ams::fillCommon(command, metadata, input.name, input.isActive, at);
-        ams::fillOwner(command, _parts);
-        command.id = newId("tax-");
-        command.rateBps = input.rateBps;
-        command.priceIncludesTax = input.priceIncludesTax;
-        auto running = ams::mutate<CreateTaxRateCommandExecutor>(_parts, command, "tax_rate", failure);
-        co_await guard(_lifetime, running);
-        co_return;
-    }
-    UpdateTaxRateCommand command;
-    ams::fillCommon(command, metadata, input.name, input.isActive, at);
-    command.id = stored->id;
-    command.version = stored->version + 1;
-    command.rateBps = input.rateBps;
-    command.priceIncludesTax = input.priceIncludesTax;
-    auto running = ams::mutate<UpdateTaxRateCommandExecutor>(_parts, command, "tax_rate", failure);
-    co_await guard(_lifetime, running);
+    auto saving = ams::saveNamed<ams::TaxRateKind>(
+        _parts, input, ams::metadataFor(newId("cmd-tax-"), _parts.deviceId, now()), newId("tax-"),
+        [input](auto& command) {
+            command.rateBps = input.rateBps;
+            command.priceIncludesTax = input.priceIncludesTax;
+        },
+        "BTW opslaan mislukt.");
+    co_await guard(_lifetime, saving);
 }
 
 QCoro::Task<void> ArticleManagementService::softDeleteTax(QString taxRateIdArgument) {
-    const QString id = taxRateIdArgument;
-    auto finding = ams::findStored<TaxRateRepository>(_parts.database, id);
-    const std::optional<TaxRateEntry> stored = co_await guard(_lifetime, finding);
-    if (!stored)
-        co_return;
-    const QDateTime at = now();
-    UpdateTaxRateCommand command;
-    ams::fillCommon(command, ams::metadataFor(newId("cmd-tax-del-"), _parts.deviceId, at), stored->name,
-                    false, at);
-    command.id = stored->id;
-    command.version = stored->version + 1;
-    command.rateBps = stored->rateBps;
-    command.priceIncludesTax = stored->priceIncludesTax;
-    auto running =
-        ams::mutate<UpdateTaxRateCommandExecutor>(_parts, command, "tax_rate", "BTW verwijderen mislukt.");
-    co_await running;
+    auto deleting = ams::softDeleteNamed<ams::TaxRateKind>(
+        _parts, taxRateIdArgument, ams::metadataFor(newId("cmd-tax-del-"), _parts.deviceId, now()),
+        [](auto& command, const TaxRateEntry& stored) {
+            command.rateBps = stored.rateBps;
+            command.priceIncludesTax = stored.priceIncludesTax;
+        },
+        "BTW verwijderen mislukt.");
+    co_await deleting;
 }
 
 QCoro::Task<QString> ArticleManagementService::saveModifier(ModifierEditInput inputArgument) {
@@ -517,25 +584,19 @@ QCoro::Task<void> ArticleManagementService::softDeleteModifier(QString productId
 QCoro::Task<QString> ArticleManagementService::linkModifierProduct(bool isDefault, QString modifierProductId,
                                                                    QString priceMode,
                                                                    QString parentProductId) {
-    return ams::linkAfterOthers<LinkModifierProductCommand, LinkModifierProductCommandExecutor>(
-        _parts, ams::metadataFor(newId("cmd-pml-link-"), _parts.deviceId, now()), newId("pml-"),
-        [parentProductId](AppDatabase& database) {
-            return ProductModifierLinkRepository(database).listByParentProduct(parentProductId);
-        },
+    return ams::linkAfterOthers<ams::ModifierLinkKind>(
+        _parts, parentProductId,
         [=](auto& link) {
             link.parentProductId = parentProductId;
             link.modifierProductId = modifierProductId;
             link.priceMode = priceMode;
             link.isDefault = isDefault;
         },
-        "modifier_link", "Koppelen condiment mislukt.");
+        "Koppelen condiment mislukt.");
 }
 
-QCoro::Task<void> ArticleManagementService::unlinkModifierProduct(QString linkIdArgument) {
-    const QString linkId = linkIdArgument;
-    auto running = ams::unlink<UnlinkModifierProductCommand, UnlinkModifierProductCommandExecutor>(
-        _parts, ams::metadataFor(newId("cmd-pml-unlink-"), _parts.deviceId, now()), linkId, "modifier_link");
-    co_await running;
+QCoro::Task<void> ArticleManagementService::unlinkModifierProduct(QString linkId) {
+    return ams::unlink<ams::ModifierLinkKind>(_parts, linkId);
 }
 
 // --- pop-up groups, options and links ---
@@ -563,62 +624,47 @@ QCoro::Task<QString> ArticleManagementService::savePromptGroup(PromptGroupEditIn
     if (!input.isActive)
         group.deletedAt = at;
     constexpr const char* failure = "Opslaan van promptgroep mislukt.";
-    if (!stored) {
-        CreatePromptGroupCommand command;
-        command.metadata = metadata;
-        command.group = group;
-        auto running =
-            ams::mutateWithIds<CreatePromptGroupCommandExecutor>(_parts, command, "prompt_group", failure);
-        co_return co_await running;
-    }
-    UpdatePromptGroupCommand command;
-    command.metadata = metadata;
-    command.group = group;
-    auto running =
-        ams::mutateWithIds<UpdatePromptGroupCommandExecutor>(_parts, command, "prompt_group", failure);
+    auto running = stored ? ams::mutateWithIds<UpdatePromptGroupCommandExecutor>(
+                                _parts, UpdatePromptGroupCommand{{metadata}, group}, "prompt_group", failure)
+                          : ams::mutateWithIds<CreatePromptGroupCommandExecutor>(
+                                _parts, CreatePromptGroupCommand{{metadata}, group}, "prompt_group", failure);
     co_return co_await running;
 }
 
 QCoro::Task<void> ArticleManagementService::softDeletePromptGroup(QString groupIdArgument) {
-    const QString id = groupIdArgument;
     weigerOpSatelliet();
-    auto finding = ams::findStored<ProductPromptGroupRepository>(_parts.database, id);
-    const std::optional<ProductPromptGroupEntry> stored = co_await guard(_lifetime, finding);
-    if (!stored)
-        co_return;
     const QDateTime at = now();
-    SoftDeletePromptGroupCommand command;
-    command.metadata = ams::metadataFor(newId("cmd-ppg-del-"), _parts.deviceId, at);
-    command.group = *stored;
-    command.group.isActive = false;
-    command.group.version = stored->version + 1;
-    command.group.source = MasterdataSource::local;
-    command.group.updatedAt = at;
-    command.group.deletedAt = at;
-    auto running = ams::mutateWithIds<SoftDeletePromptGroupCommandExecutor>(
-        _parts, command, "prompt_group", "Verwijderen van promptgroep mislukt.");
-    co_await running;
+    const CommandMetadata metadata = ams::metadataFor(newId("cmd-ppg-del-"), _parts.deviceId, at);
+    auto deleting = ams::changeStored<ProductPromptGroupRepository, SoftDeletePromptGroupCommandExecutor>(
+        _parts, groupIdArgument,
+        [metadata, at](const ProductPromptGroupEntry& stored) {
+            SoftDeletePromptGroupCommand command;
+            command.metadata = metadata;
+            command.group = stored;
+            command.group.isActive = false;
+            command.group.version = stored.version + 1;
+            command.group.source = MasterdataSource::local;
+            command.group.updatedAt = at;
+            command.group.deletedAt = at;
+            return command;
+        },
+        "prompt_group", "Verwijderen van promptgroep mislukt.");
+    co_await deleting;
 }
 
 QCoro::Task<QString> ArticleManagementService::linkPromptGroupToProduct(QString productId,
                                                                         QString promptGroupId) {
-    return ams::linkAfterOthers<LinkPromptToProductCommand, LinkPromptToProductCommandExecutor>(
-        _parts, ams::metadataFor(newId("cmd-ppl-link-"), _parts.deviceId, now()), newId("ppl-"),
-        [productId](AppDatabase& database) {
-            return ProductPromptLinkRepository(database).listByProduct(productId);
-        },
+    return ams::linkAfterOthers<ams::PromptLinkKind>(
+        _parts, productId,
         [=](auto& link) {
             link.productId = productId;
             link.promptGroupId = promptGroupId;
         },
-        "prompt_link", "Koppelen promptgroep mislukt.");
+        "Koppelen promptgroep mislukt.");
 }
 
-QCoro::Task<void> ArticleManagementService::unlinkPromptLink(QString linkIdArgument) {
-    const QString linkId = linkIdArgument;
-    auto running = ams::unlink<UnlinkPromptFromProductCommand, UnlinkPromptFromProductCommandExecutor>(
-        _parts, ams::metadataFor(newId("cmd-ppl-unlink-"), _parts.deviceId, now()), linkId, "prompt_link");
-    co_await running;
+QCoro::Task<void> ArticleManagementService::unlinkPromptLink(QString linkId) {
+    return ams::unlink<ams::PromptLinkKind>(_parts, linkId);
 }
 
 // Writes directly and records the rows' changes in the same transaction; broadcast after the commit, then
