@@ -33,6 +33,7 @@
 #include "services/backoffice/masterdata_change_ports.h"
 #include "services/database/database_change_notifier.h"
 #include "services/hub/hub_receipt_cloud_relay.h"
+#include "services/hub/hub_register_database.h"
 #include "services/hub/venquil_hub_server.h"
 #include "services/portal_sync/portal_sync_service.h"
 #include "services/printing/hub_print_relay_service.h"
@@ -141,14 +142,15 @@ QCoro::Task<Json> loadPrintRouting(AppDatabase* database) {
 }
 
 // The stock route's answer: this register's deviations, newest change first, and the sell-when-sold-out
-// setting when it is stored.
-QCoro::Task<Json> loadStockAnswer(AppDatabase* database, ProductAvailabilityRepository* availability,
-                                  LocalPosPresentationPrefsRepository* prefs, QString tenantId,
-                                  QString locationId) {
-    auto reading = database->run([availability, prefs, tenantId, locationId](AppDatabase&) {
-        Json answer{{"items", stockItems(availability->listAfwijkend(tenantId, locationId))}};
-        if (prefs != nullptr)
-            if (const std::optional<bool> sell = prefs->loadUitverkochtTochVerkopen(locationId))
+// setting when it is stored. Read on the hub's look-up reader, never in the register worker's queue.
+QCoro::Task<Json> loadStockAnswer(std::shared_ptr<HubRegisterDatabase> reads, IdSource* ids,
+                                  const Clock* clock, bool withPrefs, QString tenantId, QString locationId) {
+    auto reading = reads->lookUp([ids, clock, withPrefs, tenantId, locationId](AppDatabase& reader) {
+        ProductAvailabilityRepository availability(reader, *ids, *clock);
+        Json answer{{"items", stockItems(availability.listAfwijkend(tenantId, locationId))}};
+        if (withPrefs)
+            if (const std::optional<bool> sell = LocalPosPresentationPrefsRepository(reader, *clock)
+                                                     .loadUitverkochtTochVerkopen(locationId))
                 answer["uitverkochtTochVerkopen"] = *sell;
         return answer;
     });
@@ -407,7 +409,7 @@ void MainRegisterHubWiring::wire(HubNetworkRuntime& runtime, PosShellDependencie
     operationOptions.clock = &clock;
     operationOptions.ids = &ids;
     state.operations = MainRegisterOperations::make(dependencies, std::move(operationOptions));
-    MainRegisterOperations::install(state.operations, server->context().hooks());
+    MainRegisterOperations::install(state.operations, server->context());
     state.receiver = std::make_shared<SatellietSyncOntvanger>(
         *database, [tenantId] { return tenantId; }, [locationId] { return locationId; },
         MainRegisterOperations::syncOperations(state.operations), std::move(receiverHooks), ids);
@@ -427,11 +429,11 @@ void MainRegisterHubWiring::wire(HubNetworkRuntime& runtime, PosShellDependencie
 
     // Stock: the route answers from the register database.
     ProductAvailabilityRepository* availability = dependencies.productAvailability.get();
-    LocalPosPresentationPrefsRepository* prefs = dependencies.presentationPrefs.get();
     if (availability != nullptr)
-        server->context().hooks().voorraadStand = [database, availability, prefs, tenantId, locationId] {
-            return loadStockAnswer(database, availability, prefs, tenantId, locationId);
-        };
+        server->context().hooks().voorraadStand =
+            [reads = server->context().registerDatabaseLink(), ids = &ids, clock = &clock,
+             withPrefs = dependencies.presentationPrefs != nullptr, tenantId,
+             locationId] { return loadStockAnswer(reads, ids, clock, withPrefs, tenantId, locationId); };
 
     auto handle = std::make_shared<RelayHandle>();
     // The hub's answers to a location-wide Z reach the coordinator on the event loop.

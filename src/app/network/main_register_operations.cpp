@@ -11,6 +11,7 @@
 #include "core/use_cases/returns/retour_op_hoofdkassa.h"
 #include "core/use_cases/stock/voorraad_van_satelliet.h"
 #include "services/customer_api/customer_api_client.h"
+#include "services/hub/hub_register_database.h"
 #include "services/hub/hub_route_context.h"
 #include "services/online/online_bestellingen_op_hoofdkassa.h"
 
@@ -22,6 +23,11 @@ namespace venquil {
 
 struct MainRegisterOperations::Services {
     AppDatabase* database = nullptr;
+    // The server's link to the register database: its read-only connections, for what only reads.
+    std::shared_ptr<HubRegisterDatabase> reads;
+    std::function<QString()> tenantId;
+    std::function<QString()> locationId;
+    IdSource* ids = nullptr;
     std::function<QCoro::Task<std::vector<LokaalBekendApparaat>>(QDateTime at)> bekendeApparaten;
     const Clock* clock = nullptr;
     std::unique_ptr<RetourOpHoofdkassa> retour;
@@ -30,7 +36,6 @@ struct MainRegisterOperations::Services {
     std::unique_ptr<KadobonOpHoofdkassa> kadobonUitgifte;
     std::unique_ptr<VoorraadVanSatelliet> voorraad;
     std::unique_ptr<KlantFactuurOpHoofdkassa> klantFactuur;
-    std::unique_ptr<LocatieOverzichtOpHoofdkassa> locatieOverzicht;
     std::unique_ptr<OnlineBestellingenOpHoofdkassa> online;
 };
 
@@ -61,10 +66,14 @@ QCoro::Task<void> geefRetourVrij(Shared set, QString retourSaleId) {
     co_await releasing;
 }
 
+// A gift card's state, read on a reader by a service of its own over the reader's connection.
 QCoro::Task<Json> zoekKadobon(Shared set, QString code) {
-    KadobonOpHoofdkassa* kadobon = set->services().kadobon.get();
+    const MainRegisterOperations::Services& services = set->services();
     auto looking =
-        set->services().database->run([kadobon, code](AppDatabase&) { return kadobon->zoekOp(code); });
+        services.reads->lookUp([code, tenantId = services.tenantId, locationId = services.locationId,
+                                clock = services.clock, ids = services.ids](AppDatabase& reader) {
+            return KadobonOpHoofdkassa(reader, tenantId, locationId, *clock, *ids).zoekOp(code);
+        });
     Json answer = co_await looking;
     co_return answer;
 }
@@ -89,9 +98,12 @@ QCoro::Task<HubHookAnswer> geefOnlineDoor(Shared set, QString methode, QString p
 
 QCoro::Task<std::vector<Json>> lijstFacturen(Shared set, std::optional<QString> customerId, bool alleenOpen,
                                              int limiet) {
-    KlantFactuurOpHoofdkassa* service = set->services().klantFactuur.get();
-    auto listing = set->services().database->run([service, customerId, alleenOpen, limiet](AppDatabase&) {
-        return service->facturen(customerId, alleenOpen, limiet);
+    const MainRegisterOperations::Services& services = set->services();
+    auto listing = services.reads->lookUp([customerId, alleenOpen, limiet, tenantId = services.tenantId,
+                                           locationId = services.locationId, clock = services.clock,
+                                           ids = services.ids](AppDatabase& reader) {
+        return KlantFactuurOpHoofdkassa(reader, tenantId, locationId, {}, *clock, *ids)
+            .facturen(customerId, alleenOpen, limiet);
     });
     std::vector<Json> invoices = co_await listing;
     co_return invoices;
@@ -110,9 +122,11 @@ QCoro::Task<Json> berekenOverzicht(Shared set, QDateTime from, QDateTime to) {
         auto gathering = services.bekendeApparaten(services.clock->nowUtc());
         known = co_await gathering;
     }
-    LocatieOverzichtOpHoofdkassa* overzicht = services.locatieOverzicht.get();
-    auto computing = services.database->run(
-        [overzicht, from, to, known](AppDatabase&) { return overzicht->bereken(from, to, known); });
+    auto computing = services.reads->readLong([from, to, known, tenantId = services.tenantId,
+                                               locationId = services.locationId,
+                                               clock = services.clock](AppDatabase& reader) {
+        return LocatieOverzichtOpHoofdkassa(reader, tenantId, locationId, *clock).bereken(from, to, known);
+    });
     Json answer = co_await computing;
     co_return answer;
 }
@@ -136,6 +150,9 @@ std::shared_ptr<MainRegisterOperations> MainRegisterOperations::make(PosShellDep
     services.database = &database;
     services.bekendeApparaten = std::move(options.bekendeApparaten);
     services.clock = &clock;
+    services.tenantId = tenantId;
+    services.locationId = locationId;
+    services.ids = &ids;
     services.retour = std::make_unique<RetourOpHoofdkassa>(database, clock);
     services.kadobon = std::make_unique<KadobonOpHoofdkassa>(database, tenantId, locationId, clock, ids);
     services.kadobonUitgifte =
@@ -146,8 +163,6 @@ std::shared_ptr<MainRegisterOperations> MainRegisterOperations::make(PosShellDep
     services.klantFactuur = std::make_unique<KlantFactuurOpHoofdkassa>(
         database, tenantId, locationId, klantFactuurNawerk(dependencies, std::move(options.distribution)),
         clock, ids);
-    services.locatieOverzicht =
-        std::make_unique<LocatieOverzichtOpHoofdkassa>(database, tenantId, locationId, clock);
     PosShellDependencies* deps = &dependencies;
     services.online = std::make_unique<OnlineBestellingenOpHoofdkassa>(
         [deps] { return deps->customerApi.get(); }, locationId, clock);
@@ -155,8 +170,10 @@ std::shared_ptr<MainRegisterOperations> MainRegisterOperations::make(PosShellDep
 }
 
 void MainRegisterOperations::install(const std::shared_ptr<MainRegisterOperations>& operations,
-                                     HubServerHooks& hooks) {
+                                     HubRouteContext& context) {
     const Shared set = operations;
+    set->services().reads = context.registerDatabaseLink();
+    HubServerHooks& hooks = context.hooks();
     hooks.retourBonnenZoeker = [set](qint64 nummer, std::optional<qint64> kassanummer) {
         return zoekBonnen(set, nummer, kassanummer);
     };

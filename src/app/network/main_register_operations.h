@@ -6,7 +6,9 @@
 // start; the hooks keep their set alive while a request runs, so a new start or a stop never pulls a service
 // from under a running request.
 //
-// The hooks run on the event loop; every database read or write is a register-database job.
+// The hooks run on the event loop. What only reads runs on the hub's read-only connections (a gift card, the
+// invoices, the location overview), so a register's question never waits in front of the sale; what writes
+// is a short register-database job.
 
 #include "core/use_cases/reports/locatie_overzicht.h"
 #include "services/hub/hub_sync_receiver.h"
@@ -24,6 +26,7 @@ class Clock;
 class IdSource;
 class MasterdataDistributionService;
 struct HubServerHooks;
+class HubRouteContext;
 struct PosShellDependencies;
 
 struct MainRegisterOperationsOptions {
@@ -42,8 +45,8 @@ public:
                                                         MainRegisterOperationsOptions options);
     ~MainRegisterOperations();
 
-    // Fills the server's operation hooks with this set.
-    static void install(const std::shared_ptr<MainRegisterOperations>& operations, HubServerHooks& hooks);
+    // Fills the server's operation hooks with this set; its reads go through the server's readers.
+    static void install(const std::shared_ptr<MainRegisterOperations>& operations, HubRouteContext& context);
     // Empties every operation hook that `install` fills.
     static void clear(HubServerHooks& hooks);
     // The event kinds the receiver applies itself, over this set.

@@ -589,4 +589,49 @@ TEST(MainRegisterHubWiring, HealthAnswersFromWhatTheHubHoldsWhileTheRegisterWork
     EXPECT_EQ((*discover)["service"], "venquil-hub");
 }
 
+// Settles `task` into `into` (its value or its error) once it ends.
+template <typename T>
+QCoro::Task<void> settleInto(QCoro::Task<T> task, std::shared_ptr<std::optional<TaskOutcome<T>>> into) {
+    auto settling = asOutcome(std::move(task));
+    into->emplace(co_await settling);
+}
+
+TEST(MainRegisterHubWiring, WhatTheOtherRegistersOnlyReadIsAnsweredWhileTheRegisterWorkerIsHeld) {
+    MainRegister hub(VenquilDeviceRole::hub);
+    hub.db.run([&](AppDatabase&) {
+        hub.deps->productAvailability->setStatus(kWiringTenant, kWiringLocation, QStringLiteral("p-cola"),
+                                                 ProductAvailabilityStatus::soldOut, AvailabilityChange{});
+    });
+    const HubServerHooks& hooks = hub.runtime->hubServer()->context().hooks();
+
+    // The register worker is held by a long job (a sale, a report): the stock, a gift card, the invoices
+    // and the location overview are still answered, from the hub's own readers.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    QFuture<void> holding = hub.db.database().run([released](AppDatabase&) { released.wait(); });
+    auto stock = std::make_shared<std::optional<TaskOutcome<Json>>>();
+    auto card = std::make_shared<std::optional<TaskOutcome<Json>>>();
+    auto invoices = std::make_shared<std::optional<TaskOutcome<std::vector<Json>>>>();
+    auto overview = std::make_shared<std::optional<TaskOutcome<Json>>>();
+    QCoro::Task<void> asks[] = {
+        settleInto(hooks.voorraadStand(), stock),
+        settleInto(hooks.kadobonOpzoeker(QStringLiteral("GEEN-KAART")), card),
+        settleInto(hooks.facturenLijst(std::nullopt, false, 10), invoices),
+        settleInto(hooks.locatieOverzicht(wiringNow().addDays(-1), wiringNow()), overview)};
+    const auto allAnswered = [&] { return *stock && *card && *invoices && *overview; };
+    const bool answeredWhileHeld = waitUntil(allAnswered, 20'000);
+    release.set_value();
+    holding.waitForFinished();
+    waitUntil(allAnswered, 20'000);
+    EXPECT_TRUE(answeredWhileHeld);
+    ASSERT_TRUE(allAnswered());
+    ASSERT_TRUE((*stock)->ok()) << (*stock)->errorMessage().toStdString();
+    EXPECT_EQ((*stock)->value()["items"].size(), 1u);
+    ASSERT_TRUE((*card)->ok()) << (*card)->errorMessage().toStdString();
+    EXPECT_EQ((*card)->value()["valid"], false);
+    ASSERT_TRUE((*invoices)->ok()) << (*invoices)->errorMessage().toStdString();
+    EXPECT_TRUE((*invoices)->value().empty());
+    EXPECT_TRUE((*overview)->ok()) << (*overview)->errorMessage().toStdString();
+}
+
 } // namespace main_register_hub_wiring_test

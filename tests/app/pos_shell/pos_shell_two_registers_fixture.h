@@ -159,7 +159,7 @@ protected:
           extra(_extraDatabase.database(), _extraDatabase.folder(), kExtraRegister, QStringLiteral("Kassa 2"),
                 2) {
         _operations = MainRegisterOperations::make(*main.deps, {});
-        MainRegisterOperations::install(_operations, hub.server().context().hooks());
+        MainRegisterOperations::install(_operations, hub.server().context());
     }
 
     ~TwoRegisters() override { MainRegisterOperations::clear(hub.server().context().hooks()); }

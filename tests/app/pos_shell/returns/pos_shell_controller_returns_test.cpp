@@ -427,7 +427,7 @@ TEST_F(PosReturnsTest, OnTheMainRegisterOwnSalesCountOnceAndAnotherRegistersRece
     PosShellController& c =
         startedWith({.hubStateStore = [access] { return std::optional<HubStoreAccess>(access); }});
     const std::shared_ptr<MainRegisterOperations> operations = MainRegisterOperations::make(*deps, {});
-    MainRegisterOperations::install(operations, hub.server().context().hooks());
+    MainRegisterOperations::install(operations, hub.server().context());
     c.setRetourOpHoofdkassa([&hub] { return std::optional(dienstenVan(hub.server().context().hooks())); });
 
     const SaleEntry own = sell({"prod-cola"});
@@ -522,7 +522,7 @@ protected:
         PosShellController& c =
             startedWith({.hubStateStore = [access] { return std::optional<HubStoreAccess>(access); }});
         operations = MainRegisterOperations::make(*deps, {});
-        MainRegisterOperations::install(operations, hub.server().context().hooks());
+        MainRegisterOperations::install(operations, hub.server().context());
         c.setRetourOpHoofdkassa(
             [this] { return std::optional(dienstenVan(hub.server().context().hooks())); });
         return sell({"prod-cola", "prod-koffie"}, QStringLiteral("card"), QStringLiteral("multisafepay"),
