@@ -193,7 +193,10 @@ bool HubTestEventStream::waitForClosed(std::chrono::milliseconds timeout) {
 HubTestServer::HubTestServer() : HubTestServer(Config{}) {}
 
 HubTestServer::HubTestServer(Config config) : clock(config.start), _config(std::move(config)) {
-    _registerDatabase = std::make_unique<TempAppDatabase>();
+    if (!_config.registerDatabase)
+        _ownRegisterDatabase = std::make_unique<TempAppDatabase>();
+    _registerDatabase =
+        _config.registerDatabase ? _config.registerDatabase : &_ownRegisterDatabase->database();
     const QString hubFolder = _config.hubFolder.isEmpty() ? _hubDir.path() : _config.hubFolder;
     _hubDatabase = HubDatabase::open([hubFolder] { return hubFolder; });
     _scheduler = std::make_unique<HubLoopSaveScheduler>(*_hubDatabase);
@@ -222,8 +225,8 @@ HubTestServer::HubTestServer(Config config) : clock(config.start), _config(std::
     options.maxNoncesPerDevice = _config.maxNoncesPerDevice;
     if (!options.log)
         options.log = [](const QString&) {};
-    _server = std::make_unique<VenquilHubServer>(*_hubDatabase, *_store, _registerDatabase->database(),
-                                                 identity, options);
+    _server =
+        std::make_unique<VenquilHubServer>(*_hubDatabase, *_store, *_registerDatabase, identity, options);
     if (_config.beforeStart)
         _config.beforeStart(*_server);
     const TaskOutcome<std::optional<QString>> started = runToEnd(_server->start());
@@ -236,11 +239,11 @@ HubTestServer::~HubTestServer() {
     _persistence.reset();
     _scheduler.reset();
     _hubDatabase.reset();
-    _registerDatabase.reset();
+    _ownRegisterDatabase.reset();
 }
 
 AppDatabase& HubTestServer::registerDatabase() {
-    return _registerDatabase->database();
+    return *_registerDatabase;
 }
 
 QString HubTestServer::pairingCode() {
@@ -282,10 +285,12 @@ void HubTestServer::addUser(const QString& userId, const QString& role, bool act
     user.createdAt = clock.nowUtc();
     user.updatedAt = clock.nowUtc();
     // Kept as the main register keeps a PIN set on its screens: its hash, with the proof key beside it.
-    _registerDatabase->run([user, pin](AppDatabase& database) mutable {
-        user.pinCode = pin.isEmpty() ? pin : storePinVerifier(database, user.id, pin);
-        LocalUserRepository(database).insert(user);
-    });
+    _registerDatabase
+        ->run([user, pin](AppDatabase& database) mutable {
+            user.pinCode = pin.isEmpty() ? pin : storePinVerifier(database, user.id, pin);
+            LocalUserRepository(database).insert(user);
+        })
+        .waitForFinished();
 }
 
 HubTestReply HubTestServer::request(const QByteArray& method, const QString& target, const QByteArray& body,

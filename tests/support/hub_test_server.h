@@ -116,6 +116,9 @@ public:
         std::function<void(VenquilHubServer&)> beforeStart;
         // The clock signed requests are held against; none: the system clock.
         const Clock* signatureClock = nullptr;
+        // The register database the server reads and writes (which must outlive the server); none: a
+        // temporary one of its own.
+        AppDatabase* registerDatabase = nullptr;
         // The hub database's folder; empty: a temporary one of its own. A second server over the folder
         // of a stopped one is that hub after a restart.
         QString hubFolder;
@@ -180,7 +183,8 @@ public:
 private:
     Config _config;
     QTemporaryDir _hubDir;
-    std::unique_ptr<TempAppDatabase> _registerDatabase;
+    std::unique_ptr<TempAppDatabase> _ownRegisterDatabase;
+    AppDatabase* _registerDatabase = nullptr;
     std::unique_ptr<HubDatabase> _hubDatabase;
     std::unique_ptr<HubLoopSaveScheduler> _scheduler;
     std::unique_ptr<HubStatePersistence> _persistence;

@@ -30,7 +30,8 @@ struct MainRegisterOperations::Services {
     IdSource* ids = nullptr;
     std::function<QCoro::Task<std::vector<LokaalBekendApparaat>>(QDateTime at)> bekendeApparaten;
     const Clock* clock = nullptr;
-    std::unique_ptr<RetourOpHoofdkassa> retour;
+    // Shared with a running receipt search on the long reader.
+    std::shared_ptr<RetourOpHoofdkassa> retour;
     // One for the lookup and redeem routes, one inside the receiver of issue events.
     std::unique_ptr<KadobonOpHoofdkassa> kadobon;
     std::unique_ptr<KadobonOpHoofdkassa> kadobonUitgifte;
@@ -43,10 +44,13 @@ namespace main_register_operations_detail {
 
 using Shared = std::shared_ptr<MainRegisterOperations>;
 
+// A receipt search reads 180 days of receipts: on the long reader; the claims held come from the shared
+// service (under its lock), which the job keeps alive until it ended.
 QCoro::Task<std::vector<Json>> zoekBonnen(Shared set, qint64 nummer, std::optional<qint64> kassanummer) {
-    RetourOpHoofdkassa* retour = set->services().retour.get();
-    auto searching = set->services().database->run(
-        [retour, nummer, kassanummer](AppDatabase&) { return retour->zoek(nummer, kassanummer); });
+    auto searching = set->services().reads->readLong(
+        [retour = set->services().retour, nummer, kassanummer](AppDatabase& reader) {
+            return retour->zoekIn(reader, nummer, kassanummer);
+        });
     std::vector<Json> found = co_await searching;
     co_return found;
 }
@@ -153,7 +157,7 @@ std::shared_ptr<MainRegisterOperations> MainRegisterOperations::make(PosShellDep
     services.tenantId = tenantId;
     services.locationId = locationId;
     services.ids = &ids;
-    services.retour = std::make_unique<RetourOpHoofdkassa>(database, clock);
+    services.retour = std::make_shared<RetourOpHoofdkassa>(database, clock);
     services.kadobon = std::make_unique<KadobonOpHoofdkassa>(database, tenantId, locationId, clock, ids);
     services.kadobonUitgifte =
         std::make_unique<KadobonOpHoofdkassa>(database, tenantId, locationId, clock, ids);

@@ -604,8 +604,8 @@ TEST(MainRegisterHubWiring, WhatTheOtherRegistersOnlyReadIsAnsweredWhileTheRegis
     });
     const HubServerHooks& hooks = hub.runtime->hubServer()->context().hooks();
 
-    // The register worker is held by a long job (a sale, a report): the stock, a gift card, the invoices
-    // and the location overview are still answered, from the hub's own readers.
+    // The register worker is held by a long job (a sale, a report): the stock, a receipt to return, a gift
+    // card, the invoices and the location overview are still answered, from the hub's own readers.
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     QFuture<void> holding = hub.db.database().run([released](AppDatabase&) { released.wait(); });
@@ -613,12 +613,14 @@ TEST(MainRegisterHubWiring, WhatTheOtherRegistersOnlyReadIsAnsweredWhileTheRegis
     auto card = std::make_shared<std::optional<TaskOutcome<Json>>>();
     auto invoices = std::make_shared<std::optional<TaskOutcome<std::vector<Json>>>>();
     auto overview = std::make_shared<std::optional<TaskOutcome<Json>>>();
+    auto receipts = std::make_shared<std::optional<TaskOutcome<std::vector<Json>>>>();
     QCoro::Task<void> asks[] = {
+        settleInto(hooks.retourBonnenZoeker(1, std::nullopt), receipts),
         settleInto(hooks.voorraadStand(), stock),
         settleInto(hooks.kadobonOpzoeker(QStringLiteral("GEEN-KAART")), card),
         settleInto(hooks.facturenLijst(std::nullopt, false, 10), invoices),
         settleInto(hooks.locatieOverzicht(wiringNow().addDays(-1), wiringNow()), overview)};
-    const auto allAnswered = [&] { return *stock && *card && *invoices && *overview; };
+    const auto allAnswered = [&] { return *stock && *receipts && *card && *invoices && *overview; };
     const bool answeredWhileHeld = waitUntil(allAnswered, 20'000);
     release.set_value();
     holding.waitForFinished();
@@ -627,6 +629,8 @@ TEST(MainRegisterHubWiring, WhatTheOtherRegistersOnlyReadIsAnsweredWhileTheRegis
     ASSERT_TRUE(allAnswered());
     ASSERT_TRUE((*stock)->ok()) << (*stock)->errorMessage().toStdString();
     EXPECT_EQ((*stock)->value()["items"].size(), 1u);
+    ASSERT_TRUE((*receipts)->ok()) << (*receipts)->errorMessage().toStdString();
+    EXPECT_TRUE((*receipts)->value().empty());
     ASSERT_TRUE((*card)->ok()) << (*card)->errorMessage().toStdString();
     EXPECT_EQ((*card)->value()["valid"], false);
     ASSERT_TRUE((*invoices)->ok()) << (*invoices)->errorMessage().toStdString();

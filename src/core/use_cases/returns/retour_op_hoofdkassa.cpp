@@ -215,9 +215,10 @@ std::optional<QString> retourBovenVerkochtNetwerk(const std::map<QString, double
 RetourOpHoofdkassa::RetourOpHoofdkassa(AppDatabase& database, const Clock& clock)
     : _database(database), _clock(clock) {}
 
-std::vector<std::pair<QString, Json>> RetourOpHoofdkassa::meldingen(const QString& pattern) {
+std::vector<std::pair<QString, Json>> RetourOpHoofdkassa::meldingen(AppDatabase& source,
+                                                                    const QString& pattern) const {
     const QDateTime cutOff = _clock.nowUtc().addSecs(-kBonnenBewaardSeconds);
-    auto statement = _database.connection().prepareCached(
+    auto statement = source.connection().prepareCached(
         "SELECT device_id, payload_json FROM sync_event_outbox WHERE event_type = 'sale.finalized' AND "
         "occurred_at >= ? AND payload_json LIKE ? ESCAPE '\\' ORDER BY occurred_at, rowid");
     statement->bindAll(cutOff, pattern);
@@ -236,11 +237,12 @@ std::vector<std::pair<QString, Json>> RetourOpHoofdkassa::meldingen(const QStrin
     return rows;
 }
 
-std::vector<Json> RetourOpHoofdkassa::retourenVan(const QString& saleId) {
+std::vector<Json> RetourOpHoofdkassa::retourenVan(AppDatabase& source, const QString& saleId) const {
     std::vector<Json> returns;
     std::set<QString> seen;
-    for (auto& [deviceId, payload] : meldingen(retour_op_hoofdkassa_detail::likePatroon(
-             "correctionOriginSaleId", retour_op_hoofdkassa_detail::jsonTekstWaarde(saleId)))) {
+    for (auto& [deviceId, payload] : meldingen(
+             source, retour_op_hoofdkassa_detail::likePatroon(
+                         "correctionOriginSaleId", retour_op_hoofdkassa_detail::jsonTekstWaarde(saleId)))) {
         if (retour_bon_velden::tekst(payload, "correctionOriginSaleId") != saleId)
             continue;
         // A return stored twice counts once.
@@ -254,8 +256,9 @@ std::vector<Json> RetourOpHoofdkassa::retourenVan(const QString& saleId) {
 }
 
 std::optional<Json> RetourOpHoofdkassa::verkoop(const QString& saleId) {
-    for (auto& [deviceId, payload] : meldingen(retour_op_hoofdkassa_detail::likePatroon(
-             "saleId", retour_op_hoofdkassa_detail::jsonTekstWaarde(saleId)))) {
+    for (auto& [deviceId, payload] :
+         meldingen(_database, retour_op_hoofdkassa_detail::likePatroon(
+                                  "saleId", retour_op_hoofdkassa_detail::jsonTekstWaarde(saleId)))) {
         if (retour_bon_velden::tekst(payload, "saleId") != saleId ||
             retour_op_hoofdkassa_detail::isRetourOfCorrectie(payload))
             continue;
@@ -279,14 +282,23 @@ void RetourOpHoofdkassa::ruimOp() {
     std::erase_if(_claims, [&now](const auto& entry) { return entry.second.geldigTot < now; });
 }
 
-std::vector<Json> RetourOpHoofdkassa::zoek(qint64 nummer, std::optional<qint64> kassanummer) {
-    namespace velden = retour_bon_velden;
+std::vector<RetourClaim> RetourOpHoofdkassa::geldigeClaimsVoor(const QString& originSaleId) {
     std::lock_guard lock(_mutex);
     ruimOp();
+    return claimsVoor(originSaleId);
+}
+
+std::vector<Json> RetourOpHoofdkassa::zoek(qint64 nummer, std::optional<qint64> kassanummer) {
+    return zoekIn(_database, nummer, kassanummer);
+}
+
+std::vector<Json> RetourOpHoofdkassa::zoekIn(AppDatabase& source, qint64 nummer,
+                                             std::optional<qint64> kassanummer) {
+    namespace velden = retour_bon_velden;
     std::vector<Json> found;
     std::set<QString> seen;
-    for (auto& [deviceId, payload] :
-         meldingen(retour_op_hoofdkassa_detail::likePatroon("receiptNumber", QString::number(nummer)))) {
+    for (auto& [deviceId, payload] : meldingen(
+             source, retour_op_hoofdkassa_detail::likePatroon("receiptNumber", QString::number(nummer)))) {
         if (retour_op_hoofdkassa_detail::isRetourOfCorrectie(payload) ||
             velden::geheelOfNull(payload, "receiptNumber") != nummer)
             continue;
@@ -297,8 +309,9 @@ std::vector<Json> RetourOpHoofdkassa::zoek(qint64 nummer, std::optional<qint64> 
         const std::optional<QString> saleId = velden::tekst(payload, "saleId");
         if (!saleId || !seen.insert(*saleId).second)
             continue;
+        const std::vector<Json> returns = retourenVan(source, *saleId);
         const std::map<QString, double> terug =
-            retourAlTerug(claimsVoor(*saleId), payload, retourenVan(*saleId), std::nullopt);
+            retourAlTerug(geldigeClaimsVoor(*saleId), payload, returns, std::nullopt);
         Json alTerug = Json::object();
         for (const auto& [key, quantity] : terug)
             alTerug[key.toStdString()] = quantity;
@@ -334,7 +347,7 @@ RetourClaimUitkomst RetourOpHoofdkassa::claim(const Json& request) {
     if (!sold)
         return retour_op_hoofdkassa_detail::geweigerd(retour_op_hoofdkassa_detail::bonOnbekendMelding());
     const std::map<QString, double> terug =
-        retourAlTerug(claimsVoor(*originSaleId), *sold, retourenVan(*originSaleId), retourSaleId);
+        retourAlTerug(claimsVoor(*originSaleId), *sold, retourenVan(_database, *originSaleId), retourSaleId);
     if (const auto melding = retourBovenVerkochtNetwerk(terug, gevraagd, *sold))
         return retour_op_hoofdkassa_detail::geweigerd(*melding);
 

@@ -80,6 +80,9 @@ public:
     // `kassanummer`, of that register's own series with it. Each is the stored receipt plus "bronDeviceId"
     // and "alTerug"; newest first.
     std::vector<Json> zoek(qint64 nummer, std::optional<qint64> kassanummer);
+    // The same, read from `source` (a read-only connection of the same file, on its own thread): only the
+    // claims held are read under the lock, so a search never holds up a claim or the register's worker.
+    std::vector<Json> zoekIn(AppDatabase& source, qint64 nummer, std::optional<qint64> kassanummer);
 
     // Checks {"originSaleId", "retourSaleId", "regels": {line key: quantity}} against what was sold and
     // returned before, and holds the quantities under the retour sale id (replacing an earlier claim with
@@ -94,10 +97,12 @@ public:
 private:
     // (device id, payload) of the "sale.finalized" events of the last 180 days whose JSON text matches the
     // LIKE pattern; rows that do not decode are skipped.
-    std::vector<std::pair<QString, Json>> meldingen(const QString& pattern);
-    std::vector<Json> retourenVan(const QString& saleId);
+    std::vector<std::pair<QString, Json>> meldingen(AppDatabase& source, const QString& pattern) const;
+    std::vector<Json> retourenVan(AppDatabase& source, const QString& saleId) const;
     std::optional<Json> verkoop(const QString& saleId);
     std::vector<RetourClaim> claimsVoor(const QString& originSaleId) const;
+    // Under the lock: the claims of a sale that have not run out.
+    std::vector<RetourClaim> geldigeClaimsVoor(const QString& originSaleId);
     void ruimOp();
 
     AppDatabase& _database;

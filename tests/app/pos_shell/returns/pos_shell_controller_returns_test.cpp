@@ -422,7 +422,8 @@ TEST_F(PosReturnsTest, AReturnPaidOutInCashOpensTheDrawerAsACashSaleDoes) {
 }
 
 TEST_F(PosReturnsTest, OnTheMainRegisterOwnSalesCountOnceAndAnotherRegistersReceiptIsReturned) {
-    HubTestServer hub;
+    // The hub of this register: over its own database, as in the program.
+    HubTestServer hub({.registerDatabase = &db.database()});
     const HubStoreAccess access = inProcessHub(hub);
     PosShellController& c =
         startedWith({.hubStateStore = [access] { return std::optional<HubStoreAccess>(access); }});
@@ -550,7 +551,7 @@ protected:
                         });
     }
 
-    HubTestServer hub;
+    HubTestServer hub{HubTestServer::Config{.registerDatabase = &db.database()}};
     std::shared_ptr<MainRegisterOperations> operations;
     FakeCustomerApi api;
 };
