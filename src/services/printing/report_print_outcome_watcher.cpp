@@ -47,7 +47,8 @@ ReportThermalPrintOutcomeWatcher::observeAfterEnqueue(QString reportId, QString 
             co_return ThermalReportPrintObserveResult{K::printed, std::nullopt};
         if (row && row->status == PrintJournalStatuses::failed())
             co_return ThermalReportPrintObserveResult{K::failed, row->lastError};
-        co_await guard(_lifetime, _wait(kPollInterval));
+        auto waiting = _wait(kPollInterval);
+        co_await guard(_lifetime, waiting);
     }
     co_return ThermalReportPrintObserveResult{K::stillPending, std::nullopt};
 }

@@ -17,7 +17,8 @@ QCoro::Task<LocationEmailSettings> LocationEmailSettingsNotifier::build() {
         _loading = true;
         Q_EMIT changed();
     }
-    LocationEmailSettings fetched = co_await guard(this, client->fetch(_identity));
+    auto fetching = client->fetch(_identity);
+    LocationEmailSettings fetched = co_await guard(this, fetching);
     if (self && generation == self->_generation) {
         self->_value = fetched;
         self->_loading = false;
@@ -29,7 +30,8 @@ QCoro::Task<LocationEmailSettings> LocationEmailSettingsNotifier::build() {
 QCoro::Task<void> LocationEmailSettingsNotifier::save(LocationEmailSettings settings) {
     QPointer<LocationEmailSettingsNotifier> self(this);
     auto client = _client;
-    co_await guard(this, client->save(_identity, settings));
+    auto saving = client->save(_identity, settings);
+    co_await guard(this, saving);
     if (!self)
         co_return;
     self->_value = std::move(settings);

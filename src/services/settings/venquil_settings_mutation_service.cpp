@@ -56,7 +56,8 @@ QCoro::Task<void> VenquilSettingsMutationService::persistPresentationModes() {
     auto step = [category, tile, pin](LocalPosPresentationPrefsRepository& r, const QString& loc) {
         r.upsertPresentationModes(loc, category, tile, pin);
     };
-    co_await guard(_lifetime, writePrefs(deps, std::move(step)));
+    auto storing = writePrefs(deps, std::move(step));
+    co_await guard(_lifetime, storing);
     if (deps.portal)
         deps.portal->updatePresentationModes(category, _providers.settings().reporting.dagStartUur,
                                              deps.locationId, tile);
@@ -72,7 +73,8 @@ QCoro::Task<void> VenquilSettingsMutationService::persistBuzzerSettings() {
     auto step = [input, mode, keys](LocalPosPresentationPrefsRepository& r, const QString& loc) {
         r.upsertBuzzerSettings(loc, input, mode, keys);
     };
-    co_await writePrefs(*shell, std::move(step));
+    auto storing = writePrefs(*shell, std::move(step));
+    co_await storing;
 }
 
 void VenquilSettingsMutationService::reportLocationSettings() {
@@ -112,7 +114,8 @@ VenquilSettingsMutationService::updatePrintRouting(std::function<void(PrintRouti
 QCoro::Task<void> VenquilSettingsMutationService::setPinIntegrationPrefs(VenquilPinIntegrationPrefs prefs) {
     ensureCanChange();
     _providers.setPinIntegrationPrefs(prefs);
-    co_await persistPresentationModes();
+    auto storing = persistPresentationModes();
+    co_await storing;
 }
 
 QCoro::Task<void>
@@ -121,7 +124,8 @@ VenquilSettingsMutationService::setPaymentMethodProviderOverride(QString payment
     ensureCanChange();
     _providers.setPinIntegrationPrefs(
         _providers.pinIntegrationPrefs().withProviderOverride(paymentMethodId, providerCode));
-    co_await persistPresentationModes();
+    auto storing = persistPresentationModes();
+    co_await storing;
 }
 
 QCoro::Task<void> VenquilSettingsMutationService::storePref(PrefWrite stepArg) {
@@ -129,7 +133,8 @@ QCoro::Task<void> VenquilSettingsMutationService::storePref(PrefWrite stepArg) {
     const auto& shell = _providers.shellDependencies();
     if (!shell)
         co_return;
-    co_await guard(_lifetime, writePrefs(*shell, step));
+    auto storing = writePrefs(*shell, step);
+    co_await guard(_lifetime, storing);
 }
 
 QCoro::Task<void> VenquilSettingsMutationService::changePrintRouting(RoutingChange changeArg,
@@ -141,7 +146,8 @@ QCoro::Task<void> VenquilSettingsMutationService::changePrintRouting(RoutingChan
     ensureCanChange();
     if (!_providers.shellDependencies())
         co_return;
-    co_await guard(_lifetime, updatePrintRouting(change));
+    auto changing = updatePrintRouting(change);
+    co_await guard(_lifetime, changing);
     setLocationKeys(keys);
     const auto& shell = _providers.shellDependencies();
     if (shell && shell->portal)
@@ -153,7 +159,8 @@ QCoro::Task<void> VenquilSettingsMutationService::changeAndReport(SystemLocation
     const SystemLocationSettingsPatch keys = std::move(keysArg);
     ensureCanChange();
     setLocationKeys(keys);
-    co_await guard(_lifetime, (this->*persist)());
+    auto changing = (this->*persist)();
+    co_await guard(_lifetime, changing);
     reportLocationSettings();
 }
 
@@ -163,45 +170,49 @@ QCoro::Task<void> VenquilSettingsMutationService::changeAndStore(SystemLocationS
     const PrefWrite step = std::move(stepArg);
     ensureCanChange();
     setLocationKeys(keys);
-    co_await guard(_lifetime, storePref(step));
+    auto storing = storePref(step);
+    co_await guard(_lifetime, storing);
     reportLocationSettings();
 }
 
 QCoro::Task<void> VenquilSettingsMutationService::setKlantendisplayResultaatSeconden(int seconds) {
     const int clamped = std::clamp(seconds, 0, 120);
     _providers.setKlantendisplayResultaatSeconden(clamped);
-    co_await guard(_lifetime,
-                   storePref([clamped](LocalPosPresentationPrefsRepository& r, const QString& loc) {
-                       r.upsertKlantendisplayResultaatSeconden(loc, clamped);
-                   }));
+    auto storing = storePref([clamped](LocalPosPresentationPrefsRepository& r, const QString& loc) {
+        r.upsertKlantendisplayResultaatSeconden(loc, clamped);
+    });
+    co_await guard(_lifetime, storing);
 }
 
 QCoro::Task<void> VenquilSettingsMutationService::setThemeMode(VenquilThemeMode mode) {
     _providers.setThemeMode(mode);
     const QString text = mode == VenquilThemeMode::dark ? QStringLiteral("dark") : QStringLiteral("light");
-    co_await guard(_lifetime, storePref([text](LocalPosPresentationPrefsRepository& r, const QString& loc) {
-                       r.upsertThemeMode(loc, text);
-                   }));
+    auto storing = storePref(
+        [text](LocalPosPresentationPrefsRepository& r, const QString& loc) { r.upsertThemeMode(loc, text); });
+    co_await guard(_lifetime, storing);
 }
 
 QCoro::Task<void> VenquilSettingsMutationService::toggleThemeMode() {
-    co_await setThemeMode(_providers.themeMode() == VenquilThemeMode::dark ? VenquilThemeMode::light
-                                                                           : VenquilThemeMode::dark);
+    auto setting = setThemeMode(_providers.themeMode() == VenquilThemeMode::dark ? VenquilThemeMode::light
+                                                                                 : VenquilThemeMode::dark);
+    co_await setting;
 }
 
 QCoro::Task<void> VenquilSettingsMutationService::setAutoReceiptPrint(bool value) {
     _providers.setAutoReceiptPrint(value);
-    co_await guard(_lifetime, storePref([value](LocalPosPresentationPrefsRepository& r, const QString& loc) {
-                       r.upsertAutoReceiptPrint(loc, value);
-                   }));
+    auto storing = storePref([value](LocalPosPresentationPrefsRepository& r, const QString& loc) {
+        r.upsertAutoReceiptPrint(loc, value);
+    });
+    co_await guard(_lifetime, storing);
 }
 
 QCoro::Task<void> VenquilSettingsMutationService::setScreensaverConfig(QString jsonArg) {
     const QString json = std::move(jsonArg);
     ensureCanChange();
-    co_await guard(_lifetime, storePref([json](LocalPosPresentationPrefsRepository& r, const QString& loc) {
-                       r.upsertScreensaverConfig(loc, json);
-                   }));
+    auto storing = storePref([json](LocalPosPresentationPrefsRepository& r, const QString& loc) {
+        r.upsertScreensaverConfig(loc, json);
+    });
+    co_await guard(_lifetime, storing);
     // Stored: the running page takes the new delay now, not at the next start.
     Q_EMIT _providers.screensaverConfigSaved(json);
 }
@@ -210,10 +221,10 @@ QCoro::Task<void> VenquilSettingsMutationService::setDeviceType(QString deviceTy
     const QString deviceType = std::move(deviceTypeArg);
     ensureCanChange();
     _providers.setLocalDeviceSettings(_providers.localDeviceSettings().copyWith(deviceType));
-    co_await guard(_lifetime,
-                   storePref([deviceType](LocalPosPresentationPrefsRepository& r, const QString& loc) {
-                       r.upsertDeviceType(loc, deviceType);
-                   }));
+    auto storing = storePref([deviceType](LocalPosPresentationPrefsRepository& r, const QString& loc) {
+        r.upsertDeviceType(loc, deviceType);
+    });
+    co_await guard(_lifetime, storing);
 }
 
 QCoro::Task<void> VenquilSettingsMutationService::setKdsForward(bool enabled, QString hostArg, qint64 port,
@@ -221,10 +232,11 @@ QCoro::Task<void> VenquilSettingsMutationService::setKdsForward(bool enabled, QS
     const QString host = std::move(hostArg);
     const QString kdsSchermenJson = std::move(kdsSchermenJsonArg);
     ensureCanChange();
-    co_await guard(_lifetime, storePref([=](LocalPosPresentationPrefsRepository& r, const QString& loc) {
-                       r.upsertKdsForward(loc, enabled, host, port);
-                       r.upsertKdsSchermen(loc, kdsSchermenJson);
-                   }));
+    auto storing = storePref([=](LocalPosPresentationPrefsRepository& r, const QString& loc) {
+        r.upsertKdsForward(loc, enabled, host, port);
+        r.upsertKdsSchermen(loc, kdsSchermenJson);
+    });
+    co_await guard(_lifetime, storing);
 }
 
 // The print routing setters are no coroutines: each hands its value to the one coroutine that stores it.
@@ -307,9 +319,10 @@ QCoro::Task<void> VenquilSettingsMutationService::setTafelNaamVragen(bool value)
     SystemLocationSettingsPatch changes;
     changes.tafelNaamVragen = value;
     setLocationKeys(changes);
-    co_await guard(_lifetime, storePref([value](LocalPosPresentationPrefsRepository& r, const QString& loc) {
-                       r.upsertTafelNaamVragen(loc, value);
-                   }));
+    auto storing = storePref([value](LocalPosPresentationPrefsRepository& r, const QString& loc) {
+        r.upsertTafelNaamVragen(loc, value);
+    });
+    co_await guard(_lifetime, storing);
 }
 
 QCoro::Task<void> VenquilSettingsMutationService::setBuzzerRoleKeys(QStringList keys) {
@@ -332,18 +345,19 @@ VenquilSettingsMutationService::setPosTableTileFields(std::vector<PosTableTileFi
     const std::vector<PosTableTileField> fields = std::move(fieldsArg);
     SystemLocationSettingsPatch changes;
     changes.posTableTileFields = fields;
-    co_await guard(_lifetime, changeAndStore(changes, [fields](LocalPosPresentationPrefsRepository& r,
-                                                               const QString& loc) {
-                       r.upsertTableTileFields(loc, fields);
-                   }));
+    auto storing =
+        changeAndStore(changes, [fields](LocalPosPresentationPrefsRepository& r, const QString& loc) {
+            r.upsertTableTileFields(loc, fields);
+        });
+    co_await guard(_lifetime, storing);
 }
 
 QCoro::Task<void> VenquilSettingsMutationService::setPosTableViewMode(VenquilPosTableViewMode mode) {
     SystemLocationSettingsPatch changes;
     changes.posTableViewMode = mode;
-    co_await guard(_lifetime,
-                   changeAndStore(changes, [mode](LocalPosPresentationPrefsRepository& r,
-                                                  const QString& loc) { r.upsertTableViewMode(loc, mode); }));
+    auto storing = changeAndStore(changes, [mode](LocalPosPresentationPrefsRepository& r,
+                                                  const QString& loc) { r.upsertTableViewMode(loc, mode); });
+    co_await guard(_lifetime, storing);
 }
 
 QCoro::Task<void>
@@ -374,9 +388,10 @@ QCoro::Task<void> VenquilSettingsMutationService::setPosLoginMode(VenquilPosLogi
 
 QCoro::Task<void> VenquilSettingsMutationService::setKasbeheerModus(VenquilKasbeheerModus mode) {
     ensureCanChange();
-    co_await guard(_lifetime, storePref([mode](LocalPosPresentationPrefsRepository& r, const QString& loc) {
-                       r.upsertKasbeheerModus(loc, mode);
-                   }));
+    auto storing = storePref([mode](LocalPosPresentationPrefsRepository& r, const QString& loc) {
+        r.upsertKasbeheerModus(loc, mode);
+    });
+    co_await guard(_lifetime, storing);
     SystemLocationSettingsPatch changes;
     changes.kasbeheerModus = mode;
     setLocationKeys(changes);

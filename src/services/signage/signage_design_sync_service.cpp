@@ -130,8 +130,8 @@ QCoro::Task<void> SignageDesignSyncService::syncMedia() {
     if (!_client)
         co_return;
     const QPointer<SignageDesignSyncService> self(this);
-    const std::optional<Json> answer =
-        co_await guard(this, _client->get(QString::fromLatin1(kMediaPath), locationHeaders()));
+    auto asking = _client->get(QString::fromLatin1(kMediaPath), locationHeaders());
+    const std::optional<Json> answer = co_await guard(this, asking);
     if (!self || !answer || !answer->is_object())
         co_return;
     const auto media = answer->find("media");
@@ -153,7 +153,8 @@ QCoro::Task<void> SignageDesignSyncService::syncMedia() {
         const QString target = QDir(folder).filePath(name);
         if (QFileInfo::exists(target))
             continue; // never fetched twice
-        co_await guard(this, download(url, target));
+        auto downloading = download(url, target);
+        co_await guard(this, downloading);
         if (!self)
             co_return;
     }

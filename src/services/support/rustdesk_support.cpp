@@ -194,7 +194,8 @@ QCoro::Task<SupportLaunchResult> SupportStoreFallbackLauncher::openRustDesk() co
 }
 
 QCoro::Task<SupportLaunchResult> RustDeskSupportAdapter::openRustDesk() const {
-    const SupportLaunchResult primary = co_await guard(_lifetime, _primary.launch());
+    auto launching = _primary.launch();
+    const SupportLaunchResult primary = co_await guard(_lifetime, launching);
     if (primary.kind == SupportLaunchResult::Kind::succeeded)
         co_return primary;
     const SupportLaunchResult fallback = co_await _fallback.openRustDesk();

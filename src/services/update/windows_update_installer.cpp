@@ -162,7 +162,8 @@ QCoro::Task<void> WindowsUpdateInstaller::downloadAndInstall(UpdateArtifact arti
     if (QFileInfo::exists(package) && !QFile::remove(package))
         updateInstallFail(QStringLiteral("Het oude updatepakket kan niet worden verwijderd."));
 
-    co_await guard(_lifetime, _downloadNaarBestand(artifact, package, onProgress));
+    auto downloading = _downloadNaarBestand(artifact, package, onProgress);
+    co_await guard(_lifetime, downloading);
     if (onProgress)
         onProgress({std::nullopt, QStringLiteral("Installeren en herstarten…")});
 

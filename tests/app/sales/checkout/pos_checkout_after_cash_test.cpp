@@ -4,18 +4,17 @@
 #include "app/pos_shell/pos_shell_state.h"
 #include "app/sales/checkout/pos_printer_error_dialog.h"
 #include "core/database/app_database.h"
+#include "core/runtime/owner_guard.h"
 #include "core/repositories/device/local_pos_presentation_prefs_repository.h"
 #include "support/cash_drawer_fixture.h"
 #include "support/fake_escpos_printer.h"
 #include "support/qml_screen_harness.h"
 #include "support/sales_fixtures.h"
 
-#include <QCoroTimer>
 #include <QElapsedTimer>
 #include <QQuickItem>
 #include <QSemaphore>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -58,13 +57,11 @@ protected:
             GTEST_SKIP() << "no GUI application";
         reg.signIn();
         reg.initialize();
-        // The result's own time 3 s; the controller's other waits short.
-        reg.controller().setSleep([](std::chrono::milliseconds duration) -> QCoro::Task<void> {
-            QTimer timer;
-            timer.setSingleShot(true);
-            timer.start(duration >= 5s ? 3000 : 20);
-            auto pausing = qCoro(timer).waitForTimeout();
-            co_await pausing;
+        // The result's own time 3 s; the controller's other waits short. Each pause ends with the
+        // controller too, so a test that ends within the 3 s leaves no wait behind.
+        PosShellController* controller = &reg.controller();
+        reg.controller().setSleep([controller](std::chrono::milliseconds duration) -> QCoro::Task<void> {
+            co_await OwnedPause(controller, duration >= 5s ? 3000ms : 20ms);
         });
         page = std::make_unique<PosShellPageState>(*reg.session, false);
     }
