@@ -8,6 +8,9 @@ Refused, with file and line:
     `co_await guard(<owner>, …)`: `this` for a QObject, the class's `AsyncLifetime` member otherwise;
   - a worker job (a lambda handed to `run`, `runJob` or `QtConcurrent::run`) that captures `this` or
     captures everything by reference.
+  - a call awaited inside a guard (`co_await guard(this, load(QString(x)))`): GCC 12 frees the call's
+    temporaries twice around the suspension; name the task first (`auto loading = load(x);
+    co_await guard(this, loading);`). An `OwnedPause(…)` is no call of a coroutine and may stand there.
 An await that may stay unguarded says why on its line: `// unguarded: <reason>`.
 
 With --fix the awaits are rewritten in place (and a class that is not a QObject gets its `_lifetime`
@@ -305,6 +308,26 @@ def scan_file(path, text, classes):
     return problems, edits, owners_needed
 
 
+GUARDED_AWAIT_RE = re.compile(r"\bco_await\s+guard\(")
+
+
+def calls_awaited_in_guards(text):
+    """The lines of `co_await guard(owner, <a call>)`: the guarded operand must be a named local."""
+    code = blank_out(text)
+    lines = []
+    for m in GUARDED_AWAIT_RE.finditer(code):
+        close = matching(code, m.end() - 1)
+        comma = code.find(",", m.end(), close)
+        if comma < 0:
+            continue
+        operand = code[comma + 1 : close].strip()
+        if re.fullmatch(r"[A-Za-z_]\w*", operand) or operand.startswith("OwnedPause("):
+            continue
+        if "(" in operand:
+            lines.append(line_of(text, m.start()))
+    return lines
+
+
 def add_lifetime(path, close, text):
     # The member goes last in the class, under a private section of its own.
     insert = "\nprivate:\n    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).\n    AsyncLifetime _lifetime;\n"
@@ -334,6 +357,8 @@ def main(argv):
         if "co_await" not in text and "run" not in text:
             continue
         problems, edits, owners = scan_file(path, text, classes)
+        problems += [(line, "a call awaited inside a guard (name the task first)")
+                     for line in calls_awaited_in_guards(text)]
         if fix:
             lifetimes |= owners
         if fix and edits:
@@ -344,7 +369,7 @@ def main(argv):
                 pos = first.end() + 1 if first else 0
                 text = text[:pos] + '#include "core/runtime/owner_guard.h"\n' + text[pos:]
             open(path, "w", encoding="utf-8").write(text)
-            problems = [p for p in problems if p[1].startswith("a worker job")]
+            problems = [p for p in problems if p[1].startswith(("a worker job", "a call awaited"))]
         for line, message in problems:
             print(f"{os.path.relpath(path)}:{line}: {message}")
             failures += 1

@@ -635,7 +635,8 @@ QCoro::Task<void> HubNetworkRuntime::startSatellite() {
     auto wait = std::make_shared<HubFirstHealthWait>(_context.get());
     [[maybe_unused]] auto checking = firstHealthCheck(wait);
     QTimer::singleShot(_in.intervals.firstHealthBound, _context.get(), [wait] { wait->settle(); });
-    co_await guard(_lifetime, wait->completion.wait());
+    auto settling = wait->completion.wait();
+    co_await guard(_lifetime, settling);
     if (!alive)
         co_return;
     if (!wait->finished)
