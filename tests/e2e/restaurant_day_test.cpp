@@ -2722,16 +2722,15 @@ protected:
             [&] { return reg.screen.isShown(QStringLiteral("netwerk-setup-gevonden-0")); }, 10000));
         ASSERT_TRUE(reg.screen.click(QStringLiteral("netwerk-setup-gevonden-0")));
 
-        // Listed on the main register with its address and name; the register asks for no code meanwhile.
+        // Listed on the main register with its address; a fresh register has no name of its own, so none made
+        // of its id is shown. The register asks for no code meanwhile.
         ASSERT_TRUE(main.screen.waitFor(
             [&] { return main.screen.isShown(QStringLiteral("devices-network-toestemming-toestaan-0")); },
             15000));
         EXPECT_EQ(
             main.screen.property(QStringLiteral("devices-network-toestemming-vraag-0"), "text").toString(),
             QStringLiteral("Kassa wil koppelen vanaf 127.0.0.1: toestaan?"));
-        EXPECT_TRUE(main.screen.isShown(QStringLiteral("devices-network-toestemming-naam-0")));
-        const QString name =
-            main.screen.property(QStringLiteral("devices-network-toestemming-naam-0"), "text").toString();
+        EXPECT_FALSE(main.screen.isShown(QStringLiteral("devices-network-toestemming-naam-0")));
         EXPECT_TRUE(reg.screen.isShown(QStringLiteral("netwerk-setup-bezig")));
         EXPECT_FALSE(reg.screen.isShown(QStringLiteral("num-input-dialog")));
         main.shoot(QStringLiteral("23-koppelvenster-toestemming"));
@@ -2745,14 +2744,12 @@ protected:
         ASSERT_TRUE(
             reg.screen.waitFor([&] { return reg.screen.isShown(QStringLiteral("pos-login-gate")); }, 15000))
             << reg.bootstrap->failureText().toStdString();
-        // The name shown was the register's own, and the panel lists it as paired in this window.
-        const QString label = NetworkOperatorMessages::deviceLabelForId(reg.deps().deviceId);
-        EXPECT_EQ(name, QStringLiteral("Naam: ") + label);
+        // The panel lists it as paired in this window, as an extra register, not by its id.
         ASSERT_TRUE(main.screen.waitFor(
             [&] {
                 return main.screen.property(QStringLiteral("devices-network-koppelvenster-gekoppeld"), "text")
                     .toString()
-                    .startsWith(QStringLiteral("Gekoppeld in dit venster: %1 (127.0.0.1, ").arg(label));
+                    .startsWith(QStringLiteral("Gekoppeld in dit venster: Extra kassa (127.0.0.1, "));
             },
             15000));
         HubNetworkRuntime* runtime = main.deps().hubNetworkRuntime->runtime();

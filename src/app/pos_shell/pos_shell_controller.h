@@ -64,6 +64,7 @@ struct CustomerEntry;
 struct GiftCardEntry;
 struct GiftCardValidationResult;
 struct OrderTicketPrintPolicy;
+struct PosCheckoutResultAmounts;
 struct PrintDocumentEntry;
 struct MasterdataChangelogBackfillContext;
 struct PosHubReceiptPorts;
@@ -755,7 +756,7 @@ private:
 
     // ---- Finalization ----
     QCoro::Task<bool> _betaalwijzeOpentLade(QList<PosPaymentAttemptView> attempts);
-    void _showCheckoutResultThenReset(qint64 changeCents, qint64 totalCents);
+    void _showCheckoutResultThenReset(const PosCheckoutResultAmounts& amounts, qint64 totalCents);
     qint64 _checkoutResultGeneration = 0;
     // The receipt and order number sources of one command, made on the event loop with the values of that
     // moment; the command's executor calls them on the database worker.

@@ -172,6 +172,8 @@ PosShellState PosShellState::copyWith(const PosShellStateUpdate& update) const {
         next._checkoutResultTotalCents = *update.checkoutResultTotalCents;
     if (update.checkoutResultChangeCents)
         next._checkoutResultChangeCents = *update.checkoutResultChangeCents;
+    if (update.checkoutResultTipCents)
+        next._checkoutResultTipCents = *update.checkoutResultTipCents;
     if (update.pendingQuantity)
         next._pendingQuantity = *update.pendingQuantity;
     if (update.isMultiplyMode)

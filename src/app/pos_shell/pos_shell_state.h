@@ -85,6 +85,7 @@ struct PosShellStateUpdate {
     std::optional<bool> checkoutResultVisible;
     std::optional<qint64> checkoutResultTotalCents;
     std::optional<qint64> checkoutResultChangeCents;
+    std::optional<qint64> checkoutResultTipCents;
     std::optional<QString> pendingQuantity;
     std::optional<bool> isMultiplyMode;
     std::optional<PosLayoutMode> layoutMode;
@@ -222,6 +223,7 @@ public:
     bool checkoutResultVisible() const { return _checkoutResultVisible; }
     qint64 checkoutResultTotalCents() const { return _checkoutResultTotalCents; }
     qint64 checkoutResultChangeCents() const { return _checkoutResultChangeCents; }
+    qint64 checkoutResultTipCents() const { return _checkoutResultTipCents; }
     // Digits typed on the multiplier keypad
     const QString& pendingQuantity() const { return _pendingQuantity; }
     bool isMultiplyMode() const { return _isMultiplyMode; }
@@ -305,6 +307,7 @@ private:
     bool _checkoutResultVisible = false;
     qint64 _checkoutResultTotalCents = 0;
     qint64 _checkoutResultChangeCents = 0;
+    qint64 _checkoutResultTipCents = 0;
     QString _pendingQuantity;
     bool _isMultiplyMode = false;
     PosLayoutMode _layoutMode = PosLayoutMode::standard;

@@ -133,9 +133,15 @@ QString NetworkOperatorMessages::pairingApprovalQuestion(const QString& address)
         .arg(address.isEmpty() ? QStringLiteral("onbekend adres") : address);
 }
 
-QString NetworkOperatorMessages::pairingApprovalName(const QString& displayName) {
+QString NetworkOperatorMessages::pairingApprovalName(const QString& displayName, const QString& deviceId) {
     const QString shown = shownDeviceName(displayName);
-    return shown.isEmpty() ? QString() : QStringLiteral("Naam: ") + shown;
+    if (shown.isEmpty() || isIdMadeDeviceLabel(shown, deviceId))
+        return QString();
+    return QStringLiteral("Naam: ") + shown;
+}
+
+bool NetworkOperatorMessages::isIdMadeDeviceLabel(const QString& name, const QString& deviceId) {
+    return !deviceId.isEmpty() && name.trimmed() == deviceLabelForId(deviceId);
 }
 
 QString NetworkOperatorMessages::pairingApprovalAllowed(const QString& address) {

@@ -59,8 +59,11 @@ struct NetworkOperatorMessages {
     // "Kassa wil koppelen vanaf <adres>: toestaan?"
     static QString pairingApprovalQuestion(const QString& address);
     // The line beside that question with the name the device gave: "Naam: Terras"; empty when it gave
-    // none.
-    static QString pairingApprovalName(const QString& displayName);
+    // none, or only the name made of its id (`deviceLabelForId` without a name: "Kassa 7e76"), which tells
+    // an owner nothing.
+    static QString pairingApprovalName(const QString& displayName, const QString& deviceId = QString());
+    // Whether `name` is only the label made of the device id ("Kassa " and the id's end), not one of its own.
+    static bool isIdMadeDeviceLabel(const QString& name, const QString& deviceId);
     // The line of a request the manager allowed ("Toegestaan: kassa vanaf <adres> koppelt bij de volgende
     // poging.") or that paired ("Gekoppeld: kassa vanaf <adres>."); it keeps its place in the list.
     static QString pairingApprovalAllowed(const QString& address);

@@ -92,6 +92,13 @@ TEST(NetworkOperatorMessages, TheNameOfADeviceAskingToPair) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(M::pairingApprovalName(c.given), c.expected) << c.label;
+    // A register without a name of its own sends the one made of its id: no line, as no name tells.
+    const QString id = QStringLiteral("0b6f5e7a-1c2d-4e3f-9a8b-7c6d5e4f7e76");
+    EXPECT_EQ(M::pairingApprovalName(QStringLiteral("Kassa 7e76"), id), QString());
+    EXPECT_EQ(M::pairingApprovalName(QStringLiteral(" Kassa 7e76 "), id), QString());
+    EXPECT_EQ(M::pairingApprovalName(QStringLiteral("Kassa 2"), id), QStringLiteral("Naam: Kassa 2"));
+    EXPECT_EQ(M::pairingApprovalName(QStringLiteral("Kassa 7e76"), QStringLiteral("other-1234")),
+              QStringLiteral("Naam: Kassa 7e76"));
     // A name of a megabyte is cut without being copied whole.
     EXPECT_EQ(M::shownDeviceName(QString(1 << 20, QLatin1Char('z'))).size(), M::kShownDeviceNameMax);
 }

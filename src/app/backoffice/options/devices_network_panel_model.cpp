@@ -683,10 +683,10 @@ QVariantList DevicesNetworkPanelModel::approvals() const {
             approval.paired    ? NetworkOperatorMessages::pairingApprovalPaired(approval.address)
             : approval.allowed ? NetworkOperatorMessages::pairingApprovalAllowed(approval.address)
                                : NetworkOperatorMessages::pairingApprovalQuestion(approval.address);
-        list.push_back(QVariantMap{
-            {QStringLiteral("vraag"), line},
-            {QStringLiteral("naam"), NetworkOperatorMessages::pairingApprovalName(approval.displayName)},
-            {QStringLiteral("wacht"), waiting}});
+        list.push_back(QVariantMap{{QStringLiteral("vraag"), line},
+                                   {QStringLiteral("naam"), NetworkOperatorMessages::pairingApprovalName(
+                                                                approval.displayName, approval.deviceId)},
+                                   {QStringLiteral("wacht"), waiting}});
     }
     return list;
 }

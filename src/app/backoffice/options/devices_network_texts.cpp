@@ -139,8 +139,12 @@ QString pairingCodeLine(const QString& code, const QDateTime& expiresAt) {
 }
 
 QString windowPairedLine(const HubWindowPairing& paired) {
+    // A register without a name of its own is an extra register to the owner, not its id.
     const QString given = NetworkOperatorMessages::shownDeviceName(paired.displayName);
-    const QString name = given.isEmpty() ? NetworkOperatorMessages::shownDeviceName(paired.deviceId) : given;
+    const QString name =
+        given.isEmpty() || NetworkOperatorMessages::isIdMadeDeviceLabel(given, paired.deviceId)
+            ? QStringLiteral("Extra kassa")
+            : given;
     const QString address = paired.address.isEmpty() ? QStringLiteral("onbekend adres") : paired.address;
     return QStringLiteral("Gekoppeld in dit venster: %1 (%2, %3)")
         .arg(name, address, paired.pairedAt.toLocalTime().toString(QStringLiteral("HH:mm")));

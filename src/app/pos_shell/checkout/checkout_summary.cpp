@@ -79,4 +79,23 @@ bool checkoutPaymentsCoverTheBill(const QList<PosPaymentAttemptView>& attempts, 
     return anyCompleted && dueCents > 0 && remainingCents <= 0;
 }
 
+PosCheckoutResultAmounts checkoutResultAmounts(const std::optional<QString>& cashResolution,
+                                               const std::optional<QString>& electronicResolution,
+                                               qint64 completedCashExcessCents,
+                                               qint64 completedElectronicExcessCents) {
+    const auto chose = [](const std::optional<QString>& resolution, QLatin1String choice) {
+        return resolution && resolution->trimmed() == choice;
+    };
+    const qint64 cash = std::max<qint64>(completedCashExcessCents, 0);
+    const qint64 electronic = std::max<qint64>(completedElectronicExcessCents, 0);
+    PosCheckoutResultAmounts amounts;
+    if (chose(cashResolution, QLatin1String("change")))
+        amounts.changeCents = cash;
+    if (chose(cashResolution, QLatin1String("tip")))
+        amounts.tipCents += cash;
+    if (chose(electronicResolution, QLatin1String("tip")))
+        amounts.tipCents += electronic;
+    return amounts;
+}
+
 } // namespace venquil

@@ -52,4 +52,19 @@ PosCheckoutSummary computePosCheckoutSummary(const QList<PosPaymentAttemptView>&
 bool checkoutPaymentsCoverTheBill(const QList<PosPaymentAttemptView>& attempts, qint64 remainingCents,
                                   qint64 dueCents);
 
+// What the result view shows once the sale is final: the change (the completed cash excess when the cash
+// choice is "change") and the tip (the cash excess under "tip" plus the electronic excess under "tip"), as
+// the sale's settlement books them; an excess below one cent counts as none.
+struct PosCheckoutResultAmounts {
+    qint64 changeCents = 0;
+    qint64 tipCents = 0;
+
+    bool operator==(const PosCheckoutResultAmounts&) const = default;
+};
+
+PosCheckoutResultAmounts checkoutResultAmounts(const std::optional<QString>& cashResolution,
+                                               const std::optional<QString>& electronicResolution,
+                                               qint64 completedCashExcessCents,
+                                               qint64 completedElectronicExcessCents);
+
 } // namespace venquil

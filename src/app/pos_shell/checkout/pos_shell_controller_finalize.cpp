@@ -4,6 +4,7 @@
 #include "app/pos_shell/pos_shell_controller.h"
 #include "core/runtime/owner_guard.h"
 
+#include "app/pos_shell/checkout/checkout_summary.h"
 #include "app/pos_shell/checkout/overpayment_choice_memory.h"
 #include "app/pos_shell/pos_shell_controller_commands.h"
 #include "app/pos_shell/receipts/pos_shell_number_sources.h"
@@ -577,10 +578,11 @@ QCoro::Task<void> PosShellController::_finalizeCheckoutSteps(bool kickDrawer, QS
     auto after = _afterFinalizedSale(saleId, &work, _saleNoticeNumber);
     co_await guard(this, after);
 
-    const qint64 change = _state.checkoutCashOverpaymentResolution() == QStringLiteral("change")
-                              ? _state.checkoutCompletedCashExcessCents()
-                              : 0;
-    _showCheckoutResultThenReset(change, _state.totalCents());
+    _showCheckoutResultThenReset(checkoutResultAmounts(_state.checkoutCashOverpaymentResolution(),
+                                                       _state.checkoutElectronicOverpaymentResolution(),
+                                                       _state.checkoutCompletedCashExcessCents(),
+                                                       _state.checkoutCompletedElectronicExcessCents()),
+                                 _state.totalCents());
     for (const QString& id : snapshotOrderIds) {
         [[maybe_unused]] auto removing = _removeOrderSnapshot(id);
     }
@@ -623,11 +625,13 @@ QCoro::Task<void> PosShellController::_afterFinalizedSale(QString saleIdArgument
 
 // ---- result view ----
 
-void PosShellController::_showCheckoutResultThenReset(qint64 changeCents, qint64 totalCents) {
+void PosShellController::_showCheckoutResultThenReset(const PosCheckoutResultAmounts& amounts,
+                                                      qint64 totalCents) {
     const qint64 generation = ++_checkoutResultGeneration;
     update({.checkoutResultVisible = true,
             .checkoutResultTotalCents = totalCents,
-            .checkoutResultChangeCents = changeCents});
+            .checkoutResultChangeCents = amounts.changeCents,
+            .checkoutResultTipCents = amounts.tipCents});
     [[maybe_unused]] auto resetting = _resetAfterCheckoutResult(generation, _state.activeOrderId());
 }
 

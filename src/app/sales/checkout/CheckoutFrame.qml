@@ -119,6 +119,7 @@ Rectangle {
                 visible: root.model.resultVisible
                 totalCents: root.model.resultTotalCents
                 changeCents: root.model.resultChangeCents
+                tipCents: root.model.resultTipCents
                 receiptActionsEnabled: root.model.receiptActionsEnabled
                 onPrintRequested: root.page._onCheckoutResultAction("print")
                 onEmailRequested: root.page._onCheckoutResultAction("email")

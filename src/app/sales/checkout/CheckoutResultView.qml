@@ -3,11 +3,12 @@ import QtQuick.Controls.Basic
 import Venquil.Theme
 import Venquil.Sales
 
-// The view after the sale is finalized: total, change and the receipt actions.
+// The view after the sale is finalized: total, change, tip and the receipt actions.
 Item {
     id: root
     property real totalCents: 0
     property real changeCents: 0
+    property real tipCents: 0
     property bool receiptActionsEnabled: false
     signal printRequested
     signal emailRequested
@@ -19,6 +20,7 @@ Item {
         id: result
         totalCents: root.totalCents
         changeCents: root.changeCents
+        tipCents: root.tipCents
     }
 
     Flickable {
@@ -85,6 +87,29 @@ Item {
                 font.pixelSize: 40
                 font.weight: Font.Bold
                 color: Theme.primary
+            }
+            Item {
+                visible: result.showTip
+                width: 1
+                height: 20
+            }
+            Label {
+                visible: result.showTip
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: result.tipLabel
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.fontSizeSubtitle
+                color: Theme.mutedText
+            }
+            Label {
+                objectName: "checkout-result-tip"
+                visible: result.showTip
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: result.tipText
+                font.family: Theme.fontFamily
+                font.pixelSize: 40
+                font.weight: Font.Bold
+                color: Theme.onSurface
             }
         }
     }

@@ -200,6 +200,10 @@ double PosCheckoutPanelModel::resultChangeCents() const {
     return hasState() ? double(_page->shellState().checkoutResultChangeCents()) : 0;
 }
 
+double PosCheckoutPanelModel::resultTipCents() const {
+    return hasState() ? double(_page->shellState().checkoutResultTipCents()) : 0;
+}
+
 bool PosCheckoutPanelModel::receiptActionsEnabled() const {
     return hasState() && _page->shellState().lastReceiptSaleId() &&
            _page->shellState().lastReceiptPrintDocumentId();

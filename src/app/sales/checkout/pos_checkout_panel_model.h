@@ -60,6 +60,7 @@ class PosCheckoutPanelModel : public QObject {
     Q_PROPERTY(bool resultVisible READ resultVisible NOTIFY changed)
     Q_PROPERTY(double resultTotalCents READ resultTotalCents NOTIFY changed)
     Q_PROPERTY(double resultChangeCents READ resultChangeCents NOTIFY changed)
+    Q_PROPERTY(double resultTipCents READ resultTipCents NOTIFY changed)
     Q_PROPERTY(bool receiptActionsEnabled READ receiptActionsEnabled NOTIFY changed)
     // Screen narrower than 900: the zones are stacked and the cash buttons compact.
     Q_PROPERTY(bool compact READ compact NOTIFY changed)
@@ -155,6 +156,7 @@ public:
     bool resultVisible() const;
     double resultTotalCents() const;
     double resultChangeCents() const;
+    double resultTipCents() const;
     bool receiptActionsEnabled() const;
     bool compact() const;
 

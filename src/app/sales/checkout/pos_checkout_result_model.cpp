@@ -24,4 +24,12 @@ bool PosCheckoutResultModel::showChange() const {
     return pos_checkout_result_model_detail::wholeCents(_changeCents) > 0;
 }
 
+QString PosCheckoutResultModel::tipText() const {
+    return formatEuroNl(pos_checkout_result_model_detail::wholeCents(_tipCents));
+}
+
+bool PosCheckoutResultModel::showTip() const {
+    return pos_checkout_result_model_detail::wholeCents(_tipCents) > 0;
+}
+
 } // namespace venquil

@@ -475,11 +475,38 @@ Rectangle {
                     implicitHeight: 34
                 }
                 IconButton {
+                    id: compactUser
                     objectName: "topbar-user-button-compact"
-                    implicitWidth: 40
+                    implicitWidth: compactUserName.visible
+                                   ? 40 + Math.min(bar.compactUserNameMaxWidth, compactUserName.implicitWidth)
+                                   : 40
                     glyph: bar.personIcon
                     tip: bar.displayName
                     onClicked: bar.userTapped()
+                    contentItem: Row {
+                        leftPadding: 4
+                        spacing: 4
+                        Label {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: compactUser.glyph
+                            color: compactUser.glyphColor
+                            font.pixelSize: compactUser.glyphSize
+                        }
+                        Label {
+                            id: compactUserName
+                            objectName: "topbar-user-name-compact"
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: bar.compactUserNameMaxWidth > 0 && text.length > 0
+                            width: Math.min(bar.compactUserNameMaxWidth, implicitWidth)
+                            text: bar.displayName
+                            color: Theme.onSurface
+                            font.pixelSize: 13
+                            font.weight: Font.DemiBold
+                            elide: Text.ElideRight
+                            property bool mayElide: true
+                            maximumLineCount: 1
+                        }
+                    }
                 }
                 PosKlok {
                     fontSize: 13

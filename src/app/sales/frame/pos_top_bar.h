@@ -61,6 +61,15 @@ struct TopBarMeasures {
     // The search field in the rest `remaining` of the left half.
     static double searchFieldWidth(double remaining, double searchFieldMaxWidth);
     static bool showsStatusLabel(double barWidth) { return barWidth >= kStatusLabelFrom; }
+
+    // The compact bar's user button names the signed-in user beside the person icon from 520 wide, in at
+    // most 120 (a touch screen never shows the button's tooltip); narrower, the icon alone leaves the search
+    // field its room. 0: no name.
+    static constexpr double kCompactUserNameFrom = 520;
+    static constexpr double kCompactUserNameMaxWidth = 120;
+    static double compactUserNameMaxWidth(double barWidth) {
+        return barWidth >= kCompactUserNameFrom ? kCompactUserNameMaxWidth : 0;
+    }
 };
 
 // What the search field shows when the session's query changed: its own text while that, trimmed, is the
@@ -108,6 +117,7 @@ class PosTopBarModel : public QObject {
     Q_PROPERTY(double searchFieldMaxWidth READ searchFieldMaxWidth NOTIFY changed)
     Q_PROPERTY(double searchFieldHeight READ searchFieldHeight CONSTANT)
     Q_PROPERTY(bool showsStatusLabel READ showsStatusLabel NOTIFY changed)
+    Q_PROPERTY(double compactUserNameMaxWidth READ compactUserNameMaxWidth NOTIFY changed)
 
     Q_PROPERTY(bool operatorPresent READ operatorPresent NOTIFY changed)
     Q_PROPERTY(QString displayName READ displayName NOTIFY changed)
@@ -173,6 +183,7 @@ public:
     double searchFieldMaxWidth() const { return layout().searchFieldMaxWidth; }
     static double searchFieldHeight() { return TopBarMeasures::kSearchFieldHeight; }
     bool showsStatusLabel() const { return TopBarMeasures::showsStatusLabel(_barWidth); }
+    double compactUserNameMaxWidth() const { return TopBarMeasures::compactUserNameMaxWidth(_barWidth); }
     Q_INVOKABLE double searchFieldWidth(double remaining) const;
 
     bool operatorPresent() const;

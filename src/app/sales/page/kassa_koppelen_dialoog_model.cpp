@@ -47,7 +47,8 @@ std::vector<KassaKoppelenVerzoek> kassaKoppelenVerzoeken(const std::vector<HubPa
             verzoek.paired    ? NetworkOperatorMessages::pairingApprovalPaired(verzoek.address)
             : verzoek.allowed ? NetworkOperatorMessages::pairingApprovalAllowed(verzoek.address)
                               : NetworkOperatorMessages::pairingApprovalQuestion(verzoek.address),
-            NetworkOperatorMessages::pairingApprovalName(verzoek.displayName), magBeantwoorden && wacht});
+            NetworkOperatorMessages::pairingApprovalName(verzoek.displayName, verzoek.deviceId),
+            magBeantwoorden && wacht});
     }
     return lijst;
 }

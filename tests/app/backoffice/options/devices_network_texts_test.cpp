@@ -123,7 +123,8 @@ TEST(DevicesNetworkTexts, PairingLinesAndFoundDescriptions) {
     EXPECT_EQ(pairingCodeLine(QStringLiteral("123456"), until),
               QStringLiteral("Koppelcode 123 456 · geldig tot 14:32"));
     EXPECT_EQ(pairingWindowLine(until), QStringLiteral("Koppelvenster open tot 14:32"));
-    // The name a device gave is shown plain and bounded; without one its id.
+    // The name a device gave is shown plain and bounded; without one, or with only the one made of its id,
+    // it is an extra register.
     const struct {
         QString name;
         QString expected;
@@ -132,7 +133,11 @@ TEST(DevicesNetworkTexts, PairingLinesAndFoundDescriptions) {
          QStringLiteral("Gekoppeld in dit venster: Terras (192.168.1.23, 14:32)")},
         {QStringLiteral("Bar\nKeuken"),
          QStringLiteral("Gekoppeld in dit venster: Bar Keuken (192.168.1.23, 14:32)")},
-        {QString(), QStringLiteral("Gekoppeld in dit venster: kassa-7 (192.168.1.23, 14:32)")},
+        {QString(), QStringLiteral("Gekoppeld in dit venster: Extra kassa (192.168.1.23, 14:32)")},
+        {QStringLiteral("Kassa sa-7"),
+         QStringLiteral("Gekoppeld in dit venster: Extra kassa (192.168.1.23, 14:32)")},
+        {QStringLiteral("Kassa 7"),
+         QStringLiteral("Gekoppeld in dit venster: Kassa 7 (192.168.1.23, 14:32)")},
         {QString(60, QLatin1Char('x')), QStringLiteral("Gekoppeld in dit venster: ") +
                                             QString(39, QLatin1Char('x')) + QChar(0x2026) +
                                             QStringLiteral(" (192.168.1.23, 14:32)")},

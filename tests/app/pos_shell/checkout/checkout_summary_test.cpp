@@ -182,4 +182,31 @@ TEST(CheckoutSummary, ACashPaymentThatCoversTheDueAfterRoundingCountsAsPaid) {
     }
 }
 
+// What the result view shows after the sale: change only under "change", the tip from both kinds of excess
+// under "tip", cashback in neither.
+TEST(CheckoutSummary, ResultAmountsFollowTheChoices) {
+    struct Case {
+        const char* name;
+        std::optional<QString> cash;
+        std::optional<QString> electronic;
+        qint64 cashExcess;
+        qint64 electronicExcess;
+        PosCheckoutResultAmounts expected;
+    };
+    const std::vector<Case> cases = {
+        {"no excess", {}, {}, 0, 0, {0, 0}},
+        {"cash change", QStringLiteral("change"), {}, 765, 0, {765, 0}},
+        {"cash tip", QStringLiteral("tip"), {}, 765, 0, {0, 765}},
+        {"card tip", {}, QStringLiteral("tip"), 0, 250, {0, 250}},
+        {"card cashback is no tip", {}, QStringLiteral("cashback"), 0, 250, {0, 0}},
+        {"cash change and card tip", QStringLiteral("change"), QStringLiteral("tip"), 100, 250, {100, 250}},
+        {"both tips add up", QStringLiteral(" tip "), QStringLiteral("tip"), 100, 250, {0, 350}},
+        {"a choice without excess", QStringLiteral("tip"), QStringLiteral("tip"), 0, -5, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(checkoutResultAmounts(c.cash, c.electronic, c.cashExcess, c.electronicExcess), c.expected);
+    }
+}
+
 } // namespace checkout_summary_test

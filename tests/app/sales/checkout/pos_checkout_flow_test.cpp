@@ -477,6 +477,52 @@ TEST_F(CheckoutScreen, PrintBonOnTheResultPrintsAfterChangeAndAfterATip) {
     }
 }
 
+// "Afgerekend" after an excess kept as a tip shows the tip and no change, wide and on the narrow register;
+// after change it shows the change and no tip.
+TEST_F(CheckoutScreen, TheResultShowsTheTipOrTheChange) {
+    for (const QSize size : {QSize(1280, 720), QSize(699, 720)}) {
+        for (const char* chip : {"checkout-intent-cash-tip", "checkout-intent-cash-change"}) {
+            const bool tip = QLatin1String(chip) == QLatin1String("checkout-intent-cash-tip");
+            const std::string name =
+                QStringLiteral("%1x%2 ").arg(size.width()).arg(size.height()).toStdString() + chip;
+            SCOPED_TRACE(name);
+            const qint64 price = ringUpCheapProduct(reg);
+            ASSERT_LT(price, 2000);
+            QmlScreenHarness screen(size);
+            ASSERT_TRUE(load(screen)) << screen.errors().toStdString();
+            // The result stays until "Sluiten": held as soon as it shows.
+            const QMetaObject::Connection holding =
+                QObject::connect(&reg.controller(), &PosShellController::stateChanged, &reg.controller(),
+                                 [this] { reg.controller().houdCheckoutResultaatOpen(); });
+            page->_guardedOpenCheckout();
+            ASSERT_TRUE(openedByController());
+            ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("checkout-key-1")); }));
+            type(screen, QStringLiteral("2000"));
+            ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QString::fromLatin1(chip)); }));
+            ASSERT_TRUE(screen.click(QString::fromLatin1(chip)));
+            ASSERT_TRUE(screen.swipeIntoView(QStringLiteral("checkout-method-cash")));
+            ASSERT_TRUE(screen.click(QStringLiteral("checkout-method-cash")));
+            ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("checkout-result")); }));
+            QObject::disconnect(holding);
+
+            EXPECT_EQ(state().checkoutResultTipCents(), tip ? 2000 - price : 0);
+            EXPECT_EQ(state().checkoutResultChangeCents(), tip ? 0 : 2000 - price);
+            EXPECT_EQ(screen.isShown(QStringLiteral("checkout-result-tip")), tip);
+            EXPECT_EQ(screen.isShown(QStringLiteral("checkout-result-change")), !tip);
+            const QString shown =
+                tip ? QStringLiteral("checkout-result-tip") : QStringLiteral("checkout-result-change");
+            EXPECT_EQ(screen.property(shown, "text").toString(), formatEuroNl(2000 - price));
+            shot(screen, QStringLiteral("checkout_result_%1_%2x%3")
+                             .arg(tip ? QStringLiteral("tip") : QStringLiteral("change"))
+                             .arg(size.width())
+                             .arg(size.height()));
+            ASSERT_TRUE(screen.click(QStringLiteral("checkout-result-sluiten")));
+            ASSERT_TRUE(screen.waitFor([&] { return !screen.isShown(QStringLiteral("checkout-modal")); }));
+            EXPECT_TRUE(screen.errors().isEmpty()) << screen.errors().toStdString();
+        }
+    }
+}
+
 // "Print bon" pressed again while the receipt of the first press is still on its way to a slow printer: the
 // second press says the receipt is being printed, with no printer error and no offer to print it again, and
 // the receipt comes out once.

@@ -52,6 +52,10 @@ TEST(PosTopBarTest, WideBarMeasures) {
     EXPECT_DOUBLE_EQ(TopBarMeasures::searchFieldWidth(60, 300), 60);
     EXPECT_DOUBLE_EQ(TopBarMeasures::searchFieldWidth(200, 300), 200);
     EXPECT_DOUBLE_EQ(TopBarMeasures::searchFieldWidth(500, 300), 300);
+    // The compact bar names the user from 520 wide, in at most 120.
+    EXPECT_DOUBLE_EQ(TopBarMeasures::compactUserNameMaxWidth(699), 120);
+    EXPECT_DOUBLE_EQ(TopBarMeasures::compactUserNameMaxWidth(520), 120);
+    EXPECT_DOUBLE_EQ(TopBarMeasures::compactUserNameMaxWidth(519), 0);
 }
 
 TEST(PosTopBarTest, PricePillTellsTheDefaultListApart) {

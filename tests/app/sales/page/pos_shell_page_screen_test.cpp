@@ -156,6 +156,49 @@ TEST(PosShellPageScreen, ThePrinterStateShowsItsSymbolAndNamesTheSystemPrinter) 
     }
 }
 
+// The signed-in user's name is on the bar at every width a register has: in the chip on the wide bar, beside
+// the person icon on the compact one (a touch screen shows no tooltip); on a phone the icon alone.
+TEST(PosShellPageScreen, TheSignedInUserIsNamedOnTheWideAndTheNarrowBar) {
+    if (!QmlScreenHarness::guiAvailable())
+        GTEST_SKIP() << "no GUI application";
+    PageScreen shop;
+    const QString name = shop.reg.session->settings().userContext().displayName;
+    ASSERT_FALSE(name.isEmpty());
+    QmlScreenHarness screen(QSize(1280, 720));
+    ASSERT_TRUE(shop.load(screen)) << screen.errors().toStdString();
+    ASSERT_TRUE(shop.waitUntilShown(screen, "pos-sales-layout"));
+    const struct {
+        QSize size;
+        const char* nameKey;
+    } widths[] = {{QSize(1280, 720), "topbar-user-name"},
+                  {QSize(699, 720), "topbar-user-name-compact"},
+                  {QSize(400, 800), nullptr}};
+    for (const auto& w : widths) {
+        SCOPED_TRACE(w.size.width());
+        screen.view().resize(w.size);
+        screen.settle();
+        if (w.nameKey) {
+            ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QString::fromLatin1(w.nameKey)); }));
+            EXPECT_EQ(shop.text(screen, w.nameKey), name);
+        } else {
+            ASSERT_TRUE(
+                screen.waitFor([&] { return screen.isShown(QStringLiteral("topbar-user-button-compact")); }));
+            EXPECT_FALSE(screen.isShown(QStringLiteral("topbar-user-name-compact")));
+        }
+        // Whatever it shows, the bar fits the screen and leaves the search field its room.
+        const QQuickItem* status = screen.find(
+            QString::fromLatin1(w.size.width() < 700 ? "topbar-status-chip-compact" : "topbar-status-chip"));
+        ASSERT_NE(status, nullptr);
+        EXPECT_LE(status->mapToScene(QPointF(status->width(), 0)).x(), w.size.width());
+        const QQuickItem* search = screen.find(QStringLiteral("product-search-field"));
+        ASSERT_NE(search, nullptr);
+        EXPECT_GE(search->width(), 48);
+        screen.saveScreenshot(
+            QStringLiteral("pos_shell_page_user_name_%1x%2").arg(w.size.width()).arg(w.size.height()));
+    }
+    EXPECT_TRUE(screen.errors().isEmpty()) << screen.errors().toStdString();
+}
+
 TEST(PosShellPageScreen, ACompactScreenHasTheBottomBar) {
     if (!QmlScreenHarness::guiAvailable())
         GTEST_SKIP() << "no GUI application";
