@@ -98,6 +98,7 @@ KdsShellPageState::KdsShellPageState(QObject* parent)
     _trimTimer.setInterval(2000);
     connect(&_trimTimer, &QTimer::timeout, this, [this] {
         _openPeak = static_cast<int>(_visibleOrders.size());
+        _openAtTrim = _openPeak;
         platform::giveBackFreedMemory();
     });
     _noticeTimer.setSingleShot(true);
@@ -418,8 +419,11 @@ void KdsShellPageState::redraw() {
     _finishedOrders = std::move(split.finished);
     const int open = static_cast<int>(_visibleOrders.size());
     _openPeak = std::max(_openPeak, open);
-    if (open + kTrimDrop <= _openPeak && !_trimTimer.isActive())
+    // Restarted while the count moves: the memory goes back once the wave is over.
+    if ((open + kTrimDrop <= _openPeak || open >= _openAtTrim + kTrimDrop) &&
+        (open != _openBefore || !_trimTimer.isActive()))
         _trimTimer.start();
+    _openBefore = open;
     kdsSortFinished(_finishedOrders);
 
     KdsGridFrame frame;

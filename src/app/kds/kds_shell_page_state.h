@@ -237,11 +237,13 @@ private:
     bool _redrawQueued = false;
     // Whether the tickets shown may change with the moment alone (a cancellation still shown for a while).
     bool _zichtbaarNaarTijd = true;
-    // Once a wave of bumps is over (the open tickets at least kTrimDrop below their peak since the last
-    // time), the freed memory goes back to the system.
+    // Once a wave of bumps or of arrivals is over (the open tickets at least kTrimDrop below their peak, or
+    // above their count, since the last time), the freed memory goes back to the system.
     static constexpr int kTrimDrop = 50;
     QTimer _trimTimer;
     int _openPeak = 0;
+    int _openAtTrim = 0;
+    int _openBefore = 0;
     QTimer _noticeTimer;
     int _flashMilliseconds = 6000;
     QString _notice;
