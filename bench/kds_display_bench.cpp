@@ -7,7 +7,7 @@
 //
 // Screen: the real kitchen display page (QML) in a window (offscreen, or the X display QT_QPA_PLATFORM=xcb
 // gives, e.g. under xvfb-run) over its real service and listener on 127.0.0.1. Counters: the memory over the
-// empty display per open ticket, the CPU share of one core at rest (10 s, nothing arriving), the time one
+// empty display per open ticket, the CPU share of one core at rest (30 s, nothing arriving), the time one
 // more ticket takes to stand in the grid's rows with a frame drawn after it, and the memory once every
 // ticket is bumped. The bump taps "ALLES KLAAR" on the first card and recalls the ticket, and gives the time
 // until the card is gone (or back) with a frame drawn after it. The rush sends 2 000 tickets over 60 s (one
@@ -59,6 +59,7 @@
 #include <memory>
 #include <vector>
 
+#include <malloc.h>
 #include <unistd.h>
 
 using namespace venquil;
@@ -216,6 +217,44 @@ long residentKilobytes() {
     return 0;
 }
 
+// The parts of the resident memory, in kB: the anonymous pages, the pages of files mapped (the libraries'
+// code and data that the screens touched, which the system may also drop) and the blocks in use of the main
+// thread's heap (malloc; the script engine's heap and the workers' heaps are not in it).
+struct MemoryParts {
+    long rss = 0;
+    long anon = 0;
+    long file = 0;
+    long heapInUse = 0;
+};
+MemoryParts memoryParts() {
+    MemoryParts parts;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            const long value = line.mid(line.indexOf(':') + 1).trimmed().split(' ').value(0).toLong();
+            if (line.startsWith("VmRSS:"))
+                parts.rss = value;
+            else if (line.startsWith("RssAnon:"))
+                parts.anon = value;
+            else if (line.startsWith("RssFile:"))
+                parts.file = value;
+        }
+    }
+    const struct mallinfo2 heap = mallinfo2();
+    parts.heapInUse = static_cast<long>((heap.uordblks + heap.hblkhd) / 1024);
+    return parts;
+}
+void printParts(const char* what, int open, const MemoryParts& now, const MemoryParts& empty) {
+    const double n = std::max(1, open);
+    std::fprintf(
+        stderr,
+        "open %d, %s: over the empty display %.1f kB a ticket (anonymous %.1f, files %.1f, heap in use "
+        "%.1f)\n",
+        open, what, static_cast<double>(now.rss - empty.rss) / n,
+        static_cast<double>(now.anon - empty.anon) / n, static_cast<double>(now.file - empty.file) / n,
+        static_cast<double>(now.heapInUse - empty.heapInUse) / n);
+}
+
 // The CPU time of the whole process (all threads) in seconds.
 double cpuSeconds() {
     QFile stat(QStringLiteral("/proc/self/stat"));
@@ -359,21 +398,24 @@ void BM_KdsScreenOpenTickets(benchmark::State& state) {
         device.screen->settle();
         QTest::qWait(1500);
         const long rssEmpty = residentKilobytes();
+        const MemoryParts partsEmpty = memoryParts();
         int number = 1;
         sendTickets(device, number, open);
         // The new tickets' flash (6 s) is over before the display is at rest.
         QTest::qWait(7000);
         device.screen->settle();
         const long rssOpen = residentKilobytes();
+        const MemoryParts partsOpen = memoryParts();
+        printParts("open", open, partsOpen, partsEmpty);
 
-        // At rest: nothing arrives for 10 seconds.
+        // At rest: nothing arrives for 30 seconds.
         int restFrames = 0;
         const QMetaObject::Connection frames = QObject::connect(
             &device.screen->view(), &QQuickWindow::frameSwapped, [&restFrames] { ++restFrames; });
         const double cpuBefore = cpuSeconds();
         QElapsedTimer rest;
         rest.start();
-        QTest::qWait(10'000);
+        QTest::qWait(30'000);
         const double restSeconds = static_cast<double>(rest.elapsed()) / 1000.0;
         const double restShare = (cpuSeconds() - cpuBefore) / restSeconds;
         QObject::disconnect(frames);
@@ -401,9 +443,11 @@ void BM_KdsScreenOpenTickets(benchmark::State& state) {
             controller->serveOrder(order.kitchenOrderId);
         }
         device.screen->waitFor([&] { return device.rows() == 0; }, 120'000);
-        QTest::qWait(2000);
+        // The memory freed goes back 2 s after the last bump.
+        QTest::qWait(3000);
         device.screen->settle();
         const long rssBumped = residentKilobytes();
+        printParts("bumped", open, memoryParts(), partsEmpty);
 
         state.SetIterationTime(static_cast<double>(oneMoreMs) / 1000.0);
         state.counters["open"] = open;
@@ -414,10 +458,14 @@ void BM_KdsScreenOpenTickets(benchmark::State& state) {
         state.counters["rss_empty_mb"] = static_cast<double>(rssEmpty) / 1024.0;
         state.counters["rss_open_mb"] = static_cast<double>(rssOpen) / 1024.0;
         state.counters["rss_bumped_mb"] = static_cast<double>(rssBumped) / 1024.0;
+        state.counters["anon_kb_per_ticket"] = static_cast<double>(partsOpen.anon - partsEmpty.anon) / open;
+        state.counters["heap_kb_per_ticket"] =
+            static_cast<double>(partsOpen.heapInUse - partsEmpty.heapInUse) / open;
     }
 }
 BENCHMARK(BM_KdsScreenOpenTickets)
     ->Arg(10)
+    ->Arg(35)
     ->Arg(300)
     ->Arg(2000)
     ->Iterations(1)

@@ -13,6 +13,7 @@
 #include "runner/klantendisplay_window.h"
 #include "runner/main_window.h"
 #include "runner/runner_options.h"
+#include "runner/scene_graph_backend.h"
 
 #include <QApplication>
 #include <QDir>
@@ -60,6 +61,7 @@ int runVenquil(int argc, char** argv) {
     if (QGuiApplication::platformName() == QLatin1String("xcb") &&
         qEnvironmentVariableIsEmpty("QSG_RENDER_LOOP"))
         qputenv("QSG_RENDER_LOOP", "basic");
+    chooseSceneGraphBackend();
     QCoreApplication::setApplicationVersion(VenquilEnvironment::appVersion());
     // Started by the update installer from the staged new version: swap it into place, start it, end.
     if (const std::optional<int> updated = runUpdaterModeIfAsked(arguments))

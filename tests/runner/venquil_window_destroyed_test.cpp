@@ -93,8 +93,10 @@ public:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         environment.insert(QStringLiteral("DISPLAY"), display);
-        // Qt Quick's own renderer over OpenGL, not the software one the offscreen tests use.
+        // Qt Quick's own renderer over OpenGL, not the software one the offscreen tests use (nor the one the
+        // program picks where OpenGL draws in software).
         environment.remove(QStringLiteral("QT_QUICK_BACKEND"));
+        environment.insert(QStringLiteral("QSG_RHI_BACKEND"), QStringLiteral("opengl"));
         environment.remove(QStringLiteral("QSG_RENDER_LOOP"));
         environment.insert(QStringLiteral("HOME"), home);
         environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));

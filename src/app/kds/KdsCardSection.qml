@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Venquil.Theme
 import Venquil.Kds
@@ -60,7 +59,7 @@ Item {
                     radius: 5
                     color: sectionRoot.card.colourOf(sectionRoot.section.color)
                 }
-                Label {
+                Text {
                     objectName: "kds-sectie-titel"
                     Layout.fillWidth: true
                     text: sectionRoot.collapsed ? sectionRoot.section.collapsedTitle : sectionRoot.section.title
@@ -71,7 +70,7 @@ Item {
                     font.bold: true
                     font.letterSpacing: 0.5
                 }
-                Label {
+                Text {
                     objectName: "kds-sectie-vinkje"
                     visible: sectionRoot.section.showCheck
                     text: sectionRoot.section.checkIcon
@@ -80,7 +79,7 @@ Item {
                     font.pixelSize: sectionRoot.card.view.fontSection + 2
                     font.bold: true
                 }
-                Label {
+                Text {
                     visible: sectionRoot.section.collapsible
                     text: sectionRoot.collapsed ? Theme.iconExpand : Theme.iconCollapse
                     color: sectionRoot.card.colourOf(sectionRoot.section.headColor)

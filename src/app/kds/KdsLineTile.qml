@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Venquil.Theme
 
@@ -39,7 +38,7 @@ Rectangle {
                 radius: 2
                 color: tileRoot.tile.accent !== "" ? tileRoot.tile.accent : "transparent"
             }
-            Label {
+            Text {
                 objectName: "kds-regel-status"
                 Layout.alignment: Qt.AlignTop
                 text: tileRoot.tile.mark
@@ -48,7 +47,7 @@ Rectangle {
                 font.pixelSize: tileRoot.card.view.fontLine
                 font.bold: true
             }
-            Label {
+            Text {
                 id: mainText
                 objectName: "kds-regel-tekst"
                 Layout.fillWidth: true
@@ -69,7 +68,7 @@ Rectangle {
                     color: Theme.error
                 }
             }
-            Label {
+            Text {
                 objectName: "kds-regel-voortgang"
                 visible: text !== ""
                 Layout.alignment: Qt.AlignTop
@@ -83,7 +82,7 @@ Rectangle {
 
         Repeater {
             model: tileRoot.tile.modifiers
-            delegate: Label {
+            delegate: Text {
                 required property string modelData
                 width: content.width
                 leftPadding: 34
@@ -96,7 +95,7 @@ Rectangle {
             }
         }
 
-        Label {
+        Text {
             objectName: "kds-regel-notitie"
             visible: tileRoot.tile.notes !== ""
             width: content.width
@@ -110,7 +109,7 @@ Rectangle {
             font.bold: tileRoot.tile.notesBold
         }
 
-        Label {
+        Text {
             objectName: "kds-regel-wacht"
             visible: tileRoot.tile.hold !== ""
             width: content.width

@@ -155,7 +155,7 @@ Item {
                     RowLayout {
                         Layout.fillWidth: true
                         spacing: 6
-                        Label {
+                        Text {
                             id: tafelIcoon
                             visible: text !== ""
                             text: root.view.head.tableIcon
@@ -164,7 +164,7 @@ Item {
                             font.pixelSize: root.view.fontTitle
                             font.bold: true
                         }
-                        Label {
+                        Text {
                             id: titel
                             objectName: "kds-kaart-titel"
                             Layout.fillWidth: true
@@ -178,7 +178,7 @@ Item {
                             font.pixelSize: root.view.fontTitle
                             font.bold: true
                         }
-                        Label {
+                        Text {
                             id: ordernummer
                             objectName: "kds-kaart-ordernummer"
                             visible: text !== "" && kopMaat.ordernummerZichtbaar
@@ -192,7 +192,7 @@ Item {
                             font.pixelSize: root.view.fontInfo
                             font.bold: true
                         }
-                        Label {
+                        Text {
                             id: tijd
                             objectName: "kds-kaart-tijd"
                             Layout.minimumWidth: implicitWidth
@@ -208,7 +208,7 @@ Item {
                         Layout.fillWidth: true
                         visible: root.view.head.info !== "" || root.view.head.customer !== ""
                         spacing: 6
-                        Label {
+                        Text {
                             objectName: "kds-kaart-info"
                             Layout.fillWidth: true
                             text: root.view.head.info
@@ -218,14 +218,14 @@ Item {
                             font.family: Theme.fontFamily
                             font.pixelSize: root.view.fontInfo
                         }
-                        Label {
+                        Text {
                             visible: root.view.head.customer !== ""
                             text: root.view.head.customerIcon
                             color: "white"
                             font.family: Theme.fontFamily
                             font.pixelSize: root.view.fontInfo
                         }
-                        Label {
+                        Text {
                             objectName: "kds-kaart-klant"
                             visible: text !== ""
                             Layout.maximumWidth: headContent.width * 0.6
@@ -261,14 +261,14 @@ Item {
                     width: parent.width - 24
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 6
-                    Label {
+                    Text {
                         visible: text !== ""
                         text: root.view.band.icon
                         color: "white"
                         font.family: Theme.fontFamily
                         font.pixelSize: root.view.fontSection + 2
                     }
-                    Label {
+                    Text {
                         objectName: "kds-kaart-band-tekst"
                         Layout.fillWidth: true
                         text: root.view.band.label
@@ -278,14 +278,14 @@ Item {
                         font.pixelSize: root.view.fontSection
                         font.bold: true
                     }
-                    Label {
+                    Text {
                         visible: root.view.band.online
                         text: root.view.band.onlineIcon
                         color: "white"
                         font.family: Theme.fontFamily
                         font.pixelSize: root.view.fontSection + 2
                     }
-                    Label {
+                    Text {
                         objectName: "kds-kaart-online"
                         visible: root.view.band.online
                         text: root.view.band.onlineLabel
@@ -311,14 +311,14 @@ Item {
                     width: parent.width - 24
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 6
-                    Label {
+                    Text {
                         text: root.view.cancelBanner.icon
                         color: Theme.onError
                         font.family: Theme.fontFamily
                         font.pixelSize: root.view.fontSection + 2
                         font.bold: true
                     }
-                    Label {
+                    Text {
                         objectName: "kds-kaart-geannuleerd-tekst"
                         Layout.fillWidth: true
                         text: root.view.cancelBanner.text
@@ -365,14 +365,14 @@ Item {
                         visible: root.view.note.shown
                         width: lines.innerWidth
                         spacing: 6
-                        Label {
+                        Text {
                             Layout.alignment: Qt.AlignTop
                             text: root.view.note.icon
                             color: root.colourOf(root.view.note.color)
                             font.family: Theme.fontFamily
                             font.pixelSize: root.view.fontDetail
                         }
-                        Label {
+                        Text {
                             Layout.fillWidth: true
                             text: root.view.note.text
                             wrapMode: Text.Wrap
@@ -423,7 +423,7 @@ Item {
                             width: parent.width
                             anchors.verticalCenter: parent.verticalCenter
                             spacing: 6
-                            Label {
+                            Text {
                                 Layout.fillWidth: true
                                 text: root.view.elsewhere.text
                                 wrapMode: Text.Wrap
@@ -432,7 +432,7 @@ Item {
                                 font.pixelSize: root.view.fontSection
                                 font.italic: true
                             }
-                            Label {
+                            Text {
                                 visible: root.view.elsewhere.showEye
                                 text: root.view.elsewhere.eyeIcon
                                 color: Theme.mutedText
@@ -473,14 +473,14 @@ Item {
                     RowLayout {
                         anchors.centerIn: parent
                         spacing: 8
-                        Label {
+                        Text {
                             text: root.view.button.icon
                             color: bumpButton.style === "filled" ? "white" : root.colourOf(root.view.button.color)
                             font.family: Theme.fontFamily
                             font.pixelSize: root.view.fontButton + 2
                             font.bold: true
                         }
-                        Label {
+                        Text {
                             objectName: "kds-kaart-knop-tekst"
                             text: root.view.button.label
                             color: bumpButton.style === "filled" ? "white" : root.colourOf(root.view.button.color)

@@ -34,6 +34,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QJSEngine>
 #include <QUrl>
 
 #include <algorithm>
@@ -98,7 +99,13 @@ KdsShellPageState::KdsShellPageState(QObject* parent)
     _trimTimer.setInterval(2000);
     connect(&_trimTimer, &QTimer::timeout, this, [this] {
         _openPeak = static_cast<int>(_visibleOrders.size());
+        _openAtTrim = _openPeak;
+        _finishedPeak = static_cast<int>(_finishedOrders.size());
+        // The screen's script objects of the cards that went (their views) are collected first.
+        if (QJSEngine* engine = qjsEngine(this))
+            engine->collectGarbage();
         platform::giveBackFreedMemory();
+        ++_memoryGivenBack;
     });
     _noticeTimer.setSingleShot(true);
     _noticeTimer.setInterval(3000);
@@ -417,9 +424,16 @@ void KdsShellPageState::redraw() {
     _visibleOrders = std::move(split.visible);
     _finishedOrders = std::move(split.finished);
     const int open = static_cast<int>(_visibleOrders.size());
+    const int finished = static_cast<int>(_finishedOrders.size());
     _openPeak = std::max(_openPeak, open);
-    if (open + kTrimDrop <= _openPeak && !_trimTimer.isActive())
+    _finishedPeak = std::max(_finishedPeak, finished);
+    // Restarted while the counts move: the memory goes back once the wave is over.
+    const bool wave = open + kTrimDrop <= _openPeak || open >= _openAtTrim + kTrimDrop ||
+                      finished + kTrimDrop <= _finishedPeak;
+    if (wave && (open != _openBefore || finished != _finishedBefore || !_trimTimer.isActive()))
         _trimTimer.start();
+    _openBefore = open;
+    _finishedBefore = finished;
     kdsSortFinished(_finishedOrders);
 
     KdsGridFrame frame;

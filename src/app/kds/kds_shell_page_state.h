@@ -106,6 +106,8 @@ public:
     // Newest first by archive time.
     const std::vector<KitchenOrder>& finishedOrders() const { return _finishedOrders; }
     bool isFlashing(const QString& orderId) const { return _flashingOrders.contains(orderId); }
+    // How many times the memory freed went back to the system.
+    int memoryGivenBack() const { return _memoryGivenBack; }
     const QSet<QString>& flashingOrders() const { return _flashingOrders; }
     bool totalsShown() const { return _totalsShown; }
     QString totalsMode() const { return _totalsMode; }
@@ -237,11 +239,17 @@ private:
     bool _redrawQueued = false;
     // Whether the tickets shown may change with the moment alone (a cancellation still shown for a while).
     bool _zichtbaarNaarTijd = true;
-    // Once a wave of bumps is over (the open tickets at least kTrimDrop below their peak since the last
-    // time), the freed memory goes back to the system.
+    // Once a wave of bumps, of arrivals or of finished tickets let go is over (the open tickets at least
+    // kTrimDrop below their peak or above their count since the last time, or the finished ones kTrimDrop
+    // below their peak), the freed memory goes back to the system.
     static constexpr int kTrimDrop = 50;
     QTimer _trimTimer;
     int _openPeak = 0;
+    int _openAtTrim = 0;
+    int _openBefore = 0;
+    int _finishedPeak = 0;
+    int _finishedBefore = 0;
+    int _memoryGivenBack = 0;
     QTimer _noticeTimer;
     int _flashMilliseconds = 6000;
     QString _notice;

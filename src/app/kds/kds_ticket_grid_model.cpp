@@ -132,6 +132,11 @@ void KdsTicketGridModel::keepView(const QString& orderId, CardBuilt& card) {
     }
 }
 
+int KdsTicketGridModel::cardViewsHeld() const {
+    return static_cast<int>(std::count_if(_built.cbegin(), _built.cend(),
+                                          [](const CardBuilt& card) { return !card.view.isEmpty(); }));
+}
+
 void KdsTicketGridModel::setFrame(KdsGridFrame frame) {
     _frame = std::move(frame);
     ++_version;

@@ -151,6 +151,12 @@ public:
     void setKaartMaxHoogte(double hoogte);
     // How many card views were built so far: a redraw builds the views of the cards that changed only.
     int cardViewsBuilt() const { return _cardViewsBuilt; }
+    // How many card views are held now: at most kViewsKept, however many tickets are open.
+    int cardViewsHeld() const;
+    // The views kept: more than the cards the widest screen builds at once (the columns on screen and one at
+    // each side), so that a card on screen seldom builds its view again, and few enough that views of cards
+    // far off screen cost little (a view of a small ticket takes about 12 kB).
+    static constexpr std::size_t kViewsKept = 64;
 
     bool totalsShown() const { return _frame.totalsShown; }
     QString totalsMode() const { return _frame.totalsMode; }
@@ -300,7 +306,6 @@ private:
     QVariantMap viewOf(const QString& orderId);
     // Keeps the card's view among the latest ones; the oldest beyond kViewsKept is let go.
     void keepView(const QString& orderId, CardBuilt& card);
-    static constexpr std::size_t kViewsKept = 256;
     QHash<QString, CardBuilt> _built;
     quint64 _builtRound = 0;
     std::deque<std::pair<QString, quint64>> _viewsKept;

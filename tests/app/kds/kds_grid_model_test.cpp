@@ -477,4 +477,42 @@ TEST(KdsGridModel, ABumpOrRecallCostsItsOwnRowNotEveryOpenTicket) {
               "15:02");
 }
 
+// The card views held stay within 64 at any count of open tickets, also when every card is read
+// (a scroll through all columns); a card read last keeps its view, and a card far off screen gets its view
+// again, built anew, when it is read. With every ticket served no view is held.
+TEST(KdsGridModel, TheViewsHeldAreBoundedAtAnyCountAndGoWithTheTickets) {
+    for (const int open : {10, 300}) {
+        SCOPED_TRACE(open);
+        std::vector<KitchenOrder> orders;
+        for (int i = 0; i < open; ++i)
+            orders.push_back(kdsOrder(QStringLiteral("o%1").arg(i, 4, 10, QLatin1Char('0')), 3000 - i));
+        GridKitchen k(orders);
+        const int kept = 64;
+        EXPECT_EQ(k.grid.cardViewsHeld(), std::min(open, kept));
+        QAbstractItemModel* rows = k.grid.cardRows();
+        ASSERT_EQ(rows->rowCount(), open);
+        for (int row = 0; row < open; ++row)
+            ASSERT_FALSE(rows->data(rows->index(row, 0), KdsCardRows::viewRole).toMap().isEmpty()) << row;
+        EXPECT_EQ(k.grid.cardViewsHeld(), std::min(open, kept));
+
+        const int built = k.grid.cardViewsBuilt();
+        const QVariantMap last = rows->data(rows->index(open - 1, 0), KdsCardRows::viewRole).toMap();
+        EXPECT_EQ(k.grid.cardViewsBuilt(), built);
+        const QVariantMap first = rows->data(rows->index(0, 0), KdsCardRows::viewRole).toMap();
+        EXPECT_EQ(k.grid.cardViewsBuilt(), built + (open > kept ? 1 : 0));
+        EXPECT_EQ(first.value("orderId").toString(), QStringLiteral("o0000"));
+        EXPECT_EQ(last.value("orderId").toString(),
+                  QStringLiteral("o%1").arg(open - 1, 4, 10, QLatin1Char('0')));
+
+        for (const KitchenOrder& order : orders) {
+            for (const KitchenLine& line : order.lines)
+                k.harness.engine.readyLine(order.kitchenOrderId, line.kitchenLineId);
+            k.harness.engine.serveOrder(order.kitchenOrderId);
+        }
+        k.redraw();
+        EXPECT_EQ(k.grid.cardCount(), 0);
+        EXPECT_EQ(k.grid.cardViewsHeld(), 0);
+    }
+}
+
 } // namespace kds_grid_model_test

@@ -1,7 +1,8 @@
 // The kitchen display page's state without a screen, over a real kitchen display service: relayed
 // "kds.ticket" events reach the engine and other events do not, a new ticket flashes and rings the bell
 // (not with the sound off), the theme switch is kept for the location, the settings button opens the
-// settings sheet, and closing ends the page's subscriptions while the service runs on.
+// settings sheet, the memory freed goes back after a wave of tickets, and closing ends the page's
+// subscriptions while the service runs on.
 
 #include "app/kds/kds_ticket_grid_model.h"
 #include "app/kds/settings/kds_settings_sheet_model.h"
@@ -100,6 +101,36 @@ TEST(KdsPageState, ANewTicketFlashesForItsTimeAndRingsTheBell) {
         [&] { return !kds.page->grid().frame().flashing.contains(QStringLiteral("ko-1")); }, 1000));
     // The card stays; only the mark goes.
     EXPECT_EQ(kds.page->visibleOrders().size(), 1u);
+}
+
+// The memory freed goes back to the system once a wave is over: 100 tickets that arrive, their bumps, and the
+// finished tickets that the retention rule lets go 13 hours later (the 30 served last stay).
+TEST(KdsPageState, TheMemoryFreedGoesBackAfterAWaveOfArrivalsOfBumpsAndOfTicketsLetGo) {
+    StartedPage kds;
+    ASSERT_TRUE(kds.ok);
+    KitchenEngine& engine = kds.device.service().engine();
+    const int before = kds.page->memoryGivenBack();
+    std::vector<KitchenOrder> orders;
+    for (int i = 0; i < 100; ++i)
+        orders.push_back(kdsOrder(QStringLiteral("ko-%1").arg(i), 600 - i));
+    kdsFeed(engine, orders);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return kds.page->visibleOrders().size() == 100; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return kds.page->memoryGivenBack() == before + 1; }, 10000));
+
+    for (const KitchenOrder& order : orders) {
+        engine.readyAllLines(order.kitchenOrderId);
+        engine.serveOrder(order.kitchenOrderId);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return kds.page->visibleOrders().empty(); }, 10000));
+    EXPECT_EQ(kds.page->finishedOrders().size(), 100u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return kds.page->memoryGivenBack() == before + 2; }, 10000));
+
+    kds.device.clock.advanceSeconds(13 * 3600);
+    EXPECT_EQ(engine.ruimGeheugenOp(), 70);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return kds.page->finishedOrders().size() == 30; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return kds.page->memoryGivenBack() == before + 3; }, 10000));
+    QTest::qWait(2500);
+    EXPECT_EQ(kds.page->memoryGivenBack(), before + 3);
 }
 
 TEST(KdsPageState, WithTheSoundOffANewTicketOnlyFlashes) {
