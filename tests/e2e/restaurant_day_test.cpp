@@ -1586,6 +1586,91 @@ protected:
         return refused;
     }
 
+    // The return sheet as the operator opens it on the sales page, with `number` searched and `saleId`'s
+    // receipt chosen where several registers used that number.
+    PosLinkedRetourSheetModel* openReturnSheet(DayRegister& reg, const QString& saleId,
+                                               const QString& number) {
+        reg.waitIdle();
+        PosShellPageState& page = salesPage(reg);
+        page._openLinkedRetourModal();
+        if (!reg.screen.waitFor([&] { return page.linkedRetourSheet() != nullptr; }, 10000)) {
+            ADD_FAILURE() << "no return sheet";
+            return nullptr;
+        }
+        PosLinkedRetourSheetModel* sheet = page.linkedRetourSheet();
+        sheet->setBonnummer(number);
+        sheet->search();
+        EXPECT_TRUE(reg.screen.waitFor(
+            [&] { return sheet->stepName() != QStringLiteral("search") && !sheet->busy(); }, 10000))
+            << sheet->searchError().toStdString();
+        if (sheet->stepName() == QStringLiteral("kiezen")) {
+            sheet->kies(saleId);
+            EXPECT_TRUE(reg.screen.waitFor(
+                [&] { return sheet->stepName() == QStringLiteral("select") && !sheet->busy(); }, 10000))
+                << sheet->searchError().toStdString();
+        }
+        return sheet;
+    }
+
+    // The sheet's row of `product`: name, detail, checked, returned.
+    static QVariantMap returnRow(const PosLinkedRetourSheetModel& sheet, const QString& product) {
+        for (const QVariant& row : sheet.rows())
+            if (row.toMap().value(QStringLiteral("name")).toString() == product)
+                return row.toMap();
+        return {};
+    }
+
+    // A counter sale of the extra register returned there on the return sheet, then opened there again:
+    // its line shows "Al teruggeboekt" unticked at once, before anything is pressed, as on the main register.
+    void aSecondReturnOnTheExtraRegisterShowsTheLineReturnedAtOnce(const QString& product,
+                                                                   const QString& shot) {
+        DayRegister& reg = *second;
+        ASSERT_NO_FATAL_FAILURE(add(reg, product));
+        ASSERT_NO_FATAL_FAILURE(payCash(reg, reg.state().totalCents()));
+        const QString saleId = reg.state().lastReceiptSaleId().value_or(QString());
+        QCoro::waitFor(reg.controller().finishCheckoutResult());
+        const std::optional<SaleEntry> sold = sale(reg, saleId);
+        ASSERT_TRUE(sold);
+        const QString number = reg.controller().bonnummerVan(*sold);
+        PosShellPageState& page = salesPage(reg);
+
+        // The first return: the whole line, paid out in cash. Until the main register has the sale from the
+        // register's event outbox it asks to try again in a moment, and the operator does.
+        PosLinkedRetourSheetModel* sheet = openReturnSheet(reg, saleId, number);
+        ASSERT_TRUE(sheet && sheet->stepName() == QStringLiteral("select"));
+        EXPECT_TRUE(returnRow(*sheet, product).value(QStringLiteral("checked")).toBool());
+        ASSERT_TRUE(reg.screen.waitFor(
+            [&] {
+                if (!page.linkedRetourSheet())
+                    return true;
+                if (!sheet->processing())
+                    sheet->confirm();
+                reg.screen.waitFor([&] { return !page.linkedRetourSheet() || !sheet->processing(); }, 10000);
+                if (!page.linkedRetourSheet())
+                    return true;
+                EXPECT_EQ(sheet->confirmError(), QString::fromUtf8(kNogNietBijDeHoofdkassa));
+                QTest::qWait(500);
+                return false;
+            },
+            20000));
+        const std::vector<SaleEntry> returns = reg.database.run(
+            [saleId](AppDatabase& d) { return SalesRepository(d).findLinkedRetoursBySaleId(saleId); });
+        ASSERT_EQ(returns.size(), 1u);
+
+        // Opened again at once: nothing left to tick, and the receipt refused before "Retour bevestigen".
+        sheet = openReturnSheet(reg, saleId, number);
+        ASSERT_TRUE(sheet && sheet->stepName() == QStringLiteral("select"));
+        const QVariantMap line = returnRow(*sheet, product);
+        EXPECT_EQ(line.value(QStringLiteral("detail")).toString(), QStringLiteral("Al teruggeboekt"));
+        EXPECT_TRUE(line.value(QStringLiteral("returned")).toBool());
+        EXPECT_FALSE(line.value(QStringLiteral("checked")).toBool());
+        EXPECT_FALSE(sheet->hasSelection());
+        EXPECT_FALSE(sheet->confirmError().isEmpty());
+        reg.shoot(shot);
+        sheet->dismiss();
+        ASSERT_TRUE(reg.screen.waitFor([&] { return page.linkedRetourSheet() == nullptr; }, 10000));
+    }
+
     // The extra register's sales and its return reach the main register once each, and stay there whatever
     // else happens: the main register's "Alle kassa's" lists them, reprints them on its own printer, counts
     // them in the location's overview ("Alle kassa's" on the closing page, from the receipts its hub holds)
@@ -1633,6 +1718,21 @@ protected:
         const std::optional<QString> again = returnOne(
             *first, parkedSaleId, second->controller().bonnummerVan(*parked), QStringLiteral("Soep"));
         EXPECT_NE(again, std::nullopt);
+        // The register that made the receipt shows the soup the main register took back as returned at once
+        // too, unticked, not only after "Retour bevestigen" is pressed.
+        {
+            PosLinkedRetourSheetModel* sheet =
+                openReturnSheet(*second, parkedSaleId, second->controller().bonnummerVan(*parked));
+            ASSERT_TRUE(sheet && sheet->stepName() == QStringLiteral("select"));
+            const QVariantMap soup = returnRow(*sheet, QStringLiteral("Soep"));
+            EXPECT_EQ(soup.value(QStringLiteral("detail")).toString(), QStringLiteral("Al teruggeboekt"));
+            EXPECT_TRUE(soup.value(QStringLiteral("returned")).toBool());
+            EXPECT_FALSE(soup.value(QStringLiteral("checked")).toBool());
+            second->shoot(QStringLiteral("14f-extra-kassa-retour-elders"));
+            sheet->dismiss();
+            ASSERT_TRUE(second->screen.waitFor(
+                [&] { return salesPage(*second).linkedRetourSheet() == nullptr; }, 10000));
+        }
         const std::vector<SaleEntry> mainReturns = first->database.run(
             [id = parkedSaleId](AppDatabase& d) { return SalesRepository(d).findLinkedRetoursBySaleId(id); });
         ASSERT_EQ(mainReturns.size(), 1u);
@@ -2196,6 +2296,8 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
     QCoro::waitFor(second->controller().finishCheckoutResult());
     mainRegisterCountsItsOwnTable(devicesPanel, tableId);
     ASSERT_NO_FATAL_FAILURE(theExtraRegistersReceiptsReachTheMainRegister(parkedSale->id, extraTableSaleId));
+    ASSERT_NO_FATAL_FAILURE(aSecondReturnOnTheExtraRegisterShowsTheLineReturnedAtOnce(
+        QStringLiteral("Cola"), QStringLiteral("17-tweede-retour-extra-kassa")));
 
     // ---- X, then Z with the cash count, on each register ----
     // The main register: 50,00 change, 7,50 + 17,00 in cash, 3,00 and the extra register's soup's 5,50 paid

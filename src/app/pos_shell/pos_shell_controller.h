@@ -995,6 +995,9 @@ private:
     std::function<std::optional<RetourOpHoofdkassaDiensten>()> _retourOpHoofdkassa;
     // The receipts of other registers the last lookup found, by sale id.
     std::map<QString, Json> _netwerkBonnen;
+    // What the main register counts as returned of this register's own receipts the last lookup found
+    // (line key → quantity), by sale id.
+    std::map<QString, std::map<QString, double>> _eigenBonnenTerug;
     // [table-recall]
     // Reopens the table of a returned table receipt (or a new bill on it, or a new order) and fills the
     // active order with the article lines and their children again. Throws on any failure.

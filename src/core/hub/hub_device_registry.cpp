@@ -229,6 +229,8 @@ void HubStateStore::countWrongCode(const QString& address, const QDateTime& at) 
     _pairingBudget.recordWrongCode(at);
     ++_pairingOffer->wrongCodes;
     ++_offerWrongCodesFrom[address];
+    _pairingOffer->wrongCodesFromOneAddress =
+        _offerWrongCodesFrom.size() == 1 && _offerWrongCodesFrom.begin()->second == _pairingOffer->wrongCodes;
     const QString shown = address.isEmpty() ? QStringLiteral("onbekend adres") : address;
     vlog(QStringLiteral("[hub] onjuiste koppelcode van %1 (%2 op rij, %3 voor deze code)")
              .arg(shown)

@@ -117,6 +117,10 @@ struct HubPairingOffer {
     int wrongCodes = 0;
     // The code's PinHash text: all the hub database keeps of it. Empty: the code is compared as text.
     QString codeHash;
+    // All of `wrongCodes` came from one address (held in memory only: after a restart every wrong code
+    // counts as from elsewhere): the register there pairs with the right code without approval, any other
+    // only after it.
+    bool wrongCodesFromOneAddress = false;
     bool operator==(const HubPairingOffer&) const = default;
     bool isExpired(const QDateTime& now) const { return !(now < expiresAt); }
     // Whether `given` is this offer's code (checked against the hash when there is one).

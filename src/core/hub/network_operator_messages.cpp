@@ -202,10 +202,19 @@ QString NetworkOperatorMessages::shownDeviceName(const QString& displayName) {
 QString NetworkOperatorMessages::pairingCodeNotes(const HubPairingOffer& offer) {
     QStringList lines;
     const QString attempts = wrongPairingCodesSinceShown(offer.wrongCodes);
-    if (!attempts.isEmpty())
-        lines << attempts
-              << QStringLiteral(
-                     "Een kassa die nu de juiste code invoert, koppelt pas na uw toestemming hier.");
+    if (attempts.isEmpty())
+        return QString();
+    lines << attempts;
+    // The register that gave every wrong code itself pairs with the right one at once (its own typos).
+    if (offer.wrongCodesFromOneAddress)
+        lines << (offer.wrongCodes == 1 ? QStringLiteral("Deze kwam")
+                                        : QStringLiteral("Ze kwamen allemaal")) +
+                     QStringLiteral(
+                         " van één kassa; die koppelt met de juiste code meteen, een andere kassa pas "
+                         "na uw toestemming hier.");
+    else
+        lines << QStringLiteral(
+            "Een kassa die nu de juiste code invoert, koppelt pas na uw toestemming hier.");
     return lines.join(QLatin1Char('\n'));
 }
 

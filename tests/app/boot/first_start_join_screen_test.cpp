@@ -167,8 +167,10 @@ TEST_F(FirstStartJoinScreenTest, AFreshRegisterJoinsTheMainRegisterAndReachesIts
              QStringLiteral("onboarding-koppelen-code"));
     ASSERT_TRUE(screen.waitForProperty(QStringLiteral("netwerk-setup-fout"), "text",
                                        QStringLiteral("Onjuiste koppelcode."), 10000));
-    // The error card carries the hint to check the network, as with every error.
-    EXPECT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("netwerk-setup-fout-hint")); }));
+    // The main register answered: no hint about the network beside its refusal.
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("netwerk-setup-gevonden-0")); }));
+    screen.settle();
+    EXPECT_FALSE(screen.isShown(QStringLiteral("netwerk-setup-fout-hint")));
     shootWideAndNarrow(QStringLiteral("onboarding-koppelen-onjuist"));
     EXPECT_TRUE(nothingStored());
     ASSERT_TRUE(screen.click(QStringLiteral("netwerk-setup-zoeken-annuleren")));

@@ -48,18 +48,42 @@ TEST(DatabaseBusyTextTest, ALockedRegisterDatabaseSaysInDutchWhatToDo) {
     reg.deps->networkProviders->setSettings(settings);
     ASSERT_TRUE(reg.waitUntil([&] { return reg.deps->masterdataGuard->canWrite(); }));
 
-    // The sales session: a product on the bill is a command through the bus.
+    // The sales session: a product on the bill is a command through the bus. The sales page tells the busy
+    // database in its notice, which goes as soon as the next product goes on the bill.
     PosShellController& sales = reg.controller();
     ASSERT_FALSE(sales.state().products().empty());
-    {
-        const WriteLockHolder other(reg.db.filePath());
+    for (const QSize size : {QSize(1280, 720), QSize(699, 720)}) {
+        SCOPED_TRACE(size.width());
+        PosShellPageState salesPage(*reg.session, false);
+        QmlScreenHarness screen(size);
+        ASSERT_TRUE(screen.loadInline(R"(import QtQuick
+import Venquil.Sales
+Item {
+    required property PosShellPageState thePage
+    PosShellPage { page: thePage; anchors.fill: parent }
+})",
+                                      {{QStringLiteral("thePage"), QVariant::fromValue(&salesPage)}}))
+            << screen.errors().toStdString();
+        const qint64 totalBefore = sales.state().totalCents();
+        {
+            const WriteLockHolder other(reg.db.filePath());
+            QCoro::waitFor(sales.addProduct(sales.state().products().front()));
+            EXPECT_EQ(sales.state().errorMessage(), std::optional<QString>(busy));
+            EXPECT_EQ(sales.state().totalCents(), totalBefore);
+            ASSERT_TRUE(screen.waitFor([&] {
+                return salesPage.noticeText() == busy && screen.isShown(QStringLiteral("page-notice"));
+            }));
+            screen.settle();
+            screen.saveScreenshot(QStringLiteral("database-busy-sales-%1").arg(size.width()));
+        }
         QCoro::waitFor(sales.addProduct(sales.state().products().front()));
-        EXPECT_EQ(sales.state().errorMessage(), std::optional<QString>(busy));
-        EXPECT_TRUE(sales.state().receiptLines().isEmpty());
+        EXPECT_FALSE(sales.state().errorMessage().has_value());
+        EXPECT_GT(sales.state().totalCents(), totalBefore);
+        EXPECT_TRUE(screen.waitFor([&] { return !screen.isShown(QStringLiteral("page-notice")); }, 1000));
+        EXPECT_NE(salesPage.noticeText(), busy);
+        screen.settle();
+        screen.saveScreenshot(QStringLiteral("database-busy-sales-weg-%1").arg(size.width()));
     }
-    QCoro::waitFor(sales.addProduct(sales.state().products().front()));
-    EXPECT_FALSE(sales.state().errorMessage().has_value());
-    EXPECT_FALSE(sales.state().receiptLines().isEmpty());
 
     // The back office: a VAT rate saved while the page is shown, on a wide and a narrow register.
     ArticleManagementController& articles = reg.session->articleManagementController();

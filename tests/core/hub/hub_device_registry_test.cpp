@@ -99,6 +99,13 @@ TEST(HubDeviceRegistry, PairingCodeRefusalsAndGrant) {
     EXPECT_TRUE(wrong.hubEndpoint.isEmpty());
     EXPECT_FALSE(wrong.deviceSecret.has_value());
     EXPECT_FALSE(hub.store().isDeviceRegistered(QStringLiteral("sat-1")));
+    // The main register's screen says what follows: the register that typed it pairs at once.
+    ASSERT_TRUE(hub.store().pairingOffer());
+    EXPECT_TRUE(hub.store().pairingOffer()->wrongCodesFromOneAddress);
+    EXPECT_TRUE(
+        NetworkOperatorMessages::pairingCodeNotes(*hub.store().pairingOffer())
+            .endsWith(QStringLiteral("Deze kwam van één kassa; die koppelt met de juiste code meteen, een "
+                                     "andere kassa pas na uw toestemming hier.")));
 
     // Blanks around the code are ignored; the name is kept as received, the address trimmed. The wrong code
     // came from the same address (a typo): the right one pairs at once.
@@ -556,6 +563,7 @@ TEST(HubDeviceRegistry, WrongCodeCountsAndWaitsSurviveARestart) {
     hub.hub.restart();
     EXPECT_EQ(hub.store().pairingThrottle().wrongCodesInARow(address), 5);
     EXPECT_EQ(hub.store().pairingOffer()->wrongCodes, 5);
+    EXPECT_FALSE(hub.store().pairingOffer()->wrongCodesFromOneAddress);
     EXPECT_EQ(hub.pair(QStringLiteral("sat-x"), QStringLiteral("X"), address).failureCode,
               QStringLiteral("pairing_throttled"));
 
@@ -572,6 +580,7 @@ TEST(HubDeviceRegistry, WrongCodeCountsAndWaitsSurviveARestart) {
             hub.pair(QStringLiteral("sat-y"), QStringLiteral("Y"), QStringLiteral("192.0.2.99"));
         EXPECT_EQ(waiting.failureCode, QStringLiteral("pairing_awaiting_approval")) << round;
         EXPECT_EQ(hub.store().pairingOffer()->wrongCodes, 10);
+        EXPECT_FALSE(hub.store().pairingOffer()->wrongCodesFromOneAddress) << round;
         hub.hub.restart();
     }
     // A new code starts a new count.

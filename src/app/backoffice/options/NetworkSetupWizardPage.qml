@@ -225,7 +225,8 @@ Popup {
                             }
                             StepText {
                                 objectName: "netwerk-setup-fout-hint"
-                                text: "Controleer of de hoofdkassa is ingeschakeld en verbonden met hetzelfde wifi-netwerk. U kunt ook het IP-adres handmatig invoeren."
+                                visible: text !== ""
+                                text: page.wizard.errorHint
                                 color: Theme.onErrorContainer
                                 font.pixelSize: Theme.fontSizeCaption
                             }

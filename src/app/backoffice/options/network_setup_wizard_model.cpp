@@ -104,6 +104,14 @@ QString NetworkSetupWizardModel::statusEndpoint() const {
     return statusIsSatellite() ? QStringLiteral("Verbonden met: ") + endpoint : endpoint;
 }
 
+QString NetworkSetupWizardModel::errorHint() const {
+    if (!_error || !_errorUnreachable)
+        return QString();
+    return QStringLiteral(
+        "Controleer of de hoofdkassa is ingeschakeld en verbonden met hetzelfde wifi-netwerk. "
+        "U kunt ook het IP-adres handmatig invoeren.");
+}
+
 QString NetworkSetupWizardModel::discoverHeading() const {
     return _found.empty() ? QStringLiteral("Zoeken klaar")
                           : QStringLiteral("Gevonden op het netwerk — kies een hoofdkassa:");
@@ -155,6 +163,7 @@ void NetworkSetupWizardModel::open(bool autoDiscover) {
     ++_generation;
     _open = true;
     _busy = false;
+    _errorUnreachable = false;
     _error.reset();
     _found.clear();
     _awaitingCode.reset();
@@ -228,12 +237,14 @@ QCoro::Task<void> NetworkSetupWizardModel::runDiscoveryTask() {
     const quint64 generation = _generation;
     vlog(QStringLiteral("[POS-NET] _runDiscovery gestart"));
     _busy = true;
+    _errorUnreachable = false;
     _error.reset();
     _found.clear();
     Q_EMIT changed();
     if (!service) {
         _busy = false;
         _error = QStringLiteral("Zoekfout: geen netwerk op deze kassa");
+        _errorUnreachable = true;
         Q_EMIT changed();
         co_return;
     }
@@ -244,15 +255,18 @@ QCoro::Task<void> NetworkSetupWizardModel::runDiscoveryTask() {
     if (result) {
         vlog(QStringLiteral("[POS-NET] discovery klaar: ") + QString::number(result->size()) +
              QStringLiteral(" gevonden"));
-        if (result->empty())
+        if (result->empty()) {
             _error =
                 QStringLiteral("Geen hoofdkassa gevonden. Controleer of beide kassa’s op hetzelfde netwerk "
                                "zitten.");
-        else
+            _errorUnreachable = true;
+        } else {
             _found = result.value();
+        }
     } else {
         vlog(QStringLiteral("[POS-NET] discovery fout: ") + result.errorMessage());
         _error = QStringLiteral("Zoekfout: ") + result.errorMessage();
+        _errorUnreachable = true;
     }
     _busy = false;
     Q_EMIT changed();
@@ -270,6 +284,7 @@ void NetworkSetupWizardModel::toManualIp() {
     // The address step starts without an error: the search's outcome would read as a verdict on an address
     // nobody typed yet. "Terug naar zoeken" clears it as well.
     _step = Step::manualIp;
+    _errorUnreachable = false;
     _error.reset();
     Q_EMIT changed();
 }
@@ -278,6 +293,7 @@ void NetworkSetupWizardModel::backToSearch() {
     if (!_open || _busy)
         return;
     _step = Step::discoverHub;
+    _errorUnreachable = false;
     _error.reset();
     Q_EMIT changed();
 }
@@ -295,6 +311,7 @@ QCoro::Task<void> NetworkSetupWizardModel::testManualIpTask() {
     const quint64 generation = _generation;
     const QString baseUrl = NetworkSetupService::normalizeManualHubBaseUrl(_manualAddress);
     _busy = true;
+    _errorUnreachable = false;
     _error.reset();
     Q_EMIT changed();
     if (baseUrl.isEmpty()) {
@@ -334,6 +351,7 @@ QCoro::Task<void> NetworkSetupWizardModel::connectToHubTask(HubDiscoverResult fo
         co_return;
     const quint64 generation = _generation;
     _busy = true;
+    _errorUnreachable = false;
     _error.reset();
     Q_EMIT changed();
     // Without a code only while the main register keeps its pairing window open.
@@ -369,6 +387,8 @@ QCoro::Task<void> NetworkSetupWizardModel::connectToHubTask(HubDiscoverResult fo
         _busy = false;
         _error = paired ? paired->error.value_or(QStringLiteral("Hoofdkassa niet bereikbaar."))
                         : paired.errorMessage();
+        // The network hint only where the main register gave no answer of its own.
+        _errorUnreachable = !paired || !paired->refusalCode || paired->refusalCode->isEmpty();
         Q_EMIT changed();
         co_return;
     }
@@ -407,6 +427,7 @@ QCoro::Task<void> NetworkSetupWizardModel::pairWithCodeTask(HubDiscoverResult fo
         co_return;
     const quint64 generation = _generation;
     _busy = true;
+    _errorUnreachable = false;
     _error.reset();
     Q_EMIT changed();
     static const QRegularExpression sixDigits(QStringLiteral("^[0-9]{6}$"));
@@ -448,6 +469,7 @@ QCoro::Task<void> NetworkSetupWizardModel::pairWithCodeTask(HubDiscoverResult fo
         _busy = false;
         _error =
             paired ? paired->error.value_or(QStringLiteral("Onjuiste koppelcode.")) : paired.errorMessage();
+        _errorUnreachable = unanswered;
         Q_EMIT changed();
         co_return;
     }
@@ -492,6 +514,7 @@ QCoro::Task<void> NetworkSetupWizardModel::makeThisHubTask() {
         co_return;
     const quint64 generation = _generation;
     _busy = true;
+    _errorUnreachable = false;
     _error.reset();
     Q_EMIT changed();
     auto applying = asOutcome<std::exception>(notifier->applySettings(service->settingsForNewHub()));

@@ -49,6 +49,9 @@ class NetworkSetupWizardModel : public QObject {
     Q_PROPERTY(QString busyText READ busyText NOTIFY changed)
     Q_PROPERTY(QString busySubText READ busySubText NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    // Beside the error: where to look when the main register could not be reached; empty otherwise (a
+    // refusal of the main register, such as a wrong code, is its own answer).
+    Q_PROPERTY(QString errorHint READ errorHint NOTIFY changed)
     Q_PROPERTY(QString doneMessage READ doneMessage NOTIFY changed)
     Q_PROPERTY(bool statusIsSatellite READ statusIsSatellite NOTIFY changed)
     Q_PROPERTY(QString statusTitle READ statusTitle NOTIFY changed)
@@ -79,6 +82,7 @@ public:
     QString busyText() const;
     QString busySubText() const;
     QString errorText() const { return _error.value_or(QString()); }
+    QString errorHint() const;
     QString doneMessage() const { return _doneMessage; }
     // The last join took another business than the register had: the program must start again before
     // the location's users can sign in (what was started for the own business keeps its ids).
@@ -135,6 +139,7 @@ private:
     Step _step = Step::currentStatus;
     bool _busy = false;
     std::optional<QString> _error;
+    bool _errorUnreachable = false;
     QString _doneMessage = QStringLiteral("Verbonden met hoofdkassa.");
     std::vector<HubDiscoverResult> _found;
     QString _manualAddress;

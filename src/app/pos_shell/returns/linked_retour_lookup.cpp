@@ -66,6 +66,25 @@ LinkedRetourKandidaat netwerkKandidaat(const Json& bon, const QString& registerN
     return candidate;
 }
 
+QHash<QString, double> eigenBonTerug(const std::vector<SaleLineEntry>& lines,
+                                     const QHash<QString, double>& eigen,
+                                     const std::map<QString, double>& hoofdkassa) {
+    QHash<QString, double> terug;
+    for (const SaleLineEntry& line : lines) {
+        const QString orderKey = line.sourceOrderLineId.isEmpty() ? line.id : line.sourceOrderLineId;
+        double own = eigen.value(line.id);
+        if (orderKey != line.id)
+            own += eigen.value(orderKey);
+        const auto counted = hoofdkassa.find(orderKey);
+        const double main =
+            counted == hoofdkassa.end() || !std::isfinite(counted->second) ? 0.0 : counted->second;
+        const double returned = std::max(own, main);
+        if (returned > 0.0)
+            terug.insert(line.id, returned);
+    }
+    return terug;
+}
+
 PosTerugbetaalwijze kiesTerugbetaalwijze(const std::vector<SalePaymentEntry>& payments,
                                          bool heeftVoltooideKaartbetaling,
                                          const std::function<bool(const QString&)>& electronic) {

@@ -10,11 +10,13 @@
 #include "core/domain/sales/sale_entries.h"
 #include "core/use_cases/sales/returns/linked_retour_command.h"
 
+#include <QHash>
 #include <QString>
 
 #include <nlohmann/json_fwd.hpp>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -56,6 +58,15 @@ void sorteerLinkedRetourKandidaten(QList<LinkedRetourKandidaat>& candidates);
 
 // The candidate of a receipt map of another register.
 LinkedRetourKandidaat netwerkKandidaat(const Json& bon, const QString& registerName);
+
+// What came back of each line of this register's own receipt, by sale line id: its own returns (`eigen`,
+// keyed by the line key each return named: the sale line id, or the order line id when it returned the
+// main register's copy) or, when more, what the main register counts for it (`hoofdkassa`, keyed by the
+// order line id as on its copy: returns of every register and the claims it holds). The larger of the two
+// counts this register's own returns once whether or not they reached the main register yet.
+QHash<QString, double> eigenBonTerug(const std::vector<SaleLineEntry>& lines,
+                                     const QHash<QString, double>& eigen,
+                                     const std::map<QString, double>& hoofdkassa);
 
 // The refund method for a sale: `electronic` tells whether a payment method id counts as electronic.
 // An electronic booked payment is refunded through the payment service when a completed card attempt

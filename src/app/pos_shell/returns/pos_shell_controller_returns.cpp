@@ -98,7 +98,7 @@ struct ReturnsLocalSale {
     std::optional<SaleEntry> sale;
     std::vector<SaleLineEntry> lines;
     std::vector<SalePaymentEntry> payments;
-    QHash<QString, double> returned; // sale line id → quantity returned before
+    QHash<QString, double> returned; // line key each earlier return named → quantity returned
 };
 
 // What the booking needs to know before it claims: the over-return message and a card refund of these
@@ -210,12 +210,18 @@ QCoro::Task<LinkedRetourLookupResult> PosShellController::_zoekBonVoorLinkedReto
     for (const SaleEntry& sale : local)
         localIds.insert(sale.id);
     _netwerkBonnen.clear();
+    _eigenBonnenTerug.clear();
     if (network)
         for (const Json& bon : *network) {
-            const QString saleId = NetwerkBon(bon, _clock).saleId();
-            if (saleId.isEmpty() || localIds.contains(saleId))
+            const NetwerkBon receipt(bon, _clock);
+            const QString saleId = receipt.saleId();
+            if (saleId.isEmpty())
                 continue;
-            _netwerkBonnen.insert_or_assign(saleId, bon);
+            // A receipt of this register: its own copy stands, with what other registers took back of it.
+            if (localIds.contains(saleId))
+                _eigenBonnenTerug.insert_or_assign(saleId, receipt.alTerug());
+            else
+                _netwerkBonnen.insert_or_assign(saleId, bon);
         }
 
     QList<LinkedRetourKandidaat> candidates;
@@ -273,6 +279,9 @@ QCoro::Task<LinkedRetourLookupResult> PosShellController::_laadBonVoorLinkedReto
         co_return result;
     }
 
+    const auto counted = _eigenBonnenTerug.find(saleId);
+    const std::map<QString, double> elders =
+        counted == _eigenBonnenTerug.end() ? std::map<QString, double>{} : counted->second;
     auto reading = _deps.database.run([saleId](AppDatabase& d) {
         ReturnsLocalSale found;
         SalesRepository sales(d);
@@ -301,7 +310,7 @@ QCoro::Task<LinkedRetourLookupResult> PosShellController::_laadBonVoorLinkedReto
     result.saleLines = returnsList(found.lines);
     result.salePayments = payments;
     result.cardRefundPossible = refund.provider == QLatin1String(kReturnsMspProvider);
-    result.returnedQuantities = found.returned;
+    result.returnedQuantities = eigenBonTerug(found.lines, found.returned, elders);
     co_return result;
 }
 

@@ -9,6 +9,7 @@
 #include "app/pos_shell/session/pos_shell_session.h"
 #include "app/pos_shell/session/support_owner_admin_service.h"
 #include "app/sales/frame/pos_page_frame.h"
+#include "core/database/sql/sql_error.h"
 #include "services/runtime/task_outcome.h"
 
 #include <QPointer>
@@ -43,6 +44,11 @@ void PosShellPageState::_bindFrame() {
         const PosShellState& state = shellState();
         _werkKlantendisplayBij(state);
         _showFeedbackIfNeeded(state);
+        // Work that ends without an error wrote again: the busy database's notice is no longer true.
+        const bool busy = state.isBusy();
+        if (_controllerWasBusy && !busy && !state.errorMessage())
+            _trekMeldingIn(QString::fromUtf8(sql::kDatabaseBusyText));
+        _controllerWasBusy = busy;
     });
     // A message already waiting when the frame first shows.
     _showFeedbackIfNeeded(shellState());

@@ -206,6 +206,14 @@ void PosShellPageState::_toonMelding(PosPageNotice notice) {
     Q_EMIT noticeChanged();
 }
 
+void PosShellPageState::_trekMeldingIn(const QString& text) {
+    if (!_lastNotice || _lastNotice->text != text)
+        return;
+    _lastNotice.reset();
+    ++_noticeVersion;
+    Q_EMIT noticeChanged();
+}
+
 bool PosShellPageState::operatorPresent() const {
     if (!_session)
         return false;

@@ -167,6 +167,8 @@ public:
     // ---- Notices ----
     // Shows a floating notice (replacing the one shown); nothing once the page is disposed.
     void _toonMelding(PosPageNotice notice);
+    // Takes the floating notice away when it still shows `text`.
+    void _trekMeldingIn(const QString& text);
     const std::optional<PosPageNotice>& lastNotice() const { return _lastNotice; }
     QString noticeText() const { return _lastNotice ? _lastNotice->text : QString(); }
     QString noticeKind() const { return _lastNotice ? _lastNotice->kind : QString(); }
@@ -830,6 +832,8 @@ private:
 
     // ---- The page fields ----
     qint64 _lastShownFeedbackVersion = 0;
+    // The controller was busy at its last state: its work ended with the next state that is not.
+    bool _controllerWasBusy = false;
     std::shared_ptr<KlantendisplayZender> _klantendisplayZender;
     VenquilNavigationTarget _navigationTarget = VenquilNavigationTarget::kassa;
     QString _signedInUserId; // the user the page last saw signed in; empty after a sign-out

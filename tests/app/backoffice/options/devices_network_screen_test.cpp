@@ -591,6 +591,12 @@ TEST_F(DevicesNetworkScreenTest, ExtraRegisterJoinsThroughTheWizardWithThePairin
     ASSERT_TRUE(screen.waitForProperty(QStringLiteral("netwerk-setup-fout"), "text",
                                        QStringLiteral("Onjuiste koppelcode."), 10000));
     EXPECT_TRUE(screen.isShown(QStringLiteral("netwerk-setup-gevonden-0")));
+    // The main register answered: no hint about the network beside its refusal.
+    EXPECT_FALSE(screen.isShown(QStringLiteral("netwerk-setup-fout-hint")));
+    screen.saveScreenshot(QStringLiteral("netwerk-setup-onjuiste-code-wide"));
+    screen.view().resize(699, 720);
+    screen.saveScreenshot(QStringLiteral("netwerk-setup-onjuiste-code-699"));
+    screen.view().resize(1280, 900);
 
     // Wrong codes from elsewhere: the right code now waits for "Toestaan" on the main register. That is a
     // step, said as what to do there, not an error; the register pairs by itself once it is allowed.

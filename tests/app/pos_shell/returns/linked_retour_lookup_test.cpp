@@ -55,6 +55,37 @@ TEST(LinkedRetourLookup, TheClaimCountsEveryLineButDiscountsPerLineKey) {
     EXPECT_EQ(linkedRetourClaimRegels(lines), (Json{{"ol-1", 3.0}, {"sl-4", 0.0}}));
 }
 
+// Of a register's own receipt, what came back per sale line: its own returns (under the sale line id, or
+// the order line id when one returned the main register's copy) or the main register's count under the
+// order line id, whichever is more (the same own return counted there too counts once).
+TEST(LinkedRetourLookup, AnOwnReceiptCountsItsOwnReturnsAndTheMainRegistersOnce) {
+    const auto saleLine = [](const char* id, const char* orderLine) {
+        SaleLineEntry entry;
+        entry.id = QString::fromLatin1(id);
+        entry.sourceOrderLineId = QString::fromLatin1(orderLine);
+        entry.quantity = 2;
+        return entry;
+    };
+    const std::vector<SaleLineEntry> lines{saleLine("s1", "o1"), saleLine("s2", "o2"), saleLine("s3", "")};
+    struct Case {
+        const char* label;
+        QHash<QString, double> eigen;
+        std::map<QString, double> hoofdkassa;
+        QHash<QString, double> expected;
+    };
+    const Case cases[] = {
+        {"nothing back", {}, {}, {}},
+        {"own return only", {{"s1", 1.0}}, {}, {{"s1", 1.0}}},
+        {"another register's, by order line", {}, {{"o2", 2.0}}, {{"s2", 2.0}}},
+        {"own return also counted there", {{"s1", 1.0}}, {{"o1", 1.0}}, {{"s1", 1.0}}},
+        {"more there than here", {{"s1", 1.0}}, {{"o1", 2.0}}, {{"s1", 2.0}}},
+        {"own returns under both keys", {{"s1", 1.0}, {"o1", 1.0}}, {}, {{"s1", 2.0}}},
+        {"a line without order line", {}, {{"s3", 1.0}}, {{"s3", 1.0}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(eigenBonTerug(lines, c.eigen, c.hoofdkassa), c.expected) << c.label;
+}
+
 TEST(LinkedRetourLookup, AKeptCardRefundIsFoundByItsLinesInAnyOrder) {
     const std::vector<LinkedRetourLineInput> lines{line("sl-1", "ol-1", 2), line("sl-2", "ol-2", 1)};
     const std::vector<LinkedRetourLineInput> reversed{lines[1], lines[0]};

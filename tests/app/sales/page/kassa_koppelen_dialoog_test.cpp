@@ -53,6 +53,18 @@ TEST(KassaKoppelenRules, WhatTheDialogShows) {
          true,
          {"042 042", "Geldig tot 13:10", "", true, false,
           "3 onjuiste koppelcodes geprobeerd sinds de laatst getoonde code." + naToestemming}},
+        {"three wrong codes from one address",
+         [] {
+             HubPairingOffer typos = offer("042042", 3);
+             typos.wrongCodesFromOneAddress = true;
+             return typos;
+         }(),
+         kNoon,
+         true,
+         {"042 042", "Geldig tot 13:10", "", true, false,
+          "3 onjuiste koppelcodes geprobeerd sinds de laatst getoonde code.\nZe kwamen allemaal van één "
+          "kassa; "
+          "die koppelt met de juiste code meteen, een andere kassa pas na uw toestemming hier."}},
         {"still shown after forty wrong codes",
          offer("042042", 40),
          kNoon,
@@ -190,12 +202,28 @@ Item { required property KassaKoppelenDialoogModel model; KassaKoppelenDialoog {
                      QHostAddress(QStringLiteral("127.0.0.%1").arg(last)))
             .json();
     };
-    for (int last = 2; last <= 11; ++last)
+    // The first from one address (a register's typo): that register would pair at once, another not.
+    pairFrom(2, wrong);
+    ASSERT_TRUE(screen.waitFor([&] {
+        return screen.property(QStringLiteral("kassa-koppelen-pogingen"), "text").toString() ==
+               QStringLiteral(
+                   "1 onjuiste koppelcode geprobeerd sinds de laatst getoonde code.\nDeze kwam van één "
+                   "kassa; die koppelt met de juiste code meteen, een andere kassa pas na uw toestemming "
+                   "hier.");
+    })) << screen.property(QStringLiteral("kassa-koppelen-pogingen"), "text").toString().toStdString();
+    for (const QSize size : {QSize(1280, 720), QSize(699, 720)}) {
+        screen.view().resize(size);
+        screen.saveScreenshot(QStringLiteral("kassa-koppelen-eigen-typfout-%1").arg(size.width()));
+    }
+    for (int last = 3; last <= 11; ++last)
         pairFrom(last, wrong);
-    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("kassa-koppelen-pogingen")); }));
-    EXPECT_EQ(screen.property(QStringLiteral("kassa-koppelen-pogingen"), "text").toString(),
-              QStringLiteral("10 onjuiste koppelcodes geprobeerd sinds de laatst getoonde code.\n"
-                             "Een kassa die nu de juiste code invoert, koppelt pas na uw toestemming hier."));
+    const QString fromSeveral =
+        QStringLiteral("10 onjuiste koppelcodes geprobeerd sinds de laatst getoonde code.\n"
+                       "Een kassa die nu de juiste code invoert, koppelt pas na uw toestemming hier.");
+    ASSERT_TRUE(screen.waitFor([&] {
+        return screen.property(QStringLiteral("kassa-koppelen-pogingen"), "text").toString() == fromSeveral;
+    })) << screen.property(QStringLiteral("kassa-koppelen-pogingen"), "text").toString().toStdString();
+    EXPECT_TRUE(screen.isShown(QStringLiteral("kassa-koppelen-pogingen")));
     EXPECT_TRUE(screen.isShown(QStringLiteral("kassa-koppelen-code")));
     EXPECT_EQ(hub.pairingCode(), third);
     EXPECT_EQ(pairFrom(50, third)["failureCode"], "pairing_awaiting_approval");

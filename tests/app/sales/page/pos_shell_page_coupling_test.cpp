@@ -675,6 +675,11 @@ Item { required property PosShellPageState thePage; PosCouplingDialogs { page: t
     EXPECT_EQ(screen.property(QStringLiteral("netwerk-setup-zoek-kop"), "text").toString(),
               QStringLiteral("Zoeken klaar"));
     screen.saveScreenshot(QStringLiteral("netwerk-setup-zoeken-leeg"));
+    // No main register answered: the card says where to look.
+    EXPECT_TRUE(screen.isShown(QStringLiteral("netwerk-setup-fout-hint")));
+    EXPECT_TRUE(screen.property(QStringLiteral("netwerk-setup-fout-hint"), "text")
+                    .toString()
+                    .startsWith(QStringLiteral("Controleer of de hoofdkassa is ingeschakeld")));
     // The address step shows no error before an address was tried; an empty address tried is one.
     ASSERT_TRUE(screen.click(QStringLiteral("netwerk-setup-handmatig")));
     ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("netwerk-setup-test-adres")); }));
