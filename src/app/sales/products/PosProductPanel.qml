@@ -101,27 +101,28 @@ Item {
                 columns: panel.columns
                 spacing: panel.gridSpacing
 
+                // One row per place: a changed place redraws its own tile only.
                 Repeater {
-                    model: panel.cells
+                    model: panel.cellModel
 
                     Item {
                         id: place
-                        required property var modelData
+                        required property var tile
                         required property int index
                         width: panel.cellWidth
                         height: panel.rowHeight
 
                         Loader {
                             anchors.fill: parent
-                            sourceComponent: place.modelData.kind === "tile" ? tileComponent : emptyComponent
+                            sourceComponent: place.tile.kind === "tile" ? tileComponent : emptyComponent
                         }
 
+                        // Taps while the register is busy are refused by the model (no binding per tile).
                         Component {
                             id: tileComponent
                             PosProductShellGridTile {
                                 page: root.page
-                                tile: place.modelData
-                                busy: panel.busy
+                                tile: place.tile
                                 onTapped: panel.tapCell(place.index)
                             }
                         }
