@@ -319,12 +319,22 @@ struct Screen {
         harness.settle();
     }
 
-    // The centre of the item in the window (none when it is not shown).
+    // The centre of the item in the window, once it is shown there (none when it is not within 20 s).
     std::optional<QPoint> centreOf(const QString& objectName) {
-        QQuickItem* item = harness.find(objectName);
-        if (!item || !harness.isShown(objectName))
-            return std::nullopt;
-        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        std::optional<QPoint> centre;
+        waitUntil(
+            [&] {
+                QQuickItem* item = harness.find(objectName);
+                if (!item || !harness.isShown(objectName))
+                    return false;
+                const QPoint at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+                if (!QRect(QPoint(0, 0), harness.view().size()).contains(at))
+                    return false;
+                centre = at;
+                return true;
+            },
+            20000);
+        return centre;
     }
 
     // Clicks the point, then runs the event loop until `done` holds and a frame was drawn after.
