@@ -85,54 +85,63 @@ Item {
             font.pixelSize: Theme.fontSizeBody
         }
 
-        PosHiddenScrollbarFlickable {
+        // Only the places in view (and a screen's worth around them) exist as items: a catalogue of
+        // thousands costs a tap, a frame and the pointer's way to its tile no more than a few dozen.
+        GridView {
             id: grid
             objectName: "product-grid"
             visible: !panel.showEmptyText
             anchors.fill: parent
+            // As the other strips: dragged by every pointer kind, no scrollbar, stops at its ends.
+            readonly property bool scrollsWithoutBar: true
+            flickableDirection: Flickable.VerticalFlick
+            boundsBehavior: Flickable.StopAtBounds
+            pressDelay: 0
             // Only a scrolling grid clips: a grid that fits keeps its outer borders whole.
             clip: panel.scrolls
             interactive: panel.scrolls
-            contentWidth: width
-            contentHeight: places.height
+            keyNavigationEnabled: false
+            highlightFollowsCurrentItem: false
+            currentIndex: -1
+            // A column's share of the width (a hair less, so that rounding never drops a column); each
+            // tile is moved to where a grid with the spacing between the columns puts it.
+            cellWidth: panel.columns > 0 ? width / panel.columns - 0.01 : width
+            cellHeight: panel.rowHeight + panel.gridSpacing
+            // No spacing after the last row.
+            bottomMargin: -panel.gridSpacing
+            cacheBuffer: Math.max(0, height)
+            model: panel.cellModel
 
-            Grid {
-                id: places
-                columns: panel.columns
-                spacing: panel.gridSpacing
+            delegate: Item {
+                id: place
+                required property var tile
+                required property int index
+                width: grid.cellWidth
+                height: grid.cellHeight
 
-                Repeater {
-                    model: panel.cells
+                Loader {
+                    readonly property int column: panel.columns > 0 ? place.index % panel.columns : 0
+                    x: column * (panel.cellWidth + panel.gridSpacing) - column * grid.cellWidth
+                    width: panel.cellWidth
+                    height: panel.rowHeight
+                    sourceComponent: place.tile.kind === "tile" ? tileComponent : emptyComponent
+                }
 
-                    Item {
-                        id: place
-                        required property var modelData
-                        required property int index
-                        width: panel.cellWidth
-                        height: panel.rowHeight
-
-                        Loader {
-                            anchors.fill: parent
-                            sourceComponent: place.modelData.kind === "tile" ? tileComponent : emptyComponent
-                        }
-
-                        Component {
-                            id: tileComponent
-                            PosProductShellGridTile {
-                                page: root.page
-                                tile: place.modelData
-                                busy: panel.busy
-                                onTapped: panel.tapCell(place.index)
-                            }
-                        }
-                        Component {
-                            id: emptyComponent
-                            PosEmptyGridCell {
-                                page: root.page
-                                fill: panel.emptyCellFill
-                                borderColour: panel.emptyCellBorder
-                            }
-                        }
+                // Taps while the register is busy are refused by the model (no binding per tile).
+                Component {
+                    id: tileComponent
+                    PosProductShellGridTile {
+                        page: root.page
+                        tile: place.tile
+                        onTapped: panel.tapCell(place.index)
+                    }
+                }
+                Component {
+                    id: emptyComponent
+                    PosEmptyGridCell {
+                        page: root.page
+                        fill: panel.emptyCellFill
+                        borderColour: panel.emptyCellBorder
                     }
                 }
             }

@@ -9,7 +9,6 @@ Item {
     required property PosShellPageState page
     // A tile entry of PosProductPanelModel.
     required property var tile
-    property bool busy: false
 
     signal tapped()
 
@@ -198,7 +197,6 @@ Item {
 
     MouseArea {
         anchors.fill: parent
-        enabled: !root.busy
         onClicked: root.tapped()
     }
 }

@@ -56,17 +56,7 @@ QVariantMap knopMap(const KnopInvoer& knop, const VenquilThemeData& theme) {
             {QStringLiteral("weight"), style.gewicht}};
 }
 
-// Everything one tile draws.
-struct TegelInvoer {
-    PosProductView product;
-    VenquilPosProductTileVisualMode visualMode = VenquilPosProductTileVisualMode::colorOnly;
-    std::optional<qint64> slotColorArgb;
-    bool isModifierTile = false;
-    std::optional<qint64> priceOverrideCents;
-    std::optional<PosTegelVoorraad> voorraad;
-    double width = 0;
-    double height = 0;
-};
+using TegelInvoer = PosProductPanelModel::TileInput;
 
 QVariantMap tegelMap(const TegelInvoer& tegel, const VenquilThemeData& theme) {
     const PosProductView& product = tegel.product;
@@ -235,7 +225,6 @@ void PosProductPanelModel::recompute() {
     const QVariantList mainTabs = _mainTabs;
     const QVariantList subTabs = _subTabs;
     const QVariantList railEntries = _railEntries;
-    const QVariantList cells = _cells;
     recomputeCategories();
     recomputeGrid();
     if (general != std::make_tuple(_compact, _busy, _mainRowHeight, _subRowHeight, _manualForm,
@@ -245,33 +234,42 @@ void PosProductPanelModel::recompute() {
         Q_EMIT gridChanged();
     if (mainTabs != _mainTabs || subTabs != _subTabs || railEntries != _railEntries)
         Q_EMIT tabsChanged();
-    if (cells != _cells)
-        Q_EMIT cellsChanged();
 }
 
 void PosProductPanelModel::recomputeCategories() {
     using namespace pos_product_panel_model_detail;
-    _mainTabs.clear();
-    _subTabs.clear();
-    _railEntries.clear();
     const bool live = _page && _page->session();
     const PosLayoutMode mode = live ? _page->shellState().layoutMode() : PosLayoutMode::standard;
     const PosCategorieRijMaten rij = posCategorieRijMaten(mode);
     _compact = mode == PosLayoutMode::compact;
     _mainRowHeight = rij.hoofdRijHoogte;
     _subRowHeight = rij.subRijHoogte;
-    if (!live)
+    if (!live) {
+        _categorySources.reset();
+        _mainTabs.clear();
+        _subTabs.clear();
+        _railEntries.clear();
         return;
-    const VenquilThemeData theme = themeFor(_dark);
+    }
     const PosShellState& state = _page->shellState();
+    const bool showAll = _page->session()->settings().posProductScreenCategoryMode() ==
+                         VenquilPosProductScreenCategoryMode::omzetgroepen;
+    CategorySources sources{
+        _dark, mode, state.productCategories(), state.products(), showAll, state.selectedProductCategoryId()};
+    // The rows show nothing else: unchanged sources, unchanged rows.
+    if (_categorySources == sources)
+        return;
+    _categorySources = std::move(sources);
+    _mainTabs.clear();
+    _subTabs.clear();
+    _railEntries.clear();
+    const VenquilThemeData theme = themeFor(_dark);
     const QList<PosProductCategoryView>& categories = state.productCategories();
     const QList<PosProductView>& products = state.products();
     const PosHeeftEigenProducten heeftEigenProducten = [&products](const QString& id) {
         return std::any_of(products.begin(), products.end(),
                            [&](const PosProductView& p) { return p.categoryId == id; });
     };
-    const bool showAll = _page->session()->settings().posProductScreenCategoryMode() ==
-                         VenquilPosProductScreenCategoryMode::omzetgroepen;
     const std::optional<QString>& selectedId = state.selectedProductCategoryId();
     const std::optional<PosProductCategoryView> hoofdtab = hoofdtabVoor(selectedId, categories);
     const QList<PosProductCategoryView> subRow =
@@ -331,8 +329,6 @@ void PosProductPanelModel::recomputeCategories() {
 
 void PosProductPanelModel::recomputeGrid() {
     using namespace pos_product_panel_model_detail;
-    _cells.clear();
-    _places.clear();
     const VenquilThemeData theme = themeFor(_dark);
     _emptyCellFill = posMetDekking(QColor::fromRgba(theme.colorScheme.surfaceContainerHighest), 0.45);
     _emptyCellBorder = QColor::fromRgba(theme.colorScheme.outline);
@@ -341,13 +337,39 @@ void PosProductPanelModel::recomputeGrid() {
         _manualForm = false;
         _showEmptyText = false;
         _noProductsAtAll = false;
+        _gridSources.reset();
+        _tileInputs.clear();
+        _places.clear();
+        if (!_cellModel.entries().isEmpty()) {
+            _cellModel.replace({}, {});
+            Q_EMIT cellsChanged();
+        }
         return;
     }
     PosShellSession& session = *_page->session();
     const PosShellState& state = session.controller().state();
     _busy = state.isBusy();
+    const bool manualForm = state.useManualProductGrid() && !state.productGridCells().isEmpty();
+    GridSources sources{_dark,
+                        state.layoutMode(),
+                        manualForm,
+                        state.manualProductGridColumns(),
+                        state.productGridCells(),
+                        state.visibleProducts(),
+                        state.products().isEmpty(),
+                        session.voorraadStanden().standen(),
+                        session.settings().posProductTileVisualMode(),
+                        _gridWidth,
+                        _gridHeight};
+    // A change of anything else (a line added, the register busy) leaves every place as it is.
+    if (_gridSources == sources)
+        return;
+    if (_gridSources && _gridSources->dark != sources.dark)
+        _tileInputs.clear();
+    _gridSources = std::move(sources);
+
     const PosGridSize standaard = posStandaardRaster(state.layoutMode());
-    _manualForm = state.useManualProductGrid() && !state.productGridCells().isEmpty();
+    _manualForm = manualForm;
     const QList<PosProductGridCellView>& gridCells = state.productGridCells();
     const QList<PosProductView>& products = state.visibleProducts();
     _showEmptyText = !_manualForm && products.isEmpty();
@@ -364,8 +386,6 @@ void PosProductPanelModel::recomputeGrid() {
     _rowHeight = maten.rijHoogte;
     _cellWidth = maten.celBreedte;
     _scrolls = maten.scrollt;
-    if (_showEmptyText)
-        return;
 
     // No badges while no product deviates.
     const QMap<QString, ProductAvailabilityEntry>& standen = session.voorraadStanden().standen();
@@ -377,34 +397,56 @@ void PosProductPanelModel::recomputeGrid() {
             found == standen.constEnd() ? std::nullopt : std::optional<ProductAvailabilityEntry>(*found));
     };
     const VenquilPosProductTileVisualMode visualMode = session.settings().posProductTileVisualMode();
-    for (int i = 0; i < maten.plaatsen; ++i) {
-        TegelInvoer tegel;
-        tegel.visualMode = visualMode;
-        tegel.width = _cellWidth;
-        tegel.height = _rowHeight;
+    const int placeCount = _showEmptyText ? 0 : maten.plaatsen;
+    const QVariantList& before = _cellModel.entries();
+    QVariantList cells;
+    cells.reserve(placeCount);
+    QList<std::optional<TileInput>> inputs;
+    inputs.reserve(placeCount);
+    QList<int> changedRows;
+    _places.clear();
+    _places.reserve(placeCount);
+    for (int i = 0; i < placeCount; ++i) {
+        std::optional<TileInput> tegel;
         Place place;
         if (_manualForm) {
             if (i < gridCells.size() && !gridCells[i].isEmpty && gridCells[i].product) {
                 const PosProductGridCellView& cell = gridCells[i];
-                tegel.product = *cell.product;
-                tegel.slotColorArgb = cell.tileColorArgb;
-                tegel.isModifierTile = cell.isModifierGridTile();
-                tegel.priceOverrideCents = cell.displayPriceCents;
+                tegel = TileInput{
+                    *cell.product,          visualMode,   cell.tileColorArgb, cell.isModifierGridTile(),
+                    cell.displayPriceCents, std::nullopt, _cellWidth,         _rowHeight};
                 place = {cell.product, cell};
             }
         } else if (i < products.size()) {
-            tegel.product = products[i];
+            tegel = TileInput{products[i],  visualMode,   std::nullopt, false,
+                              std::nullopt, std::nullopt, _cellWidth,   _rowHeight};
             place = {products[i], std::nullopt};
         }
-        if (!place.product) {
-            _cells.append(legeCelMap());
-            _places.append(place);
-            continue;
-        }
-        tegel.voorraad = voorraadVan(tegel.product.id);
-        _cells.append(tegelMap(tegel, theme));
+        if (tegel)
+            tegel->voorraad = voorraadVan(tegel->product.id);
         _places.append(place);
+        // A place that shows what it showed keeps its map.
+        const bool same = i < _tileInputs.size() && _tileInputs[i] == tegel;
+        if (same) {
+            cells.append(before[i]);
+        } else {
+            if (tegel) {
+                cells.append(tegelMap(*tegel, theme));
+                ++_tilesBuilt;
+            } else {
+                cells.append(legeCelMap());
+            }
+            if (i < before.size())
+                changedRows.append(i);
+        }
+        inputs.append(std::move(tegel));
     }
+    const bool placesChanged = !changedRows.isEmpty() || placeCount != before.size();
+    _tileInputs = std::move(inputs);
+    if (!placesChanged)
+        return;
+    _cellModel.replace(cells, changedRows);
+    Q_EMIT cellsChanged();
 }
 
 void PosProductPanelModel::selectCategory(const QString& categoryId) {

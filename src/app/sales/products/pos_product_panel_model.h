@@ -2,11 +2,17 @@
 
 // The product panel's view model: the category rows (or the compact rail), the grid's form and sizing, and
 // one entry per grid place with everything its tile draws. It reads the page's sales state, the location's
-// category and tile modes and the stock states, and recomputes on every change of them. Taps go to the
-// controller (a category) or to the page's product tap (a tile), neither awaited.
+// category and tile modes and the stock states, and follows every change of them: the rows and the places
+// are built again only when what they show changed (a tap that adds a line builds no tile), and then only
+// the places whose tile differs. Taps go to the controller (a category) or to the page's product tap (a
+// tile), neither awaited.
 
 #include "app/pos_shell/pos_shell_views.h"
 #include "app/sales/page/pos_page_watch.h"
+#include "app/sales/products/pos_product_cells_model.h"
+#include "app/sales/products/pos_product_tile_style.h"
+#include "core/domain/catalogue/product_availability.h"
+#include "core/settings/venquil_settings_enums.h"
 
 #include <QColor>
 #include <QMetaObject>
@@ -60,8 +66,9 @@ class PosProductPanelModel : public QObject {
     Q_PROPERTY(double cellWidth READ cellWidth NOTIFY gridChanged)
     Q_PROPERTY(bool scrolls READ scrolls NOTIFY gridChanged)
     Q_PROPERTY(double gridSpacing READ gridSpacing CONSTANT)
-    // One map per place: kind "tile" or "empty"; a tile carries its texts, measures and colours.
-    Q_PROPERTY(QVariantList cells READ cells NOTIFY cellsChanged)
+    // One row per place (PosProductCellsModel), its map in the role `tile`: kind "tile" or "empty"; a tile
+    // carries its texts, measures and colours.
+    Q_PROPERTY(QObject* cellModel READ cellModel CONSTANT)
     Q_PROPERTY(QColor emptyCellFill READ emptyCellFill NOTIFY changed)
     Q_PROPERTY(QColor emptyCellBorder READ emptyCellBorder NOTIFY changed)
 
@@ -107,7 +114,11 @@ public:
     double cellWidth() const { return _cellWidth; }
     bool scrolls() const { return _scrolls; }
     static double gridSpacing();
-    QVariantList cells() const { return _cells; }
+    // The places' maps, as the rows of cellModel hold them.
+    const QVariantList& cells() const { return _cellModel.entries(); }
+    QObject* cellModel() { return &_cellModel; }
+    // How many tile maps were built since the model was made (what the changes it followed cost).
+    qint64 tilesBuilt() const { return _tilesBuilt; }
     QColor emptyCellFill() const { return _emptyCellFill; }
     QColor emptyCellBorder() const { return _emptyCellBorder; }
 
@@ -116,6 +127,44 @@ public:
     // A grid place; nothing for an empty place or while busy.
     Q_INVOKABLE void tapCell(int index);
 
+    // Everything one tile draws (an empty place: none).
+    struct TileInput {
+        PosProductView product;
+        VenquilPosProductTileVisualMode visualMode = VenquilPosProductTileVisualMode::colorOnly;
+        std::optional<qint64> slotColorArgb;
+        bool isModifierTile = false;
+        std::optional<qint64> priceOverrideCents;
+        std::optional<PosTegelVoorraad> voorraad;
+        double width = 0;
+        double height = 0;
+        bool operator==(const TileInput&) const = default;
+    };
+    // What the grid's places are built from; equal to the last one: nothing to build.
+    struct GridSources {
+        bool dark = false;
+        PosLayoutMode layoutMode = PosLayoutMode::standard;
+        bool manualForm = false;
+        std::optional<qint64> manualColumns;
+        QList<PosProductGridCellView> gridCells;
+        QList<PosProductView> products;
+        bool noProductsAtAll = false;
+        QMap<QString, ProductAvailabilityEntry> standen;
+        VenquilPosProductTileVisualMode visualMode = VenquilPosProductTileVisualMode::colorOnly;
+        double gridWidth = 0;
+        double gridHeight = 0;
+        bool operator==(const GridSources&) const = default;
+    };
+    // What the category rows are built from.
+    struct CategorySources {
+        bool dark = false;
+        PosLayoutMode layoutMode = PosLayoutMode::standard;
+        QList<PosProductCategoryView> categories;
+        QList<PosProductView> products;
+        bool showAll = false;
+        std::optional<QString> selectedId;
+        bool operator==(const CategorySources&) const = default;
+    };
+
 Q_SIGNALS:
     void pageChanged();
     // Each only when one of its values differs from before.
@@ -123,6 +172,7 @@ Q_SIGNALS:
     void gridChanged();
     // Only when the tab entries or the grid's places differ from before (the screen rebuilds them).
     void tabsChanged();
+    // Once per change of the places (cellModel then reports which rows changed).
     void cellsChanged();
 
 private:
@@ -152,13 +202,17 @@ private:
     double _rowHeight = 1;
     double _cellWidth = 0;
     bool _scrolls = false;
-    QVariantList _cells;
+    PosProductCellsModel _cellModel;
+    qint64 _tilesBuilt = 0;
     // What a tap on a place hands to the product tap (no product: nothing to tap).
     struct Place {
         std::optional<PosProductView> product;
         std::optional<PosProductGridCellView> cell;
     };
     QList<Place> _places;
+    QList<std::optional<TileInput>> _tileInputs;
+    std::optional<GridSources> _gridSources;
+    std::optional<CategorySources> _categorySources;
     QColor _emptyCellFill;
     QColor _emptyCellBorder;
 };

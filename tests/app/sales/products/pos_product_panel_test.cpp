@@ -2,11 +2,16 @@
 
 #include "app/pos_shell/catalogue/voorraad_standen.h"
 #include "app/pos_shell/pos_shell_state.h"
+#include "app/sales/checkout/pos_checkout_panel_model.h"
 #include "app/sales/products/pos_product_panel_model.h"
 #include "core/database/schema/menu_screen_tables.h"
+#include "core/repositories/catalogue/product_price_repository.h"
+#include "core/repositories/catalogue/product_repository.h"
 #include "support/qml_screen_harness.h"
 #include "support/qstring_print.h"
 
+#include <QAbstractItemModel>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QVariantMap>
@@ -125,6 +130,174 @@ void splitDiversen(SalesRegister& reg) {
                     d.connection(), {QString::fromLatin1(product), QString::fromLatin1(category), 0, at});
         })
         .waitForFinished();
+}
+
+// `count` more articles in "Alle", sold by the piece at a fixed price: "Artikel 00000" onwards, the first
+// tiles of the grid.
+void addArticles(AppDatabase& d, int count) {
+    const QDateTime at = QDateTime::currentDateTimeUtc();
+    d.connection().transaction([&] {
+        ProductRepository products(d);
+        ProductPriceRepository prices(d);
+        for (int i = 0; i < count; ++i) {
+            ProductEntry p;
+            p.id = QStringLiteral("bulk-%1").arg(i, 5, 10, QLatin1Char('0'));
+            p.tenantId = venquil::testing::kSalesTenant;
+            p.locationId = venquil::testing::kSalesLocation;
+            p.name = QStringLiteral("Artikel %1").arg(i, 5, 10, QLatin1Char('0'));
+            p.taxRateId = QStringLiteral("tax-high");
+            p.revenueGroupId = QStringLiteral("rev-misc");
+            p.productType = QStringLiteral("normal");
+            p.productRole = QStringLiteral("normal");
+            p.showOnMainGrid = true;
+            p.isActive = true;
+            p.version = 1;
+            p.createdAt = p.updatedAt = at;
+            products.create(p);
+            ProductPriceEntry price;
+            price.id = p.id + QStringLiteral("-price");
+            price.tenantId = venquil::testing::kSalesTenant;
+            price.productId = p.id;
+            price.priceType = QStringLiteral("default");
+            price.priceCents = 100 + i % 900;
+            price.currencyCode = QStringLiteral("EUR");
+            price.isDefault = true;
+            price.isActive = true;
+            price.version = 1;
+            price.createdAt = price.updatedAt = at;
+            prices.create(price);
+        }
+    });
+}
+
+// What the product panel did while it followed a change: tile maps built, cellsChanged signals, and what
+// its list of places told the screen.
+struct GridWork {
+    qint64 tilesBuilt = 0;
+    int cellsChanged = 0;
+    int resets = 0;
+    int rowsChanged = 0;
+    int rowsAddedOrRemoved = 0;
+    bool operator==(const GridWork&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const GridWork& work) {
+    return out << "{tiles " << work.tilesBuilt << ", cellsChanged " << work.cellsChanged << ", resets "
+               << work.resets << ", rows changed " << work.rowsChanged << ", rows added/removed "
+               << work.rowsAddedOrRemoved << "}";
+}
+
+class GridWorkCount {
+public:
+    explicit GridWorkCount(PosProductPanelModel& model) : _model(model) {
+        auto* rows = qobject_cast<QAbstractItemModel*>(model.cellModel());
+        _connections = {
+            QObject::connect(&model, &PosProductPanelModel::cellsChanged, [this] { ++_work.cellsChanged; }),
+            QObject::connect(rows, &QAbstractItemModel::modelReset, [this] { ++_work.resets; }),
+            QObject::connect(rows, &QAbstractItemModel::dataChanged,
+                             [this](const QModelIndex& from, const QModelIndex& to) {
+                                 _work.rowsChanged += to.row() - from.row() + 1;
+                             }),
+            QObject::connect(rows, &QAbstractItemModel::rowsInserted,
+                             [this](const QModelIndex&, int first, int last) {
+                                 _work.rowsAddedOrRemoved += last - first + 1;
+                             }),
+            QObject::connect(rows, &QAbstractItemModel::rowsRemoved,
+                             [this](const QModelIndex&, int first, int last) {
+                                 _work.rowsAddedOrRemoved += last - first + 1;
+                             })};
+        _startTiles = model.tilesBuilt();
+    }
+    ~GridWorkCount() {
+        for (const QMetaObject::Connection& connection : _connections)
+            QObject::disconnect(connection);
+    }
+    GridWork work() const {
+        GridWork work = _work;
+        work.tilesBuilt = _model.tilesBuilt() - _startTiles;
+        return work;
+    }
+
+private:
+    PosProductPanelModel& _model;
+    GridWork _work;
+    qint64 _startTiles = 0;
+    QList<QMetaObject::Connection> _connections;
+};
+
+// What a tap on a tile, a sale paid with "Contant" and a stock report of one article cost the product panel
+// on a register whose "Alle" holds the example shop and `extraArticles` more.
+struct CostsOfASale {
+    GridWork tap;
+    GridWork sale;
+    GridWork stockReport;
+    bool operator==(const CostsOfASale&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const CostsOfASale& costs) {
+    return out << "tap " << costs.tap << ", sale " << costs.sale << ", stock report " << costs.stockReport;
+}
+
+CostsOfASale costsOfASale(int extraArticles) {
+    SalesRegister reg(QStringLiteral("device-1"),
+                      [extraArticles](AppDatabase& d) { addArticles(d, extraArticles); });
+    reg.signIn();
+    reg.initialize();
+    PosShellPageState page(*reg.session, false);
+    PosProductPanelModel model;
+    model.setGridWidth(800);
+    model.setGridHeight(500);
+    model.setPage(&page);
+    PosCheckoutPanelModel checkout;
+    checkout.setPageObject(&page);
+    const PosShellState& state = reg.controller().state();
+    EXPECT_EQ(state.visibleProducts().size(), 20 + extraArticles);
+    const auto free = [&] { return !state.isBusy() && !state.isLoading(); };
+    EXPECT_TRUE(reg.waitUntil(free));
+    int tapped = -1;
+    for (int i = 0; i < model.cells().size() && tapped < 0; ++i)
+        if (model.cells()[i].toMap().value(QStringLiteral("productId")) == QStringLiteral("bulk-00000"))
+            tapped = i;
+    EXPECT_GE(tapped, 0);
+    CostsOfASale costs;
+    {
+        const GridWorkCount counting(model);
+        model.tapCell(tapped);
+        EXPECT_TRUE(reg.waitUntil([&] { return state.receiptLines().size() == 1 && free(); }));
+        costs.tap = counting.work();
+    }
+    {
+        const GridWorkCount counting(model);
+        page._guardedOpenCheckout();
+        EXPECT_TRUE(
+            reg.waitUntil([&] { return page.checkoutPanelOpen() && state.isCheckoutOpen() && free(); }));
+        // "Contant" with nothing typed: the amount due; the result ends at once here.
+        checkout.chooseMethod(QStringLiteral("cash"), QStringLiteral("manual"), QStringLiteral("cash"));
+        EXPECT_TRUE(reg.waitUntil(
+            [&] { return state.receiptLines().isEmpty() && !state.isCheckoutOpen() && free(); }));
+        costs.sale = counting.work();
+    }
+    {
+        const GridWorkCount counting(model);
+        EXPECT_EQ(QCoro::waitFor(reg.session->voorraadStanden().meld(QStringLiteral("bulk-00001"),
+                                                                     ProductAvailabilityStatus::soldOut)),
+                  std::nullopt);
+        EXPECT_TRUE(reg.waitUntil(free));
+        costs.stockReport = counting.work();
+    }
+    EXPECT_TRUE(cellOf(model, QStringLiteral("bulk-00001")).value(QStringLiteral("soldOut")).toBool());
+    return costs;
+}
+
+// A tap, a sale and a stock report cost the grid the same with 30 articles as with 3 000: the tap and the
+// sale build no tile and change no place, the stock report changes the one place of its article.
+TEST(PosProductPanelModelTest, ATapASaleAndAStockReportCostTheSameWhateverTheCatalogue) {
+    const CostsOfASale few = costsOfASale(10);
+    EXPECT_EQ(few.tap, GridWork{});
+    EXPECT_EQ(few.sale, GridWork{});
+    EXPECT_EQ(few.stockReport, (GridWork{.tilesBuilt = 1, .cellsChanged = 1, .rowsChanged = 1}));
+    const CostsOfASale many = costsOfASale(2980);
+    EXPECT_EQ(many, few);
 }
 
 TEST(PosProductPanelModelTest, RevenueGroupsWithAllTheFreeGridAndStockBadges) {
@@ -317,6 +490,56 @@ TEST(PosProductPanelScreen, SubTabsTheCompactRailAndSoldOutTiles) {
     ASSERT_TRUE(screen.click(QStringLiteral("category-chip-cat-lunch")));
     ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("add-product-prod-soep")); }));
     EXPECT_FALSE(screen.isShown(QStringLiteral("category-subchip-sub-wijn")));
+}
+
+// The product tiles on the screen by product id.
+void collectTiles(QQuickItem* item, QMap<QString, QPointer<QQuickItem>>& tiles) {
+    const QString prefix = QStringLiteral("add-product-");
+    if (item->objectName().startsWith(prefix))
+        tiles.insert(item->objectName().mid(prefix.size()), item);
+    for (QQuickItem* child : item->childItems())
+        collectTiles(child, tiles);
+}
+
+// With 3 000 articles in "Alle" the screen holds the tiles in view (and a screen's worth around them), not
+// one per article; a tap, a sale and a stock report keep every tile item, the report redrawing its own.
+TEST(PosProductPanelScreen, ThousandsOfArticlesKeepTheirTilesThroughATapASaleAndAStockReport) {
+    if (!QmlScreenHarness::guiAvailable())
+        GTEST_SKIP();
+    SalesRegister reg(QStringLiteral("device-1"), [](AppDatabase& d) { addArticles(d, 2980); });
+    reg.signIn();
+    reg.initialize();
+    PosShellPageState page(*reg.session, false);
+    QmlScreenHarness screen(QSize(1280, 720));
+    ASSERT_TRUE(load(screen, page)) << screen.errors().toStdString();
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("add-product-bulk-00001")); }));
+    screen.settle();
+    QMap<QString, QPointer<QQuickItem>> tiles;
+    collectTiles(screen.root(), tiles);
+    EXPECT_LT(tiles.size(), 300);
+    ASSERT_TRUE(tiles.contains(QStringLiteral("bulk-00001")));
+    PosShellController& c = reg.controller();
+    const auto free = [&] { return !c.state().isBusy() && !c.state().isLoading(); };
+
+    ASSERT_TRUE(screen.click(QStringLiteral("add-product-bulk-00000")));
+    ASSERT_TRUE(reg.waitUntil([&] { return c.state().receiptLines().size() == 1 && free(); }));
+    QCoro::waitFor(c.openCheckout(std::nullopt));
+    QCoro::waitFor(c.selectCheckoutMethodAndProcess(QStringLiteral("cash"), QStringLiteral("cash"),
+                                                    QStringLiteral("manual")));
+    ASSERT_TRUE(reg.waitUntil([&] { return c.state().receiptLines().isEmpty() && free(); }));
+    ASSERT_EQ(QCoro::waitFor(reg.session->voorraadStanden().meld(QStringLiteral("bulk-00001"),
+                                                                 ProductAvailabilityStatus::soldOut)),
+              std::nullopt);
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("voorraad-gedimd-bulk-00001")); }));
+    screen.settle();
+
+    const auto gone =
+        std::count_if(tiles.begin(), tiles.end(), [](const auto& tile) { return tile.isNull(); });
+    EXPECT_EQ(gone, 0);
+    EXPECT_EQ(screen.find(QStringLiteral("add-product-bulk-00001")),
+              tiles.value(QStringLiteral("bulk-00001")));
+    screen.saveScreenshot(QStringLiteral("product_panel_3000_articles"));
+    EXPECT_TRUE(screen.errors().isEmpty()) << screen.errors().toStdString();
 }
 
 TEST(PosProductPanelScreen, MultiplierKeysReachThePage) {
