@@ -10,8 +10,6 @@
 #include "core/commands/command_metadata.h"
 #include "core/commands/runtime_command_handler.h"
 #include "core/database/app_database.h"
-#include "core/repositories/catalogue/product_price_repository.h"
-#include "core/repositories/catalogue/product_repository.h"
 #include "core/repositories/orders/order_line_repository.h"
 #include "core/runtime/clock.h"
 #include "core/runtime/id_source.h"
@@ -54,39 +52,7 @@ struct ControllerRegister {
         database
             ->run([](AppDatabase& d) {
                 bench::provisionBenchDemoData(d, "bench-device");
-                const QDateTime at = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
-                d.connection().transaction([&] {
-                    ProductRepository products(d);
-                    ProductPriceRepository prices(d);
-                    for (int i = 0; i < kCatalogue; ++i) {
-                        ProductEntry p;
-                        p.id = QStringLiteral("bulk-%1").arg(i, 5, 10, QLatin1Char('0'));
-                        p.tenantId = "tenant-1";
-                        p.locationId = "loc-1";
-                        p.name = QStringLiteral("Artikel %1").arg(i);
-                        p.taxRateId = "tax-high";
-                        p.revenueGroupId = "rev-misc";
-                        p.productType = "normal";
-                        p.productRole = "normal";
-                        p.showOnMainGrid = true;
-                        p.isActive = true;
-                        p.version = 1;
-                        p.createdAt = p.updatedAt = at;
-                        products.create(p);
-                        ProductPriceEntry price;
-                        price.id = p.id + "-price";
-                        price.tenantId = "tenant-1";
-                        price.productId = p.id;
-                        price.priceType = "default";
-                        price.priceCents = 100 + i % 900;
-                        price.currencyCode = "EUR";
-                        price.isDefault = true;
-                        price.isActive = true;
-                        price.version = 1;
-                        price.createdAt = price.updatedAt = at;
-                        prices.create(price);
-                    }
-                });
+                bench::addBulkArticles(d, kCatalogue);
             })
             .waitForFinished();
         PosShellRootOptions options;
