@@ -35,6 +35,7 @@
 #include <QTest>
 
 #include "support/bench_application.h"
+#include "support/bench_demo_data.h"
 
 #include <benchmark/benchmark.h>
 

@@ -64,6 +64,9 @@ Item {
 })",
                                       {{QStringLiteral("thePage"), QVariant::fromValue(&salesPage)}}))
             << screen.errors().toStdString();
+        // The register's earlier work has ended (it would clear the error of the next).
+        screen.settle();
+        ASSERT_TRUE(reg.waitUntil([&] { return !sales.state().isBusy(); }, 20000));
         const qint64 totalBefore = sales.state().totalCents();
         {
             const WriteLockHolder other(reg.db.filePath());

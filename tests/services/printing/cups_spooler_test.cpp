@@ -399,9 +399,10 @@ TEST_F(CupsSpoolerTest, ADaemonThatDoesNotAnswerGivesNoPrinterListWithinTheBound
             ::kill(pid_t(daemon.pid()), SIGCONT);
         EXPECT_EQ(listed, SpoolerPrinterList{});
         EXPECT_LT(ms, 4000);
-        if (frozen)
+        if (frozen) {
             EXPECT_EQ(QCoro::waitFor(listSpoolerPrinters(spooler, lanes, 10s)),
                       (SpoolerPrinterList{{"Bon"}, true}));
+        }
     }
 }
 
