@@ -27,7 +27,11 @@ using venquil::testing::QmlScreenHarness;
 // Another connection to the same file that takes the write lock and keeps it until it goes.
 class WriteLockHolder {
 public:
-    explicit WriteLockHolder(const QString& path) : _connection(path) { _connection.exec("BEGIN IMMEDIATE"); }
+    // Waits for a write of the register's own that is under way, then holds the lock.
+    explicit WriteLockHolder(const QString& path) : _connection(path) {
+        _connection.exec("PRAGMA busy_timeout=20000");
+        _connection.exec("BEGIN IMMEDIATE");
+    }
     ~WriteLockHolder() { _connection.exec("ROLLBACK"); }
 
 private:
