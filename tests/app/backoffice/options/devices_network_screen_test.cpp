@@ -407,10 +407,11 @@ TEST_F(DevicesNetworkScreenTest, PairingCodeControlsDrawANewCodeAndOpenTheWindow
             },
             12000))
             << i;
-        if (i > 0)
+        if (i > 0) {
             EXPECT_EQ(
                 screen.property(QStringLiteral("devices-network-toestemming-vraag-0"), "text").toString(),
                 QStringLiteral("Toegestaan: kassa vanaf 192.168.1.60 koppelt bij de volgende poging."));
+        }
         // The name it gave, beside its address, as plain text.
         EXPECT_EQ(
             screen.property(QStringLiteral("devices-network-toestemming-naam-") + row, "text").toString(),

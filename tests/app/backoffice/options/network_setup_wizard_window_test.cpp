@@ -76,8 +76,9 @@ protected:
                                  "\"Toestaan\" kiezen. Deze kassa koppelt daarna vanzelf."));
         const auto asked = hub.hub([](HubStateStore& store) { return store.pairingApprovals(); });
         EXPECT_EQ(asked.size(), 1u);
-        if (!asked.empty())
+        if (!asked.empty()) {
             EXPECT_EQ(asked[0].deviceId, deviceId);
+        }
         EXPECT_TRUE(joined.empty());
         return asked;
     }

@@ -4,8 +4,8 @@
 #include "app/pos_shell/pos_shell_state.h"
 #include "app/sales/checkout/pos_printer_error_dialog.h"
 #include "core/database/app_database.h"
-#include "core/runtime/owner_guard.h"
 #include "core/repositories/device/local_pos_presentation_prefs_repository.h"
+#include "core/runtime/owner_guard.h"
 #include "support/cash_drawer_fixture.h"
 #include "support/fake_escpos_printer.h"
 #include "support/qml_screen_harness.h"
@@ -271,8 +271,9 @@ TEST_F(AfterCash, APaidCheckoutWaitingForItsSaleTakesNoTender) {
     ASSERT_EQ(state().checkoutRemainingCents(), 0);
     ASSERT_FALSE(state().checkoutResultVisible());
 
-    if (screen.isShown(QStringLiteral("checkout-cash-zone")))
+    if (screen.isShown(QStringLiteral("checkout-cash-zone"))) {
         ASSERT_TRUE(screen.click(QStringLiteral("cash-image-50")));
+    }
     ASSERT_TRUE(screen.click(QStringLiteral("checkout-key-5")));
     screen.settle();
     EXPECT_EQ(state().checkoutAmountInput(), QString());
@@ -296,8 +297,9 @@ TEST_F(AfterCash, AProductTappedBesideTheCheckoutJustAfterContantRingsUp) {
         QmlScreenHarness screen(size);
         ASSERT_TRUE(load(screen)) << screen.errors().toStdString();
         // The bill of the size before goes on: each sale leaves the tapped product on the next bill.
-        if (state().receiptLines().isEmpty())
+        if (state().receiptLines().isEmpty()) {
             ASSERT_TRUE(ringUp());
+        }
         for (const bool hold : {true, false})
             for (const int afterMs : {150, 350}) {
                 SCOPED_TRACE(QStringLiteral("%1x%2 %3 %4 ms")

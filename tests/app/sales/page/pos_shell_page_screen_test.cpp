@@ -738,8 +738,9 @@ TEST(PosShellPageScreen, AProductTappedBesideAHeldResultEndsItAndCounts) {
     ASSERT_TRUE(screen.click(QStringLiteral("checkout-result-print")));
     ASSERT_TRUE(shop.reg.waitUntil([&] { return !c.state().isBusy(); }));
     // This register has no printer: its error is closed first.
-    if (screen.waitFor([&] { return screen.isShown(QStringLiteral("printer-error-dialog-close")); }, 2000))
+    if (screen.waitFor([&] { return screen.isShown(QStringLiteral("printer-error-dialog-close")); }, 2000)) {
         ASSERT_TRUE(screen.click(QStringLiteral("printer-error-dialog-close")));
+    }
     ASSERT_TRUE(screen.waitFor([&] { return !screen.isShown(QStringLiteral("printer-error-dialog")); }));
     EXPECT_TRUE(c.state().checkoutResultVisible());
 
