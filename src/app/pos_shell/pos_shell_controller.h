@@ -411,7 +411,8 @@ public:
     QCoro::Task<int> finishPaidUnfinishedSales();
     // Ends the result view and empties the bill (the sales screen calls it when the operator closes it).
     QCoro::Task<void> finishCheckoutResult();
-    // A sale being paid in cash or finalized: local work the close of the program waits for.
+    // A sale being paid in cash or finalized, or a product tap writing its order and line: local work the
+    // close of the program waits for.
     bool saleWorkRunning() const { return *_saleWork > 0; }
     // Serves the event loop until no sale work runs (at most `timeoutMs`); false when it still runs then.
     bool waitForSaleWork(int timeoutMs);

@@ -86,6 +86,7 @@
 #include "core/use_cases/printing/test_print_renderer.h"
 #include "core/use_cases/printing/ticket_renderers.h"
 #include "core/use_cases/reporting/thermal_report_escpos_renderer.h"
+#include "core/use_cases/sales/orders/empty_leftover_orders.h"
 #include "core/use_cases/sales/orders/product_customization_query.h"
 #include "core/use_cases/sales/parked/parked_orders_query.h"
 #include "core/use_cases/sales/tables/tables_overview_query.h"
@@ -185,6 +186,20 @@ void cancelInterruptedCashAttempts(AppDatabase& database, RuntimeCommandHandler&
                      .arg(cancelled));
     } catch (const std::exception& e) {
         vlog(QStringLiteral("[betalingen] onderbroken contante betalingen niet nagelopen: ") +
+             QString::fromUtf8(e.what()));
+    }
+}
+
+// The empty leftover orders of earlier runs cancelled; never throws.
+void cancelEmptyLeftovers(AppDatabase& database, const QString& deviceId, const QDateTime& started) {
+    try {
+        const int cancelled = cancelEmptyLeftoverOrders(database, deviceId, started);
+        if (cancelled > 0)
+            vlog(QStringLiteral(
+                     "[bestellingen] %1 lege open bestelling(en) van een eerdere sluiting geannuleerd")
+                     .arg(cancelled));
+    } catch (const std::exception& e) {
+        vlog(QStringLiteral("[bestellingen] lege open bestellingen niet nagelopen: ") +
              QString::fromUtf8(e.what()));
     }
 }
@@ -421,6 +436,11 @@ createPosShellDependencies(AppDatabase& database, const QString& deviceId,
     d.ccvItsStartupResults = std::make_shared<CcvItsStartupRecoveryResults>();
     d.startupJobs.push_back(database.run([&bus = *d.commandHandler, deviceId, &clock](AppDatabase& db) {
         cancelInterruptedCashAttempts(db, bus, deviceId, clock);
+    }));
+    // Orders a close of an earlier version left open without a line (a tap cut off between its order and
+    // its line) go, on the worker before this run's first tap.
+    d.startupJobs.push_back(database.run([deviceId, started = clock.nowUtc()](AppDatabase& db) {
+        cancelEmptyLeftovers(db, deviceId, started);
     }));
     // What backups and restores that a close or a crash interrupted left (work folders, parts, unfinished
     // ZIPs, the restore's copy of a backup's database) goes.

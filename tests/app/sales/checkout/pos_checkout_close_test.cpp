@@ -6,6 +6,8 @@
 #include "app/sales/page/background_link_rules.h"
 #include "app/sales/page/pos_shell_page_state.h"
 #include "core/database/app_database.h"
+#include "core/database/schema/orders_tables.h"
+#include "core/database/sql/connection.h"
 #include "core/repositories/money/payment_attempt_repository.h"
 #include "core/repositories/money/sales_repository.h"
 #include "core/use_cases/payments/payment_attempt_commands.h"
@@ -20,8 +22,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
+#include <tuple>
+#include <utility>
 
 // A close of the program right after "Contant", a start that finds a sale or a table's bill a stop left paid
 // but unfinished, a tender refused when nothing is left to pay, and a table's bill paid at once that still
@@ -258,6 +264,115 @@ TEST_F(CheckoutClose, ACloseRightAfterContantWaitsForTheSale) {
     EXPECT_EQ(QCoro::waitFor(reg.controller().finishPaidUnfinishedSales()), 0);
     EXPECT_NE(state().activeOrderId(), std::optional<QString>(orderId));
     EXPECT_EQ(outcomeOf(reg, orderId).sales, 1);
+}
+
+// A tap that starts a new bill (on the empty bill, and the tap after "Contant") and the program closed
+// between the new order's commit and its line (the database worker held there): the close waits for the
+// tap, so the file holds the order with its line and no open order without one, and the next start shows
+// the bill with the product.
+TEST_F(CheckoutClose, ACloseRightAfterATapThatStartsABillLeavesNothingHalfWritten) {
+    for (const bool afterContant : {false, true}) {
+        SCOPED_TRACE(afterContant ? "the tap after Contant" : "the tap on the empty bill");
+        const QList<PosProductView> products = state().products();
+        const auto product = std::find_if(products.begin(), products.end(),
+                                          [](const PosProductView& p) { return p.priceCents > 0; });
+        ASSERT_NE(product, products.end());
+        if (afterContant) {
+            // The bill the last close kept, paid at once.
+            ASSERT_TRUE(reg.waitUntil([&] { return !state().lines().isEmpty() && !state().isBusy(); }));
+            payCashAtOnce();
+            QCoro::waitFor(reg.controller().finishCheckoutResult());
+            ASSERT_FALSE(state().activeOrderId());
+        }
+
+        // The moment the new order is written and active, before its line, the worker is held.
+        auto gate = std::make_shared<QSemaphore>(0);
+        std::optional<QString> orderId;
+        const QMetaObject::Connection watching =
+            QObject::connect(&reg.controller(), &PosShellController::stateChanged, [&] {
+                if (orderId || !state().activeOrderId() || !state().lines().isEmpty())
+                    return;
+                orderId = state().activeOrderId();
+                [[maybe_unused]] QFuture<void> holding =
+                    reg.deps->database.run([gate](AppDatabase&) { gate->acquire(); });
+            });
+        [[maybe_unused]] auto tapping = reg.controller().addProduct(*product);
+        ASSERT_TRUE(reg.waitUntil([&] { return orderId.has_value(); }));
+        QObject::disconnect(watching);
+
+        // The close: the worker goes on 300 ms into it.
+        bool released = false;
+        QTimer::singleShot(300, [gate, &released] {
+            released = true;
+            gate->release();
+        });
+        reg.session.reset();
+        ASSERT_TRUE(reg.waitUntil([&] { return released; }));
+
+        const auto [lines, emptyOpen] =
+            reg.deps->database
+                .run([id = *orderId](AppDatabase& d) {
+                    auto& c = d.connection();
+                    return std::pair{
+                        c.queryScalar<qint64>(
+                             "SELECT COUNT(*) FROM order_lines WHERE order_id = ? AND deleted_at IS NULL", id)
+                            .value_or(-1),
+                        c.queryScalar<qint64>("SELECT COUNT(*) FROM orders o WHERE o.status = 'open' AND NOT "
+                                              "EXISTS (SELECT 1 FROM order_lines l WHERE l.order_id = o.id)")
+                            .value_or(-1)};
+                })
+                .result();
+        EXPECT_EQ(lines, 1);
+        EXPECT_EQ(emptyOpen, 0);
+        // The next start shows that bill with the product.
+        startAgain(reg);
+        EXPECT_TRUE(
+            reg.waitUntil([&] { return state().activeOrderId() == orderId && !state().lines().isEmpty(); }));
+    }
+}
+
+// What a close of an earlier version left (an open direct sale without a line beside a table's bill and a
+// parked bill): the next start of the program cancels the empty one before the register takes a tap, and
+// leaves the others as they are.
+TEST(CheckoutStart, AnEmptyOrderAnEarlierCloseLeftIsCancelledAtTheStart) {
+    const auto seed = [](AppDatabase& d) {
+        const QDateTime earlier = QDateTime::currentDateTimeUtc().addSecs(-600);
+        auto& c = d.connection();
+        for (const auto& [id, type, status, table] :
+             {std::tuple{"leftover", "direct_sale", "open", ""}, std::tuple{"table", "table", "open", "t-1"},
+              std::tuple{"parked", "direct_sale", "parked", ""}}) {
+            schema::OrdersFoundationData row;
+            row.id = QString::fromLatin1(id);
+            row.tenantId = venquil::testing::kSalesTenant;
+            row.locationId = venquil::testing::kSalesLocation;
+            row.orderType = QString::fromLatin1(type);
+            row.salesChannel = QStringLiteral("pos");
+            row.status = QString::fromLatin1(status);
+            if (*table)
+                row.tableId = QString::fromLatin1(table);
+            row.version = 1;
+            row.source = QStringLiteral("local");
+            row.createdAt = row.updatedAt = earlier;
+            schema::ordersFoundationTable().insert(c, row);
+        }
+    };
+    SalesRegister reg(QStringLiteral("device-1"), seed);
+    ASSERT_TRUE(reg.waitUntil([&reg] {
+        return std::all_of(reg.deps->startupJobs.begin(), reg.deps->startupJobs.end(),
+                           [](const QFuture<void>& job) { return job.isFinished(); });
+    }));
+    const auto statusOf = [&reg](const char* id) {
+        return reg.deps->database
+            .run([id = QString::fromLatin1(id)](AppDatabase& d) {
+                return d.connection()
+                    .queryScalar<QString>("SELECT status FROM orders WHERE id = ?", id)
+                    .value_or(QString());
+            })
+            .result();
+    };
+    EXPECT_EQ(statusOf("leftover"), QStringLiteral("cancelled"));
+    EXPECT_EQ(statusOf("table"), QStringLiteral("open"));
+    EXPECT_EQ(statusOf("parked"), QStringLiteral("parked"));
 }
 
 // What a stop (SIGKILL, a power cut) leaves between the recorded payment and the sale: the next start
