@@ -86,7 +86,8 @@ QCoro::Task<void> sendKick(KickTransports transports, NetworkPrinterSlotV1 print
         co_return;
     }
     case PrinterTransportSoort::windows: {
-        // On the printer's lane, as its prints: a pulse that has not gone out within the bound never goes.
+        // On the printer's lane, after the prints ahead of it (within their own bounds), with its bound from
+        // its turn: a pulse that has not gone out within that bound never goes.
         const QString name = printer.windowsPrinterName.value_or(QString()).trimmed();
         const auto limit = WindowsSpoolerPrintAdapter::kSpoolerLimit;
         // A pulse the queue holds (a paused queue) would open the drawer whenever the queue comes back: it is
@@ -111,7 +112,7 @@ QCoro::Task<void> sendKick(KickTransports transports, NetworkPrinterSlotV1 print
                         .arg(name, withdrawn ? QStringLiteral("ingetrokken")
                                              : QStringLiteral("intrekken mislukt")));
             },
-            WindowsSpoolerPrintAdapter::timeoutTextOf(name, limit));
+            WindowsSpoolerPrintAdapter::timeoutTextOf(name, limit), PrintLaneBound::fromTurn);
         co_await sending;
         co_return;
     }
@@ -123,12 +124,13 @@ QCoro::Task<void> sendKick(KickTransports transports, NetworkPrinterSlotV1 print
         const qint64 baud = printer.baudRate.value_or(0);
         const int baudRate = baud >= 1 ? int(baud) : CashDrawerKickService::kDefaultBaudRate;
         const auto limit = SerialEscPosPrintAdapter::limitFor(pulse.size(), baudRate);
+        // Behind a receipt still going out at 9600 baud it waits for the receipt's end, as above.
         auto sending = transports.lanes->run(
             SerialEscPosPrintAdapter::laneOf(port), limit,
             [serial = transports.serial, port, baudRate, pulse] {
                 serial->sendRawBytes(port, baudRate, pulse);
             },
-            SerialEscPosPrintAdapter::timeoutTextOf(port, limit));
+            SerialEscPosPrintAdapter::timeoutTextOf(port, limit), PrintLaneBound::fromTurn);
         co_await sending;
         co_return;
     }

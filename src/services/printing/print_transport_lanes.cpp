@@ -4,7 +4,9 @@
 #include <QObject>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <coroutine>
 #include <deque>
@@ -41,6 +43,9 @@ struct LaneJob final : PrintLaneCall {
 
     // Tells the caller's thread how the job ended (nullptr: it completed); called once, from any thread.
     std::function<void(std::exception_ptr)> done;
+    // A job bound from its turn: tells the caller's thread that its lane reached it. Touched by the lane
+    // once the job was queued, and cleared there (it holds the job's give-up).
+    std::function<void()> started;
 };
 
 // The caller's side of one run: read and written on the caller's thread only.
@@ -76,6 +81,8 @@ struct PrintTransportLanes::Lane {
     std::condition_variable wake;
     std::deque<std::shared_ptr<LaneJob>> jobs;
     bool closing = false;
+    // The latest moment the jobs handed to this lane may take by their bounds.
+    std::chrono::steady_clock::time_point busyUntil{};
 
     // Ends the lane's thread once its present job is done; the jobs still queued fail at once.
     void close(const std::exception_ptr& queuedFailure) {
@@ -87,6 +94,7 @@ struct PrintTransportLanes::Lane {
         }
         wake.notify_all();
         for (const auto& job : left) {
+            job->started = nullptr;
             int expected = laneJobQueued;
             if (job->state.compare_exchange_strong(expected, laneJobWithdrawn)) {
                 job->done(queuedFailure);
@@ -106,9 +114,12 @@ struct PrintTransportLanes::Lane {
                 job = std::move(lane->jobs.front());
                 lane->jobs.pop_front();
             }
+            const std::function<void()> started = std::exchange(job->started, nullptr);
             int expected = laneJobQueued;
             if (!job->state.compare_exchange_strong(expected, laneJobRunning))
                 continue; // its caller gave up before the lane reached it
+            if (started)
+                started();
             std::exception_ptr failure;
             try {
                 job->work(*job);
@@ -220,14 +231,16 @@ int PrintTransportLanes::abandonedLanes() const {
 }
 
 QCoro::Task<void> PrintTransportLanes::run(QString printer, std::chrono::milliseconds limit,
-                                           std::function<void()> job, QString timeoutText) {
+                                           std::function<void()> job, QString timeoutText,
+                                           PrintLaneBound bound) {
     return run(
         std::move(printer), limit, [work = std::move(job)](PrintLaneCall&) { work(); },
-        std::move(timeoutText));
+        std::move(timeoutText), bound);
 }
 
 QCoro::Task<void> PrintTransportLanes::run(QString printer, std::chrono::milliseconds limit,
-                                           std::function<void(PrintLaneCall&)> job, QString timeoutText) {
+                                           std::function<void(PrintLaneCall&)> job, QString timeoutText,
+                                           PrintLaneBound bound) {
     auto waiting = std::make_shared<LaneWaiting>();
     const auto timedOut = std::make_exception_ptr(PrintTransportTimeout(timeoutText));
     if (_registry->isCut()) {
@@ -246,11 +259,6 @@ QCoro::Task<void> PrintTransportLanes::run(QString printer, std::chrono::millise
     };
 
     const std::shared_ptr<Lane> lane = _registry->laneFor(printer);
-    {
-        std::lock_guard lock(lane->mutex);
-        lane->jobs.push_back(laneJob);
-    }
-    lane->wake.notify_one();
 
     // Past the bound (or at a cut): a job not yet started is withdrawn; a running one is abandoned and keeps
     // its thread, which the printer's next job no longer waits for. A job whose call already came back and
@@ -270,7 +278,35 @@ QCoro::Task<void> PrintTransportLanes::run(QString printer, std::chrono::millise
         }
         waiting->settle(timedOut);
     };
-    QTimer::singleShot(limit, mailbox.get(), giveUp);
+
+    // A job bound from its turn waits first at most as long as the jobs ahead may take, and then has its
+    // own bound from the moment its lane reaches it.
+    std::chrono::milliseconds firstBound = limit;
+    if (bound == PrintLaneBound::fromTurn)
+        laneJob->started = [box = mailbox.get(), giveUp, limit] {
+            QMetaObject::invokeMethod(
+                box, [box, giveUp, limit] { QTimer::singleShot(limit, box, giveUp); }, Qt::QueuedConnection);
+        };
+    {
+        std::lock_guard lock(lane->mutex);
+        const auto now = std::chrono::steady_clock::now();
+        if (bound == PrintLaneBound::fromTurn && lane->busyUntil > now)
+            firstBound += std::chrono::ceil<std::chrono::milliseconds>(lane->busyUntil - now);
+        lane->busyUntil = std::max(lane->busyUntil, now + firstBound);
+        lane->jobs.push_back(laneJob);
+    }
+    lane->wake.notify_one();
+
+    if (bound == PrintLaneBound::fromTurn) {
+        // Its turn did not come within the time the jobs ahead may take: it never runs.
+        QTimer::singleShot(firstBound, mailbox.get(), [waiting, laneJob, timedOut] {
+            int expected = laneJobQueued;
+            if (!waiting->ended && laneJob->state.compare_exchange_strong(expected, laneJobWithdrawn))
+                waiting->settle(timedOut);
+        });
+    } else {
+        QTimer::singleShot(limit, mailbox.get(), giveUp);
+    }
     const quint64 id = _registry->remember(giveUp);
     return awaitLaneJob(std::move(waiting), std::move(mailbox), _registry, id);
 }

@@ -39,6 +39,11 @@ public:
     virtual bool givenUp() const = 0;
 };
 
+// Where a job's bound is counted from. `fromCall`: the call (a job not started within it never runs).
+// `fromTurn`: the moment its lane reaches it (a drawer pulse behind a long receipt); until then it waits at
+// most as long as the jobs ahead of it may still take by their own bounds.
+enum class PrintLaneBound { fromCall, fromTurn };
+
 class PrintTransportLanes {
 public:
     PrintTransportLanes();
@@ -51,12 +56,13 @@ public:
 
     // Runs `job` on the lane of `printer` (jobs of one printer one after the other). Call on a thread with an
     // event loop. Fails with the job's own exception, or PrintTransportTimeout with `timeoutText` past
-    // `limit` (counted from this call).
+    // `limit` (counted as `bound` says).
     QCoro::Task<void> run(QString printer, std::chrono::milliseconds limit, std::function<void()> job,
-                          QString timeoutText);
+                          QString timeoutText, PrintLaneBound bound = PrintLaneBound::fromCall);
     // The same for a job that asks its call whether its result is still wanted (see PrintLaneCall).
     QCoro::Task<void> run(QString printer, std::chrono::milliseconds limit,
-                          std::function<void(PrintLaneCall&)> job, QString timeoutText);
+                          std::function<void(PrintLaneCall&)> job, QString timeoutText,
+                          PrintLaneBound bound = PrintLaneBound::fromCall);
 
     // For the close: every call still waiting fails now with its time-out text, and every later call fails
     // at once; the jobs themselves are withdrawn or left to their threads as at a time-out.

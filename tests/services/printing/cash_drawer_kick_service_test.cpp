@@ -1,21 +1,32 @@
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
+#include "core/domain/print_entries.h"
 #include "core/printing/network_printer_routing.h"
+#include "core/printing/print_document_renderer.h"
 #include "core/repositories/device/local_pos_presentation_prefs_repository.h"
 #include "core/repositories/printing/print_routing_settings_repository.h"
 #include "platform/raw_printer_spooler.h"
 #include "services/printing/cash_drawer_kick_service.h"
 #include "services/printing/internal_printer_print_adapter.h"
+#include "services/printing/print_transport_lanes.h"
 #include "services/printing/serial_print_adapter.h"
+#include "services/runtime/task_outcome.h"
 #include "support/fake_escpos_printer.h"
 #include "support/temp_database.h"
 
+#include <QCoreApplication>
 #include <QCoroTask>
 #include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
 using namespace venquil;
+using namespace std::chrono_literals;
 
 namespace cash_drawer_kick_service_test {
 
@@ -341,6 +352,88 @@ TEST_F(CashDrawerKickServiceTest, PortReturnsAtOnceAndTheKickFollows) {
     // Two kicks, sent independently.
     ASSERT_TRUE(fake.waitForJobs(2));
     EXPECT_EQ(fake.jobs(), (std::vector<QByteArray>{kPulse, kPulse}));
+    EXPECT_TRUE(kickLogLines().empty());
+}
+
+} // namespace cash_drawer_kick_service_test
+
+namespace cash_drawer_kick_service_test {
+
+namespace {
+
+// A port at 9600 baud where a receipt (anything longer than a pulse) takes `receiptTakes` to go out.
+class SlowSerialLine : public DesktopSerialPrinterService {
+public:
+    explicit SlowSerialLine(std::chrono::milliseconds receiptTakes) : _receiptTakes(receiptTakes) {}
+    void sendRawBytes(const QString&, int, const QByteArray& bytes) override {
+        if (bytes.size() > kPulse.size()) {
+            _receiptStarted = true;
+            std::this_thread::sleep_for(_receiptTakes);
+        }
+        std::lock_guard lock(_mutex);
+        _sent.push_back(bytes == kPulse ? QStringLiteral("lade") : QStringLiteral("bon"));
+    }
+    std::vector<SerialPortInfo> listPorts() override { return {}; }
+    bool receiptStarted() const { return _receiptStarted; }
+    Calls sent() {
+        std::lock_guard lock(_mutex);
+        return _sent;
+    }
+
+private:
+    const std::chrono::milliseconds _receiptTakes;
+    std::atomic<bool> _receiptStarted{false};
+    std::mutex _mutex;
+    Calls _sent;
+};
+
+// Whether the task ended without failing.
+QCoro::Task<bool> sentWhole(QCoro::Task<void> task) {
+    auto sending = asOutcome<std::exception>(std::move(task));
+    const TaskOutcome<void> sent = co_await sending;
+    co_return bool(sent);
+}
+
+} // namespace
+
+// "Lade open" while a long receipt goes out on the same serial printer: the pulse waits for the receipt's end
+// and then opens the drawer, though the receipt took longer than the pulse's own bound (about 8 s).
+TEST(CashDrawerKickBehindAReceipt, ThePulseGoesWhenTheReceiptEnds) {
+    TempAppDatabase db;
+    const auto limit =
+        SerialEscPosPrintAdapter::limitFor(kPulse.size(), SerialEscPosPrintAdapter::kDefaultBaudRate);
+    auto line = std::make_shared<SlowSerialLine>(limit + 500ms);
+    auto lanes = std::make_shared<PrintTransportLanes>();
+    Calls calls;
+    CashDrawerKickService service(db.database(), std::make_shared<RecordingSpooler>(calls), line,
+                                  std::make_shared<RecordingBuiltInPrinter>(calls),
+                                  std::make_shared<RecordingUsbService>(calls), lanes);
+    auto serial = printer("lade", "serial");
+    serial.comPort = QStringLiteral("/dev/ttyS7");
+    configureDrawer(db, QStringLiteral("lade"), {serial});
+    PilotDiag::clearForTests();
+
+    SerialEscPosPrintAdapter adapter(line, lanes);
+    PrintTargetConfig target;
+    target.targetId = QStringLiteral("vqnet__kick__bon");
+    target.documentType = QStringLiteral("receipt");
+    target.host = QStringLiteral("serial:/dev/ttyS7");
+    target.port = 9600;
+    const PrintDocumentEntry document{"doc-kick", "receipt", "ref", "{}",
+                                      QDateTime::fromSecsSinceEpoch(1'800'000'000)};
+    auto printing = sentWhole(adapter.send(
+        document, PrintRenderPayload{QByteArray(4000, 'x'), QString::fromLatin1(kEscPosContentType)},
+        target));
+    QElapsedTimer clock;
+    clock.start();
+    while (!line->receiptStarted() && clock.elapsed() < 10'000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_TRUE(line->receiptStarted());
+
+    const std::optional<QString> failure = QCoro::waitFor(service.kick(kLocation));
+    EXPECT_EQ(failure, std::nullopt) << failure.value_or(QString()).toStdString();
+    EXPECT_TRUE(QCoro::waitFor(std::move(printing)));
+    EXPECT_EQ(line->sent(), (Calls{QStringLiteral("bon"), QStringLiteral("lade")}));
     EXPECT_TRUE(kickLogLines().empty());
 }
 

@@ -210,6 +210,83 @@ TEST(PrintTransportLanesTest, AJobWhoseBoundPassedBeforeItsTurnNeverRuns) {
               "serial.open_failed: x");
 }
 
+// A drawer pulse behind a long receipt: bound from its turn it waits for the receipt and goes when it ends
+// (bound from the call it failed while the receipt still printed); behind a receipt that hangs it fails
+// once the receipt's own bound passed, never ran; a pulse that hangs itself fails its bound after its turn.
+TEST(PrintTransportLanesTest, AJobBoundFromItsTurnWaitsForTheJobsAheadWithinTheirBounds) {
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool open = false;
+        void wait(std::chrono::milliseconds at_most) {
+            std::unique_lock lock(mutex);
+            changed.wait_for(lock, at_most, [this] { return open; });
+        }
+        void release() {
+            {
+                std::lock_guard lock(mutex);
+                open = true;
+            }
+            changed.notify_all();
+        }
+    };
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds receiptBound;
+        std::chrono::milliseconds receiptTakes; // held this long unless released
+        bool pulseHangs;
+        PrintLaneBound bound;
+        const char* error;
+        bool pulseRan;
+    };
+    const Case cases[] = {
+        {"behind a receipt longer than its bound is", 5s, 700ms, false, PrintLaneBound::fromTurn, "", true},
+        {"the same bound from the call", 5s, 700ms, false, PrintLaneBound::fromCall, "lade", false},
+        {"behind a receipt that hangs", 500ms, 10s, false, PrintLaneBound::fromTurn, "bon", false},
+        {"a pulse that hangs itself", 5s, 300ms, true, PrintLaneBound::fromTurn, "lade", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto lanes = std::make_shared<PrintTransportLanes>();
+        auto receiptGate = std::make_shared<Gate>();
+        auto pulseGate = std::make_shared<Gate>();
+        std::atomic<bool> receiptStarted{false};
+        auto pulseRan = std::make_shared<std::atomic<bool>>(false);
+        auto receipt = errorOf(lanes->run(
+            "serial:/dev/ttyS0", c.receiptBound,
+            [receiptGate, &receiptStarted, takes = c.receiptTakes] {
+                receiptStarted = true;
+                receiptGate->wait(takes);
+            },
+            "bon"));
+        QElapsedTimer clock;
+        clock.start();
+        while (!receiptStarted && clock.elapsed() < 10'000)
+            std::this_thread::sleep_for(1ms);
+        clock.restart();
+        const QString pulse = QCoro::waitFor(errorOf(lanes->run(
+            "serial:/dev/ttyS0", 300ms,
+            [pulseGate, pulseRan, hangs = c.pulseHangs] {
+                *pulseRan = true;
+                if (hangs)
+                    pulseGate->wait(10s);
+            },
+            "lade", c.bound)));
+        const qint64 ms = clock.elapsed();
+        EXPECT_EQ(pulse, QString::fromLatin1(c.error));
+        EXPECT_EQ(pulseRan->load(), c.pulseRan);
+        if (c.bound == PrintLaneBound::fromTurn) {
+            // Never later than the receipt's bound and its own after it.
+            EXPECT_LT(ms, (c.receiptBound + 300ms).count() + 2000);
+            if (c.pulseHangs)
+                EXPECT_GE(ms, (c.receiptTakes + 300ms).count() - 50);
+        }
+        receiptGate->release();
+        pulseGate->release();
+        QCoro::waitFor(std::move(receipt));
+    }
+}
+
 TEST(PrintTransportLanesTest, TheCloseCutsEveryWaitAtOnce) {
     auto spooler = std::make_shared<HangingSpooler>();
     auto lanes = std::make_shared<PrintTransportLanes>();
