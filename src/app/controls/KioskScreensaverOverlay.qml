@@ -4,7 +4,7 @@ import Venquil.Theme
 import Venquil.Controls
 
 // The full-screen attract screen: the configured slides (or the branding screen) with a pulsing hint. Any
-// tap ends it through `dismiss`.
+// press or wheel turn ends it through `dismiss`.
 Item {
     id: overlay
     objectName: "kiosk-screensaver"
@@ -151,9 +151,11 @@ Item {
         }
     }
 
+    // A press or a wheel turn ends it; neither reaches what lies under it.
     MouseArea {
         objectName: "kiosk-screensaver-tap"
         anchors.fill: parent
-        onClicked: saver.dismiss()
+        onPressed: saver.dismiss()
+        onWheel: saver.dismiss()
     }
 }

@@ -200,6 +200,29 @@ TEST_F(PosLoginGateTest, ACodeAloneAndTheServicesRefusals) {
     EXPECT_FALSE(gate->shown());
 }
 
+// A refused PIN is said to the one who typed it: the next user who asks for the code dialog, or a sign-in
+// that leaves the gate, no longer sees it.
+TEST_F(PosLoginGateTest, ARefusedPinIsNotShownToTheNextUser) {
+    loaded();
+    const auto refuse = [this] {
+        gate->openCodeDialog();
+        typePin("9999");
+        gate->submitPin();
+        ASSERT_TRUE(settled());
+        ASSERT_EQ(gate->error(), QStringLiteral("Onjuiste PIN"));
+    };
+    refuse();
+    gate->openCodeDialog();
+    EXPECT_EQ(gate->error(), QString());
+    gate->cancelPin();
+    EXPECT_EQ(gate->error(), QString());
+
+    refuse();
+    ASSERT_EQ(pin("2222"), VenquilLoginResult(VenquilLoginOk{}));
+    EXPECT_FALSE(gate->shown());
+    EXPECT_EQ(gate->error(), QString());
+}
+
 TEST_F(PosLoginGateTest, CodeOnlyModeShowsNoTiles) {
     gate->setLoginMode(VenquilPosLoginMode::pinOnly);
     loaded();

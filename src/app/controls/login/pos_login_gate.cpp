@@ -168,9 +168,10 @@ void PosLoginGateModel::followSession() {
         return;
     _shown = shown;
     if (!_shown) {
-        // Nothing entered outlives the session change.
+        // Nothing entered or refused outlives the session change.
         _pinDialogOpen = false;
         _pin.clear();
+        _error.reset();
         _afgemeldMelding.clear();
         Q_EMIT pinChanged();
         Q_EMIT stateChanged();
@@ -350,6 +351,9 @@ void PosLoginGateModel::openCodeDialog() {
     _pin.clear();
     _pinDialogOpen = true;
     Q_EMIT pinChanged();
+    // A refusal of the one before is not this user's.
+    if (std::exchange(_error, std::nullopt))
+        Q_EMIT stateChanged();
 }
 
 void PosLoginGateModel::pinKey(const QString& value) {

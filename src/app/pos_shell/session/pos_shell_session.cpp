@@ -245,6 +245,7 @@ QCoro::Task<void> PosShellSession::endSessionOfRemovedUser() {
         co_return;
     vlog(QStringLiteral("[sessie] aangemelde gebruiker staat niet meer op deze kassa; afgemeld: ") + userId);
     self->_auth->logout();
+    Q_EMIT self->signedOutWithReason(QString::fromUtf8(kAfgemeldAccountNietActief));
 }
 
 PosShellSession::~PosShellSession() {

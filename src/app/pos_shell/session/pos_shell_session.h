@@ -98,6 +98,14 @@ Q_SIGNALS:
     // The register's users or roles changed (a join, a change from the main register or the portal, an
     // edit here): the sign-in list reads them again.
     void localUsersChanged();
+    // This register signed its operator out by itself; `text` says why (the sign-in screen shows it until
+    // someone signs in).
+    void signedOutWithReason(const QString& text);
+
+public:
+    // Why a signed-in user whose account was deactivated or removed from this register was signed out.
+    static constexpr const char* kAfgemeldAccountNietActief =
+        "U bent afgemeld: uw account is op deze kassa niet meer actief. Vraag een manager als dit niet klopt.";
 
 private:
     // A signed-in user who is no longer an active user of this register (gone with a join, deactivated)

@@ -58,6 +58,21 @@ Item {
             id: pageFrame
             objectName: "pos-page-frame"
 
+            // While the screensaver is shown, a press, a wheel turn or a pinch anywhere on the page (the top
+            // bar and the bars beside the body too) only closes it: nothing under it acts on it.
+            MouseArea {
+                objectName: "screensaver-dismiss-layer"
+                anchors.fill: parent
+                z: 100
+                visible: shell.screensaverShown
+                onPressed: shell.pointerActivity()
+                onWheel: shell.pointerActivity()
+                PinchHandler {
+                    target: null
+                    onActiveChanged: if (active) shell.pointerActivity()
+                }
+            }
+
             // Escape closes the drawer or the sheet on top.
             PosPageEscapeKey {
                 item: pageFrame

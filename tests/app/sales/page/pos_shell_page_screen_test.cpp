@@ -34,6 +34,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <chrono>
 #include <future>
@@ -806,6 +807,33 @@ TEST(PosShellPageScreen, ASessionTakenElsewhereIsSaidOnTheSignInScreen) {
     }
 }
 
+// The operator's account deactivated (from the main register, or here): the register signs out by itself
+// and its sign-in screen says why, as for a session taken elsewhere.
+TEST(PosShellPageScreen, ADeactivatedOperatorIsToldWhyOnTheSignInScreen) {
+    if (!QmlScreenHarness::guiAvailable())
+        GTEST_SKIP() << "no GUI application";
+    for (const QSize size : {QSize(1280, 720), QSize(699, 720)}) {
+        SCOPED_TRACE(size.width());
+        PageScreen shop;
+        QmlScreenHarness screen(size);
+        ASSERT_TRUE(shop.load(screen)) << screen.errors().toStdString();
+        ASSERT_TRUE(shop.waitUntilShown(screen, "pos-sales-layout"));
+        const QString operatorId = shop.reg.session->settings().userContext().userId.value();
+        shop.reg.deps->database
+            .run([operatorId](AppDatabase& d) {
+                d.connection().execute("UPDATE local_users SET is_active = 0 WHERE id = ?", operatorId);
+                d.connection().noteWrite(QStringLiteral("local_users"));
+            })
+            .waitForFinished();
+        ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("pos-login-afgemeld")); }));
+        EXPECT_EQ(shop.text(screen, "pos-login-afgemeld"),
+                  QString::fromUtf8(PosShellSession::kAfgemeldAccountNietActief));
+        EXPECT_FALSE(shop.reg.session->settings().userContext().userId);
+        screen.settle();
+        screen.saveScreenshot(QStringLiteral("login_gate_operator_deactivated_%1x720").arg(size.width()));
+    }
+}
+
 // A table named by its number alone: the narrow register's bill strip reads "Tafel 8" where "Totaal" stands,
 // not a bare figure.
 TEST(PosShellPageScreen, TheNarrowBillStripNamesATableCalledByItsNumber) {
@@ -831,6 +859,47 @@ TEST(PosShellPageScreen, TheNarrowBillStripNamesATableCalledByItsNumber) {
     EXPECT_EQ(shop.text(screen, "compacte-bonstrook-label"), QStringLiteral("Tafel 8"));
     screen.settle();
     screen.saveScreenshot(QStringLiteral("compact_strip_table_by_number_699x720"));
+}
+
+// The screensaver over the till, wide and narrow: a wheel turn over the product grid and a tap on the top
+// bar's menu button each only close it; the grid does not scroll and the drawer does not open.
+TEST(PosShellPageScreen, AWheelTurnOrATapOnTheTopBarOnlyClosesTheScreensaver) {
+    if (!QmlScreenHarness::guiAvailable())
+        GTEST_SKIP() << "no GUI application";
+    for (const QSize size : {QSize(1280, 720), QSize(699, 720)}) {
+        SCOPED_TRACE(size.width());
+        PageScreen shop;
+        QmlScreenHarness screen(size);
+        ASSERT_TRUE(shop.load(screen)) << screen.errors().toStdString();
+        ASSERT_TRUE(shop.waitUntilShown(screen, "pos-sales-layout"));
+        for (const bool wheel : {true, false}) {
+            SCOPED_TRACE(wheel ? "wheel" : "top bar");
+            shop.page->setScreensaverVisible(true);
+            ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("kiosk-screensaver")); }));
+            screen.settle();
+            if (wheel)
+                screen.saveScreenshot(QStringLiteral("screensaver_%1x720").arg(size.width()));
+            QQuickItem* grid = screen.find(QStringLiteral("product-grid"));
+            ASSERT_NE(grid, nullptr);
+            const qreal gridAt = grid->property("contentY").toReal();
+            if (wheel) {
+                const QPointF at = grid->mapToScene(QPointF(grid->width() / 2, grid->height() / 2));
+                QWheelEvent turn(at, screen.view().mapToGlobal(at), QPoint(), QPoint(0, -360), Qt::NoButton,
+                                 Qt::NoModifier, Qt::NoScrollPhase, false);
+                QCoreApplication::sendEvent(&screen.view(), &turn);
+            } else {
+                ASSERT_TRUE(screen.click(QStringLiteral("topbar-menu-button")));
+            }
+            screen.settle();
+            EXPECT_TRUE(screen.waitFor([&] { return !screen.isShown(QStringLiteral("kiosk-screensaver")); }));
+            QTest::qWait(300);
+            EXPECT_EQ(grid->property("contentY").toReal(), gridAt);
+            EXPECT_FALSE(shop.page->drawerOpen());
+        }
+        // Without the screensaver the same tap acts again.
+        ASSERT_TRUE(screen.click(QStringLiteral("topbar-menu-button")));
+        EXPECT_TRUE(screen.waitFor([&] { return shop.page->drawerOpen(); }));
+    }
 }
 
 // A register left alone for hours draws (almost) nothing: the sales page, the sign-in screen and the kitchen
