@@ -4,7 +4,10 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <vector>
 
 namespace venquil {
 
@@ -65,6 +68,24 @@ QString labelOf(const Json& item) {
     if (!label)
         return QStringLiteral("Kassa");
     return textForm(label);
+}
+
+// The first `limit` article rows (maps; other elements are skipped) of `list` by the amount the report shows
+// of them, "inclCents", largest first; rows of equal amount keep their order.
+std::vector<const Json*> articlesByInclusiveAmount(const Json& list, std::size_t limit) {
+    std::vector<const Json*> rows;
+    for (const Json& item : list)
+        if (item.is_object())
+            rows.push_back(&item);
+    const auto amount = [](const Json* row) {
+        const Json* value = keyOf(row, "inclCents");
+        return isInt(value) ? value->get<qint64>() : 0;
+    };
+    std::stable_sort(rows.begin(), rows.end(),
+                     [&](const Json* a, const Json* b) { return amount(a) > amount(b); });
+    if (rows.size() > limit)
+        rows.resize(limit);
+    return rows;
 }
 
 } // namespace pos_report_plain_text_detail
@@ -407,19 +428,12 @@ QString PosReportPlainTextBuilder::build(const QString& footer, const Json& payl
                         if (item.is_object())
                             out.push_back(labelAmount(QStringLiteral("   ") + textForm(keyOf(&item, "name")),
                                                       keyOf(&item, "amountCents"), w));
-                if (const Json* articles = keyOf(channel, "artikelen"); articles && articles->is_array()) {
-                    int shown = 0;
-                    for (const Json& item : *articles) {
-                        if (!item.is_object())
-                            continue;
-                        if (shown++ == 10)
-                            break;
+                if (const Json* articles = keyOf(channel, "artikelen"); articles && articles->is_array())
+                    for (const Json* item : articlesByInclusiveAmount(*articles, 10))
                         out.push_back(QStringLiteral("   ") +
-                                      _nameQtyAmount(textForm(keyOf(&item, "name")), keyOf(&item, "quantity"),
-                                                     keyOf(&item, "inclCents"), w - 3,
-                                                     isTrue(keyOf(&item, "isWeightBased"))));
-                    }
-                }
+                                      _nameQtyAmount(textForm(keyOf(item, "name")), keyOf(item, "quantity"),
+                                                     keyOf(item, "inclCents"), w - 3,
+                                                     isTrue(keyOf(item, "isWeightBased"))));
             }
         }
     }
@@ -481,18 +495,11 @@ QString PosReportPlainTextBuilder::build(const QString& footer, const Json& payl
 
     sep();
     out.push_back(QStringLiteral("Top artikelen (max 15, incl. BTW):"));
-    if (const Json* articles = key("verkochteArtikelen"); articles && articles->is_array()) {
-        int shown = 0;
-        for (const Json& item : *articles) {
-            if (!item.is_object())
-                continue;
-            if (shown++ == 15)
-                break;
-            out.push_back(_nameQtyAmount(textForm(keyOf(&item, "name")), keyOf(&item, "quantity"),
-                                         keyOf(&item, "inclCents"), w,
-                                         isTrue(keyOf(&item, "isWeightBased"))));
-        }
-    }
+    // Ordered by what the lines show (amounts with VAT); the payload keeps its own order.
+    if (const Json* articles = key("verkochteArtikelen"); articles && articles->is_array())
+        for (const Json* item : articlesByInclusiveAmount(*articles, 15))
+            out.push_back(_nameQtyAmount(textForm(keyOf(item, "name")), keyOf(item, "quantity"),
+                                         keyOf(item, "inclCents"), w, isTrue(keyOf(item, "isWeightBased"))));
 
     sep();
     out.push_back(QStringLiteral("Correcties & gebeurtenissen:"));

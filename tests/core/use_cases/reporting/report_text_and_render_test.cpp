@@ -91,6 +91,46 @@ TEST(PosReportPlainTextTest, GoldenReports) {
                  "report_location.txt");
 }
 
+// "Top artikelen (… incl. BTW)" and a channel's articles are ordered by the amounts they show: a Pils of
+// € 7,40 (€ 6,11 without VAT) above a Kroket of € 6,70 (€ 6,15 without VAT), though the payload lists the
+// rows by the amounts without VAT; at most 15 (a channel 10) of the largest.
+TEST(PosReportPlainTextTest, TopArticlesAreOrderedByTheAmountsTheyShow) {
+    Json payload = devicePayload();
+    Json articles = Json::array();
+    articles.push_back({{"name", "Kroket"}, {"quantity", 2.0}, {"exclCents", 615}, {"inclCents", 670}});
+    articles.push_back({{"name", "Pils"}, {"quantity", 2.0}, {"exclCents", 611}, {"inclCents", 740}});
+    for (int i = 0; i < 16; ++i)
+        articles.push_back({{"name", "Klein " + std::to_string(i)},
+                            {"quantity", 1.0},
+                            {"exclCents", 500 - i},
+                            {"inclCents", 545 - i}});
+    payload["verkochteArtikelen"] = articles;
+    payload["perKanaal"][0]["artikelen"] = articles;
+    payload["perKanaal"].push_back(
+        {{"channel", "kiosk"}, {"name", "Kiosk"}, {"aantalVerkopen", 0}, {"inclCents", 0}});
+    const QStringList lines =
+        B::build(QString(), payload, QStringLiteral("rep-x"), QStringLiteral("X-rapport"), false).split('\n');
+    const auto section = [&](const QString& heading, int count) {
+        QStringList names;
+        const qsizetype at = lines.indexOf(heading);
+        for (qsizetype i = at + 1; at >= 0 && i < lines.size() && names.size() < count; ++i)
+            names << lines[i].trimmed().section(QLatin1Char(' '), 0, 0);
+        return names;
+    };
+    const QStringList top = section(QStringLiteral("Top artikelen (max 15, incl. BTW):"), 16);
+    ASSERT_GE(top.size(), 3);
+    EXPECT_EQ(top[0], QStringLiteral("Pils"));
+    EXPECT_EQ(top[1], QStringLiteral("Kroket"));
+    EXPECT_EQ(top[2], QStringLiteral("Klein"));
+    // The 15th of the top is the last shown; a channel shows ten.
+    EXPECT_EQ(lines.filter(QStringLiteral("Klein 12")).size(), 1);
+    EXPECT_EQ(lines.filter(QStringLiteral("Klein 13")).size(), 0);
+    const qsizetype kanaal = lines.indexOf(QStringLiteral("Per kanaal (incl. BTW):"));
+    ASSERT_GE(kanaal, 0);
+    EXPECT_TRUE(lines[kanaal + 2].contains(QStringLiteral("Pils"))) << lines[kanaal + 2].toStdString();
+    EXPECT_TRUE(lines[kanaal + 3].contains(QStringLiteral("Kroket"))) << lines[kanaal + 3].toStdString();
+}
+
 TEST(PosReportPlainTextTest, LineHelpers) {
     EXPECT_EQ(B::_centsToComma(123456), QStringLiteral("1234,56"));
     EXPECT_EQ(B::_centsToComma(5), QStringLiteral("0,05"));
