@@ -205,13 +205,15 @@ QString NetworkOperatorMessages::pairingCodeNotes(const HubPairingOffer& offer) 
     if (attempts.isEmpty())
         return QString();
     lines << attempts;
-    // The register that gave every wrong code itself pairs with the right one at once (its own typos).
+    // Wrong codes are counted per network address: from the address that gave all of them the right code
+    // pairs at once (its own typos); from any other, the same register on a second address too, only after
+    // approval. The note names what is counted, so a register that waits is no surprise.
     if (offer.wrongCodesFromOneAddress)
         lines << (offer.wrongCodes == 1 ? QStringLiteral("Deze kwam")
                                         : QStringLiteral("Ze kwamen allemaal")) +
-                     QStringLiteral(
-                         " van één kassa; die koppelt met de juiste code meteen, een andere kassa pas "
-                         "na uw toestemming hier.");
+                     QStringLiteral(" van één netwerkadres: vanaf dat adres koppelt een kassa met de juiste "
+                                    "code meteen, vanaf een ander adres (ook dezelfde kassa via een tweede "
+                                    "netwerk) pas na uw toestemming hier.");
     else
         lines << QStringLiteral(
             "Een kassa die nu de juiste code invoert, koppelt pas na uw toestemming hier.");

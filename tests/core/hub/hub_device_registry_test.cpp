@@ -104,8 +104,9 @@ TEST(HubDeviceRegistry, PairingCodeRefusalsAndGrant) {
     EXPECT_TRUE(hub.store().pairingOffer()->wrongCodesFromOneAddress);
     EXPECT_TRUE(
         NetworkOperatorMessages::pairingCodeNotes(*hub.store().pairingOffer())
-            .endsWith(QStringLiteral("Deze kwam van één kassa; die koppelt met de juiste code meteen, een "
-                                     "andere kassa pas na uw toestemming hier.")));
+            .endsWith(QStringLiteral("Deze kwam van één netwerkadres: vanaf dat adres koppelt een kassa met "
+                                     "de juiste code meteen, vanaf een ander adres (ook dezelfde kassa via "
+                                     "een tweede netwerk) pas na uw toestemming hier.")));
 
     // Blanks around the code are ignored; the name is kept as received, the address trimmed. The wrong code
     // came from the same address (a typo): the right one pairs at once.

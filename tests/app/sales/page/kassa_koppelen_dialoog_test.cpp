@@ -63,8 +63,8 @@ TEST(KassaKoppelenRules, WhatTheDialogShows) {
          true,
          {"042 042", "Geldig tot 13:10", "", true, false,
           "3 onjuiste koppelcodes geprobeerd sinds de laatst getoonde code.\nZe kwamen allemaal van één "
-          "kassa; "
-          "die koppelt met de juiste code meteen, een andere kassa pas na uw toestemming hier."}},
+          "netwerkadres: vanaf dat adres koppelt een kassa met de juiste code meteen, vanaf een ander adres "
+          "(ook dezelfde kassa via een tweede netwerk) pas na uw toestemming hier."}},
         {"still shown after forty wrong codes",
          offer("042042", 40),
          kNoon,
@@ -208,8 +208,8 @@ Item { required property KassaKoppelenDialoogModel model; KassaKoppelenDialoog {
         return screen.property(QStringLiteral("kassa-koppelen-pogingen"), "text").toString() ==
                QStringLiteral(
                    "1 onjuiste koppelcode geprobeerd sinds de laatst getoonde code.\nDeze kwam van één "
-                   "kassa; die koppelt met de juiste code meteen, een andere kassa pas na uw toestemming "
-                   "hier.");
+                   "netwerkadres: vanaf dat adres koppelt een kassa met de juiste code meteen, vanaf een "
+                   "ander adres (ook dezelfde kassa via een tweede netwerk) pas na uw toestemming hier.");
     })) << screen.property(QStringLiteral("kassa-koppelen-pogingen"), "text").toString().toStdString();
     for (const QSize size : {QSize(1280, 720), QSize(699, 720)}) {
         screen.view().resize(size);
