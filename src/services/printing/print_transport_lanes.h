@@ -5,8 +5,9 @@
 //
 // `run` hands a job to the printer's lane and completes on the caller's thread when the job ends, or fails
 // with the time-out text once the bound has passed, whichever comes first. A job whose bound passed before
-// its lane reached it never starts (a drawer pulse is never sent late). A job that hangs in its platform call
-// keeps only its own thread: the lane is abandoned (its thread detached, ending by itself when the call
+// its lane reached it never starts; a drawer pulse, bound from its turn, waits for the prints ahead of it no
+// longer than their own bounds allow and is never sent past its own bound. A job that hangs in its platform
+// call keeps only its own thread: the lane is abandoned (its thread detached, ending by itself when the call
 // returns) and the printer's next job gets a new lane, so a hung spooler never holds up the program's close.
 // Jobs capture values only: a job may outlive whoever asked for it.
 

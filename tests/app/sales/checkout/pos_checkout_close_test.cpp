@@ -123,6 +123,18 @@ void startAgain(SalesRegister& reg) {
     reg.initialize();
 }
 
+// The close of the program (the session goes) while `gate` holds the database worker: the worker goes on
+// 300 ms into it.
+void closeWhileHeld(SalesRegister& reg, const std::shared_ptr<QSemaphore>& gate) {
+    bool released = false;
+    QTimer::singleShot(300, [gate, &released] {
+        released = true;
+        gate->release();
+    });
+    reg.session.reset();
+    ASSERT_TRUE(reg.waitUntil([&] { return released; }));
+}
+
 class CheckoutClose : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -244,14 +256,7 @@ TEST_F(CheckoutClose, ACloseRightAfterContantWaitsForTheSale) {
     QObject::disconnect(watching);
     EXPECT_TRUE(reg.controller().saleWorkRunning());
 
-    // The close: the worker goes on 300 ms into it.
-    bool released = false;
-    QTimer::singleShot(300, [gate, &released] {
-        released = true;
-        gate->release();
-    });
-    reg.session.reset();
-    ASSERT_TRUE(reg.waitUntil([&] { return released; }));
+    closeWhileHeld(reg, gate);
 
     const OrderOutcome closed = outcomeOf(reg, orderId);
     EXPECT_EQ(closed.sales, 1);
@@ -300,14 +305,7 @@ TEST_F(CheckoutClose, ACloseRightAfterATapThatStartsABillLeavesNothingHalfWritte
         ASSERT_TRUE(reg.waitUntil([&] { return orderId.has_value(); }));
         QObject::disconnect(watching);
 
-        // The close: the worker goes on 300 ms into it.
-        bool released = false;
-        QTimer::singleShot(300, [gate, &released] {
-            released = true;
-            gate->release();
-        });
-        reg.session.reset();
-        ASSERT_TRUE(reg.waitUntil([&] { return released; }));
+        closeWhileHeld(reg, gate);
 
         const auto [lines, emptyOpen] =
             reg.deps->database
