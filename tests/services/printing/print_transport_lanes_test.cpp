@@ -278,8 +278,9 @@ TEST(PrintTransportLanesTest, AJobBoundFromItsTurnWaitsForTheJobsAheadWithinThei
         if (c.bound == PrintLaneBound::fromTurn) {
             // Never later than the receipt's bound and its own after it.
             EXPECT_LT(ms, (c.receiptBound + 300ms).count() + 2000);
-            if (c.pulseHangs)
+            if (c.pulseHangs) {
                 EXPECT_GE(ms, (c.receiptTakes + 300ms).count() - 50);
+            }
         }
         receiptGate->release();
         pulseGate->release();

@@ -174,8 +174,9 @@ TEST(EmptyLeftoverOrders, OnlyEmptyDirectSalesNobodyUsedAreCancelled) {
                     .queryScalar<qint64>(
                         "SELECT COUNT(*) FROM order_locks WHERE order_id = ? AND released_at IS NULL", id)
                     .value_or(0);
-            if (c.cancelled)
+            if (c.cancelled) {
                 EXPECT_EQ(heldLocks, 0);
+            }
             // A second start finds nothing more.
             EXPECT_EQ(cancelEmptyLeftoverOrders(d, kDevice, startedAt()), 0);
         });
