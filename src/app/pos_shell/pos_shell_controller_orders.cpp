@@ -152,9 +152,9 @@ QCoro::Task<void> PosShellController::addProduct(PosProductView productArgument,
     const PosAddProductOptions options = optionsArgument;
     const int quantity = options.quantity > 0 ? options.quantity : 1;
     const bool isReturn = _state.pendingReturnSale();
-    // A tap may create the bill's order before its line: the close waits for the tap as for a sale, so
-    // neither an order without its line nor a tap lost on no bill is left behind.
-    SaleWork work = _beginSaleWork();
+    // A tap may create the bill's order before its line: the close waits for the tap as for a sale (counted
+    // until this frame ends), so neither an order without its line nor a tap lost on no bill is left behind.
+    [[maybe_unused]] const SaleWork work = _beginSaleWork();
     auto running = _withBusy(
         [this, product, options, quantity, isReturn]() -> QCoro::Task<void> {
             auto ensuring = _ensureActiveDirectSaleOrderForMutation();
@@ -179,7 +179,6 @@ QCoro::Task<void> PosShellController::addProduct(PosProductView productArgument,
         },
         true);
     co_await running;
-    work.end();
 }
 
 QCoro::Task<void> PosShellController::addProductWithCustomizations(
