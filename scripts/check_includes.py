@@ -139,7 +139,8 @@ def read_revision(path):
 
 
 def files_since_last_check(local_base):
-    """The files changed since the checked state that leaves fewest: any state a run passed on will do."""
+    """The files changed since the checked state that leaves fewest (any state a run passed on will do), and
+    whether there was one: without it, what passes is not a checked state."""
     candidates = [("%s" % MARKER.relative_to(ROOT), read_revision(MARKER)),
                   (str(local_base), read_revision(local_base))]
     best = None
@@ -152,9 +153,9 @@ def files_since_last_check(local_base):
         # A clone without either: the last commit's files are what can still be checked cheaply.
         print("check_includes: no checked state known (%s, %s); checking the last commit's files"
               % (candidates[0][0], candidates[1][0]))
-        return changed_files("HEAD~1" if revision_known("HEAD~1") else "HEAD")
+        return changed_files("HEAD~1" if revision_known("HEAD~1") else "HEAD"), False
     print("check_includes: %d files changed since %s (%s)" % (len(best[2]), best[1][:12], best[0]))
-    return best[2]
+    return best[2], True
 
 
 def through_own_source(header):
@@ -211,12 +212,13 @@ def main():
     by_source = load_database(build_dir)
     # Taken before the files are read: what changes while they compile is checked again next time.
     state = checked_state()
+    whole = True
     if options.all:
         files = all_files()
     elif options.since:
         files = changed_files(options.since)
     else:
-        files = files_since_last_check(local_base)
+        files, whole = files_since_last_check(local_base)
 
     files = with_headers_through_sources(files)
     failed = []
@@ -236,9 +238,9 @@ def main():
     print("check_includes: %d files compiled alone, %d refused" % (len(files) - len(skipped), len(failed)))
     if failed:
         return 1
-    if not options.since:
+    if not options.since and whole:
         local_base.write_text(state + "\n")
-    if options.write_marker and not options.since:
+    if options.write_marker and not options.since and whole:
         head = subprocess.run(["git", "rev-parse", "HEAD"], cwd=ROOT, check=True, capture_output=True,
                               text=True).stdout.strip()
         MARKER.write_text(head + "\n")
