@@ -431,10 +431,12 @@ int main(int argc, char** argv) {
     venquil::readLocalTimeZoneOnce();
     benchmark::Initialize(&argc, argv);
     // One application for every benchmark (the start-up one needs a GUI one), made before the first and
-    // never destroyed: the registers the benchmarks keep in statics end after main, while it still lives.
+    // never destroyed.
     venquil::bench::ensureBenchApplication();
     command_bus_bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    // The registers, hubs and files the benchmarks kept end here, while the application still lives.
+    venquil::bench::endKeptObjects();
     benchmark::Shutdown();
     std::fflush(nullptr);
     return 0;

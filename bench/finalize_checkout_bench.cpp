@@ -189,7 +189,7 @@ struct FinalizeRegister {
 };
 
 FinalizeRegister& finalizeRegister() {
-    static FinalizeRegister instance;
+    static FinalizeRegister& instance = bench::keptToTheEnd(new FinalizeRegister());
     return instance;
 }
 

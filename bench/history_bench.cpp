@@ -162,12 +162,12 @@ struct SessionRegister {
 };
 
 SessionRegister& sessionRegister(int earlierSales, bool withDestination) {
-    // Never destroyed: at exit the slots a holder with a cloud address leaves (function-local statics of
-    // the program) may be gone before a static map here would let its holder go.
-    static auto& registers = *new std::map<std::pair<int, bool>, std::unique_ptr<SessionRegister>>();
-    auto& slot = registers[{earlierSales, withDestination}];
+    // Ended after the benchmarks, before its history file: at exit the slots a holder with a cloud address
+    // leaves (function-local statics of the program) may be gone before a static here would let it go.
+    static std::map<std::pair<int, bool>, SessionRegister*> registers;
+    SessionRegister*& slot = registers[{earlierSales, withDestination}];
     if (!slot)
-        slot = std::make_unique<SessionRegister>(historyRegister(earlierSales), withDestination);
+        slot = &keptToTheEnd(new SessionRegister(historyRegister(earlierSales), withDestination));
     return *slot;
 }
 
@@ -530,10 +530,10 @@ struct ShipperRegister {
 };
 
 ShipperRegister& shipperRegister(int earlierSales) {
-    static std::map<int, std::unique_ptr<ShipperRegister>> registers;
-    auto& slot = registers[earlierSales];
+    static std::map<int, ShipperRegister*> registers;
+    ShipperRegister*& slot = registers[earlierSales];
     if (!slot)
-        slot = std::make_unique<ShipperRegister>(earlierSales);
+        slot = &keptToTheEnd(new ShipperRegister(earlierSales));
     return *slot;
 }
 

@@ -9,6 +9,7 @@
 #include "services/hub/venquil_hub_server.h"
 #include "services/masterdata/masterdata_reconnect_resync_service.h"
 #include "services/network/hub_client/venquil_hub_http_client.h"
+#include "support/bench_application.h"
 #include "support/bench_task.h"
 #include "support/hub_bench_server.h"
 #include "support/masterdata_bench_register.h"
@@ -55,7 +56,7 @@ struct ResyncBenchHub {
 };
 
 ResyncBenchHub& resyncBenchHub() {
-    static ResyncBenchHub hub;
+    static ResyncBenchHub& hub = bench::keptToTheEnd(new ResyncBenchHub());
     return hub;
 }
 

@@ -88,7 +88,7 @@ struct ControllerRegister {
 };
 
 ControllerRegister& controllerRegister() {
-    static ControllerRegister instance;
+    static ControllerRegister& instance = bench::keptToTheEnd(new ControllerRegister());
     return instance;
 }
 

@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 
 #include "raw_insert.h"
+#include "support/bench_application.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -117,7 +118,7 @@ struct ReportFile {
 };
 
 ReportFile& reportFile() {
-    static ReportFile file;
+    static ReportFile& file = bench::keptToTheEnd(new ReportFile());
     return file;
 }
 

@@ -156,10 +156,10 @@ struct TapRegister {
 TapRegister& tapRegister(int articles, bool forScreen = false) {
     // The application first, so that the registers go before it at exit.
     bench::ensureBenchApplication();
-    static std::map<std::pair<int, bool>, std::unique_ptr<TapRegister>> registers;
-    auto& slot = registers[{articles, forScreen}];
+    static std::map<std::pair<int, bool>, TapRegister*> registers;
+    TapRegister*& slot = registers[{articles, forScreen}];
     if (!slot)
-        slot = std::make_unique<TapRegister>(articles);
+        slot = &bench::keptToTheEnd(new TapRegister(articles));
     return *slot;
 }
 

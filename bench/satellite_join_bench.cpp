@@ -27,6 +27,7 @@
 #include "services/masterdata/runtime_masterdata_distribution_service.h"
 #include "services/network/hub_client/venquil_hub_http_client.h"
 #include "services/network/join/satellite_bootstrap_orchestrator.h"
+#include "support/bench_application.h"
 #include "support/hub_bench_server.h"
 
 #include <QCoroTask>
@@ -204,7 +205,7 @@ struct JoinBenchRegister {
 };
 
 void BM_SatelliteJoinBootstrap20kProducts(benchmark::State& state) {
-    static JoinBenchHub hub;
+    static JoinBenchHub& hub = bench::keptToTheEnd(new JoinBenchHub());
     const QString baseUrl = QStringLiteral("http://127.0.0.1:%1").arg(hub.server.port());
     VenquilHubHttpClientOptions options;
     options.deviceSecret = [secret = hub.device.secret] { return std::optional<QString>(secret); };
@@ -273,7 +274,7 @@ struct FeedBenchFile {
 };
 
 FeedBenchFile& feedBenchFile() {
-    static FeedBenchFile file;
+    static FeedBenchFile& file = bench::keptToTheEnd(new FeedBenchFile());
     return file;
 }
 

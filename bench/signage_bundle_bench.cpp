@@ -15,6 +15,7 @@
 #include "core/runtime/id_source.h"
 #include "core/signage/signage_bundle_builder.h"
 #include "raw_insert.h"
+#include "support/bench_application.h"
 
 #include <QTemporaryDir>
 
@@ -137,7 +138,7 @@ struct SeededRegister {
 };
 
 SeededRegister& seeded() {
-    static SeededRegister shared;
+    static SeededRegister& shared = bench::keptToTheEnd(new SeededRegister());
     return shared;
 }
 

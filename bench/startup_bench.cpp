@@ -109,7 +109,7 @@ QGuiApplication& guiApplication() {
 
 PreparedRegister& preparedRegister() {
     guiApplication();
-    static PreparedRegister prepared;
+    static PreparedRegister& prepared = bench::keptToTheEnd(new PreparedRegister());
     return prepared;
 }
 

@@ -7,9 +7,15 @@ breaks the build. This script compiles each file alone with the flags of the bui
 
   check_includes.py --build-dir build/ci --all            every source and header of src/, tests/ and bench/
   check_includes.py --build-dir build/ci --since REV      the files changed since REV (working tree included)
-  check_includes.py --build-dir build/ci --since-marker   the files changed since the commit in
-                                                          .ci/includes-checked (the last whole run)
-  --write-marker (with --all or --since-marker): record HEAD as checked when every file passed.
+  check_includes.py --build-dir build/ci --since-marker   the files changed since the last checked state:
+                                                          the commit in .ci/includes-checked, or the state
+                                                          of the last passing run in this build directory
+                                                          (<build-dir>/includes-checked), whichever leaves
+                                                          fewer files
+  --write-marker (with --all or --since-marker): record HEAD in .ci/includes-checked when every file passed.
+
+Every passing --since-marker or --all run records the state it checked (HEAD, or a commit object of the
+working tree when that differs) in the build directory, so the next run there checks only what changed since.
 
 A header whose own source includes it first is checked through that source.
 
@@ -29,6 +35,8 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
 MARKER = ROOT / ".ci" / "includes-checked"
+# The state of the last passing run, kept by the check itself in the build directory.
+LOCAL_BASE_NAME = "includes-checked"
 CHECKED_DIRS = ("src", "tests", "bench")
 SOURCE_SUFFIXES = (".cpp", ".cc")
 HEADER_SUFFIXES = (".h",)
@@ -116,6 +124,40 @@ def revision_known(revision):
                           capture_output=True).returncode == 0
 
 
+def checked_state():
+    """The revision of what a run checks: HEAD, or a commit of the working tree when it differs (not a ref)."""
+    tree = subprocess.run(["git", "stash", "create"], cwd=ROOT, check=True, capture_output=True,
+                          text=True).stdout.strip()
+    if tree:
+        return tree
+    return subprocess.run(["git", "rev-parse", "HEAD"], cwd=ROOT, check=True, capture_output=True,
+                          text=True).stdout.strip()
+
+
+def read_revision(path):
+    return path.read_text().strip() if path.exists() else ""
+
+
+def files_since_last_check(local_base):
+    """The files changed since the checked state that leaves fewest (any state a run passed on will do), and
+    whether there was one: without it, what passes is not a checked state."""
+    candidates = [("%s" % MARKER.relative_to(ROOT), read_revision(MARKER)),
+                  (str(local_base), read_revision(local_base))]
+    best = None
+    for where, revision in candidates:
+        if revision and revision_known(revision):
+            files = changed_files(revision)
+            if best is None or len(files) < len(best[2]):
+                best = (where, revision, files)
+    if best is None:
+        # A clone without either: the last commit's files are what can still be checked cheaply.
+        print("check_includes: no checked state known (%s, %s); checking the last commit's files"
+              % (candidates[0][0], candidates[1][0]))
+        return changed_files("HEAD~1" if revision_known("HEAD~1") else "HEAD"), False
+    print("check_includes: %d files changed since %s (%s)" % (len(best[2]), best[1][:12], best[0]))
+    return best[2], True
+
+
 def through_own_source(header):
     """The source beside a header that includes it first: compiling that source alone checks the header."""
     source = header.with_suffix(".cpp")
@@ -166,19 +208,17 @@ def main():
     options = parser.parse_args()
 
     build_dir = Path(options.build_dir).resolve()
+    local_base = build_dir / LOCAL_BASE_NAME
     by_source = load_database(build_dir)
+    # Taken before the files are read: what changes while they compile is checked again next time.
+    state = checked_state()
+    whole = True
     if options.all:
         files = all_files()
     elif options.since:
         files = changed_files(options.since)
     else:
-        marker = MARKER.read_text().strip() if MARKER.exists() else ""
-        if not marker or not revision_known(marker):
-            # A clone without that commit: the last commit's files are what can still be checked cheaply.
-            print("check_includes: commit %r of %s is not in this clone; checking the last commit's files"
-                  % (marker, MARKER.relative_to(ROOT)))
-            marker = "HEAD~1" if revision_known("HEAD~1") else "HEAD"
-        files = changed_files(marker)
+        files, whole = files_since_last_check(local_base)
 
     files = with_headers_through_sources(files)
     failed = []
@@ -198,7 +238,9 @@ def main():
     print("check_includes: %d files compiled alone, %d refused" % (len(files) - len(skipped), len(failed)))
     if failed:
         return 1
-    if options.write_marker and not options.since:
+    if not options.since and whole:
+        local_base.write_text(state + "\n")
+    if options.write_marker and not options.since and whole:
         head = subprocess.run(["git", "rev-parse", "HEAD"], cwd=ROOT, check=True, capture_output=True,
                               text=True).stdout.strip()
         MARKER.write_text(head + "\n")

@@ -19,6 +19,7 @@
 #include "core/use_cases/fiscal/fiscal_journal_service.h"
 #include "core/use_cases/sales/finalize/finalize_sale_command.h"
 #include "core/use_cases/stock/voorraad_boeking.h"
+#include "support/bench_application.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -594,8 +595,8 @@ AppDatabase& historyRegister(int earlierSales, int copy) {
         QTemporaryDir folder;
         std::unique_ptr<AppDatabase> database;
     };
-    static std::map<std::pair<int, int>, std::unique_ptr<Working>> open;
-    auto& slot = open[{earlierSales, copy}];
+    static std::map<std::pair<int, int>, Working*> open;
+    Working*& slot = open[{earlierSales, copy}];
     if (!slot) {
         auto working = std::make_unique<Working>();
         const QString target =
@@ -605,7 +606,7 @@ AppDatabase& historyRegister(int earlierSales, int copy) {
         const QString path = working->folder.path();
         working->database = std::make_unique<AppDatabase>([path] { return path; });
         working->database->run([](AppDatabase&) {}).waitForFinished();
-        slot = std::move(working);
+        slot = &keptToTheEnd(working.release());
     }
     return *slot->database;
 }

@@ -46,6 +46,9 @@ void showOtherInstanceWarning(const QString& otherInstance) {
 int runVenquil(int argc, char** argv) {
     // Read before Qt sees them: Qt takes its own options out of argv, the application gets them all.
     QStringList arguments = readCommandLineArguments(argc, argv);
+    // Started by chooseSceneGraphBackend to name the OpenGL renderer: that only, then the end.
+    if (isOpenGlRendererProbe(arguments))
+        runOpenGlRendererProbe(argc, argv);
 
     platform::attachParentConsole();
     platform::ComApartment comApartment;

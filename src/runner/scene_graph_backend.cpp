@@ -2,13 +2,19 @@
 
 #include "core/diagnostics/pilot_diag.h"
 
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QQuickWindow>
 #include <QtGlobal>
 
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 
 namespace venquil::runner {
 
@@ -20,10 +26,17 @@ bool isSoftwareOpenGlRenderer(const QString& renderer) {
     return renderer.contains(QLatin1String("software rasterizer"), Qt::CaseInsensitive);
 }
 
+bool isOpenGlRendererProbe(const QStringList& arguments) {
+    return arguments.contains(QLatin1String(kOpenGlRendererProbeArgument));
+}
+
 namespace scene_graph_backend_detail {
 
-// The system's OpenGL renderer name; empty when no OpenGL context can be made.
-QString openGlRenderer() {
+// How long the probe may take (it starts the program's libraries and the driver); past it Qt keeps its choice.
+constexpr int kProbeLimitMs = 10000;
+
+// This process's OpenGL renderer name; empty when no OpenGL context can be made.
+QString openGlRendererHere() {
     QOffscreenSurface surface;
     surface.create();
     QOpenGLContext context;
@@ -35,13 +48,41 @@ QString openGlRenderer() {
     return renderer;
 }
 
+// The renderer name the probe (this program again, on this platform) reports; empty when it reports none or
+// does not end in time.
+QString openGlRendererOfAProbe() {
+    QProcess probe;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QGuiApplication::platformName());
+    probe.setProcessEnvironment(environment);
+    probe.setProcessChannelMode(QProcess::SeparateChannels);
+    probe.setStandardErrorFile(QProcess::nullDevice());
+    probe.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kOpenGlRendererProbeArgument)});
+    if (!probe.waitForFinished(kProbeLimitMs)) {
+        probe.kill();
+        probe.waitForFinished();
+        return {};
+    }
+    if (probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(probe.readAllStandardOutput()).section(QLatin1Char('\n'), 0, 0).trimmed();
+}
+
 } // namespace scene_graph_backend_detail
+
+void runOpenGlRendererProbe(int argc, char** argv) {
+    const QGuiApplication application(argc, argv);
+    const QByteArray line = scene_graph_backend_detail::openGlRendererHere().toUtf8() + '\n';
+    std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stdout);
+    std::fflush(stdout);
+    std::_Exit(0);
+}
 
 void chooseSceneGraphBackend() {
 #if defined(Q_OS_LINUX)
     if (!qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") || !qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND"))
         return;
-    const QString renderer = scene_graph_backend_detail::openGlRenderer();
+    const QString renderer = scene_graph_backend_detail::openGlRendererOfAProbe();
     if (!isSoftwareOpenGlRenderer(renderer))
         return;
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);

@@ -86,17 +86,21 @@ QByteArray xdotool(const QString& display, const QStringList& arguments, bool* o
 }
 
 // One copy of the program in a window on the display, its data in `home`, on the first two cores this test
-// may use (all of them where it has fewer).
+// may use (all of them where it has fewer). `ownRendererChoice`: the program picks its renderer itself.
 class WindowedVenquil {
 public:
-    WindowedVenquil(const QString& home, const QString& display) : _display(display) {
+    WindowedVenquil(const QString& home, const QString& display, bool ownRendererChoice = false)
+        : _display(display) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         environment.insert(QStringLiteral("DISPLAY"), display);
         // Qt Quick's own renderer over OpenGL, not the software one the offscreen tests use (nor the one the
         // program picks where OpenGL draws in software).
         environment.remove(QStringLiteral("QT_QUICK_BACKEND"));
-        environment.insert(QStringLiteral("QSG_RHI_BACKEND"), QStringLiteral("opengl"));
+        if (ownRendererChoice)
+            environment.remove(QStringLiteral("QSG_RHI_BACKEND"));
+        else
+            environment.insert(QStringLiteral("QSG_RHI_BACKEND"), QStringLiteral("opengl"));
         environment.remove(QStringLiteral("QSG_RENDER_LOOP"));
         environment.insert(QStringLiteral("HOME"), home);
         environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
@@ -139,6 +143,7 @@ public:
     }
 
     bool started() { return _process.waitForStarted(10000); }
+    qint64 pid() const { return _process.processId(); }
 
     // Waits until the program wrote `line` to standard error, or ended, or `ms` passed.
     bool waitForLine(const char* line, int ms) {
@@ -207,7 +212,40 @@ void setUpDemonstrationRegister(const QString& home, const QString& display) {
                                              << venquil.output().constData();
 }
 
+// The names of the process's threads.
+QStringList threadNames(qint64 pid) {
+    QStringList names;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly))
+            names.append(QString::fromUtf8(comm.readAll()).trimmed());
+    }
+    return names;
+}
+
 } // namespace
+
+// OpenGL by Mesa in software, as on a register without a graphics card: the program names the renderer and
+// draws with Qt Quick's software renderer, and its probe leaves none of the driver's threads behind.
+TEST(VenquilRendererProbe, FindsOpenGlInSoftwareAndKeepsNoneOfItsThreads) {
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) << "Xvfb is not installed";
+    VirtualDisplay xserver;
+    ASSERT_FALSE(xserver.display().isEmpty()) << "Xvfb did not start: " << xserver.failure().toStdString();
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    WindowedVenquil venquil(home.path(), xserver.display(), true);
+    ASSERT_TRUE(venquil.started());
+    ASSERT_TRUE(venquil.waitForLine(kShownLine, 60000)) << venquil.output().constData();
+    EXPECT_TRUE(venquil.output().contains("[runner] OpenGL tekent in software (llvmpipe"))
+        << venquil.output().constData();
+    const QStringList threads = threadNames(venquil.pid());
+    ASSERT_FALSE(threads.isEmpty());
+    for (const QString& name : threads) {
+        EXPECT_FALSE(name.startsWith(QLatin1String("llvmpipe"))) << threads.join(' ').toStdString();
+        EXPECT_FALSE(name.startsWith(QLatin1String("disk$"))) << threads.join(' ').toStdString();
+    }
+}
 
 TEST(VenquilWindowDestroyedTest, TheProgramEndsCleanlyWhenItsWindowIsDestroyedWhileTheDrawerSlides) {
     // Needed as such: a test run that lacks them fails instead of passing without having tried.

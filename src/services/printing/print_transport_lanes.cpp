@@ -152,8 +152,9 @@ struct PrintTransportLanes::Registry {
         return lane;
     }
 
-    // The give-ups of the calls still waiting, by call (touched on the callers' thread).
-    std::unordered_map<quint64, std::function<void()>> waiting;
+    // The give-ups of the calls still waiting, by call (touched on the callers' thread); each is handed how
+    // the call ends (its time-out, or the close).
+    std::unordered_map<quint64, std::function<void(const std::exception_ptr&)>> waiting;
     quint64 nextCall = 0;
     bool cutNow = false;
 
@@ -161,7 +162,7 @@ struct PrintTransportLanes::Registry {
         std::lock_guard lock(mutex);
         return cutNow;
     }
-    quint64 remember(std::function<void()> giveUp) {
+    quint64 remember(std::function<void(const std::exception_ptr&)> giveUp) {
         std::lock_guard lock(mutex);
         waiting.emplace(++nextCall, std::move(giveUp));
         return nextCall;
@@ -170,10 +171,10 @@ struct PrintTransportLanes::Registry {
         std::lock_guard lock(mutex);
         waiting.erase(call);
     }
-    std::vector<std::function<void()>> cut() {
+    std::vector<std::function<void(const std::exception_ptr&)>> cut() {
         std::lock_guard lock(mutex);
         cutNow = true;
-        std::vector<std::function<void()>> giveUps;
+        std::vector<std::function<void(const std::exception_ptr&)>> giveUps;
         for (auto& [call, giveUp] : waiting)
             giveUps.push_back(giveUp);
         return giveUps;
@@ -190,6 +191,11 @@ struct PrintTransportLanes::Registry {
 };
 
 namespace {
+
+// How a call ends that the close cut: it did not wait its bound, so it says the close ended it.
+std::exception_ptr closedWhileWaiting() {
+    return std::make_exception_ptr(PrintTransportTimeout(PrintTransportLanes::closedWhileWaitingText()));
+}
 
 QCoro::Task<void> awaitLaneJob(std::shared_ptr<LaneWaiting> waiting, std::shared_ptr<QObject> mailbox,
                                std::shared_ptr<PrintTransportLanes::Registry> registry = nullptr,
@@ -244,7 +250,7 @@ QCoro::Task<void> PrintTransportLanes::run(QString printer, std::chrono::millise
     auto waiting = std::make_shared<LaneWaiting>();
     const auto timedOut = std::make_exception_ptr(PrintTransportTimeout(timeoutText));
     if (_registry->isCut()) {
-        waiting->settle(timedOut);
+        waiting->settle(closedWhileWaiting());
         return awaitLaneJob(std::move(waiting), nullptr);
     }
     // Lives on the caller's thread; the job's end is posted to it, so the caller's state is touched there
@@ -262,30 +268,35 @@ QCoro::Task<void> PrintTransportLanes::run(QString printer, std::chrono::millise
 
     // Past the bound (or at a cut): a job not yet started is withdrawn; a running one is abandoned and keeps
     // its thread, which the printer's next job no longer waits for. A job whose call already came back and
-    // kept its result ends as it did (its end is on its way to this thread).
-    const std::function<void()> giveUp = [registry = std::weak_ptr(_registry), waiting, laneJob, lane,
-                                          printer, timedOut] {
-        if (waiting->ended)
-            return;
-        int expected = laneJobQueued;
-        if (!laneJob->state.compare_exchange_strong(expected, laneJobWithdrawn)) {
-            expected = laneJobRunning;
-            if (!laneJob->state.compare_exchange_strong(expected, laneJobAbandoned))
+    // kept its result ends as it did (its end is on its way to this thread). The call fails with `failure`.
+    const std::function<void(const std::exception_ptr&)> giveUp =
+        [registry = std::weak_ptr(_registry), waiting, laneJob, lane,
+         printer](const std::exception_ptr& failure) {
+            if (waiting->ended)
                 return;
-            if (const auto lanes = registry.lock())
-                lanes->abandon(printer, lane);
-            lane->close(timedOut);
-        }
-        waiting->settle(timedOut);
-    };
+            int expected = laneJobQueued;
+            if (!laneJob->state.compare_exchange_strong(expected, laneJobWithdrawn)) {
+                expected = laneJobRunning;
+                if (!laneJob->state.compare_exchange_strong(expected, laneJobAbandoned))
+                    return;
+                if (const auto lanes = registry.lock())
+                    lanes->abandon(printer, lane);
+                lane->close(failure);
+            }
+            waiting->settle(failure);
+        };
 
     // A job bound from its turn waits first at most as long as the jobs ahead may take, and then has its
     // own bound from the moment its lane reaches it.
     std::chrono::milliseconds firstBound = limit;
     if (bound == PrintLaneBound::fromTurn)
-        laneJob->started = [box = mailbox.get(), giveUp, limit] {
+        laneJob->started = [box = mailbox.get(), giveUp, limit, timedOut] {
             QMetaObject::invokeMethod(
-                box, [box, giveUp, limit] { QTimer::singleShot(limit, box, giveUp); }, Qt::QueuedConnection);
+                box,
+                [box, giveUp, limit, timedOut] {
+                    QTimer::singleShot(limit, box, [giveUp, timedOut] { giveUp(timedOut); });
+                },
+                Qt::QueuedConnection);
         };
     {
         std::lock_guard lock(lane->mutex);
@@ -305,15 +316,21 @@ QCoro::Task<void> PrintTransportLanes::run(QString printer, std::chrono::millise
                 waiting->settle(timedOut);
         });
     } else {
-        QTimer::singleShot(limit, mailbox.get(), giveUp);
+        QTimer::singleShot(limit, mailbox.get(), [giveUp, timedOut] { giveUp(timedOut); });
     }
     const quint64 id = _registry->remember(giveUp);
     return awaitLaneJob(std::move(waiting), std::move(mailbox), _registry, id);
 }
 
+QString PrintTransportLanes::closedWhileWaitingText() {
+    return QStringLiteral("print.closed_while_waiting: Het programma werd gesloten terwijl de printer nog "
+                          "niet had geantwoord.");
+}
+
 void PrintTransportLanes::cutWaits() {
-    for (const std::function<void()>& giveUp : _registry->cut())
-        giveUp();
+    const std::exception_ptr closed = closedWhileWaiting();
+    for (const std::function<void(const std::exception_ptr&)>& giveUp : _registry->cut())
+        giveUp(closed);
 }
 
 } // namespace venquil

@@ -65,9 +65,12 @@ public:
                           std::function<void(PrintLaneCall&)> job, QString timeoutText,
                           PrintLaneBound bound = PrintLaneBound::fromCall);
 
-    // For the close: every call still waiting fails now with its time-out text, and every later call fails
-    // at once; the jobs themselves are withdrawn or left to their threads as at a time-out.
+    // For the close: every call still waiting fails now, and every later call at once, with
+    // closedWhileWaitingText() (not its time-out text: the bound did not pass); the jobs themselves are
+    // withdrawn or left to their threads as at a time-out.
     void cutWaits();
+    // "print.closed_while_waiting: …": the program was closed while the printer had not answered yet.
+    static QString closedWhileWaitingText();
 
     // The number of lanes abandoned because a job hung (for tests and diagnostics).
     int abandonedLanes() const;

@@ -289,20 +289,25 @@ public:
     }
 };
 
-} // namespace
-
-// The pipeline as a register runs it: a held job counts as printed and the journal says the queue holds it;
-// a hung daemon ends the print failed in the journal, for the retry.
-TEST_F(CupsSpoolerTest, ThePipelineJournalsAHeldJobAndAHungDaemon) {
+// The print pipeline as a register runs it, over the spooler route to the queue "Bon" with its bound.
+struct Pipeline {
     venquil::testing::TempAppDatabase db;
     SequenceIdSource ids{QStringLiteral("doc")};
-    PrintOrchestrator orchestrator(db.database(), {std::make_shared<TextRenderer>()},
-                                   {std::make_shared<WindowsSpoolerPrintAdapter>(spooler, lanes, 2s)});
+    PrintOrchestrator orchestrator;
     const QDateTime at = QDateTime::fromSecsSinceEpoch(1'800'000'000);
-    db.run([at](AppDatabase& d) {
-        PrintTargetRepository(d).upsert({"bon-cups", "receipt", "", 0, QStringLiteral("Bon"), at});
-    });
-    const auto print = [&](const QString& text) {
+
+    Pipeline(std::shared_ptr<platform::RawPrinterSpooler> spooler, std::shared_ptr<PrintTransportLanes> lanes,
+             std::chrono::milliseconds limit)
+        : orchestrator(db.database(), {std::make_shared<TextRenderer>()},
+                       {std::make_shared<WindowsSpoolerPrintAdapter>(std::move(spooler), std::move(lanes),
+                                                                     limit)}) {
+        db.run([at = at](AppDatabase& d) {
+            PrintTargetRepository(d).upsert({"bon-cups", "receipt", "", 0, QStringLiteral("Bon"), at});
+        });
+    }
+
+    // A receipt of `text` printed: its status and the journal's last error.
+    std::pair<QString, QString> print(const QString& text) {
         const QString id = db.run([&](AppDatabase& d) {
             return enqueuePrintDocument(d, ids, {QStringLiteral("receipt"), QStringLiteral("ref"), text, at});
         });
@@ -310,7 +315,16 @@ TEST_F(CupsSpoolerTest, ThePipelineJournalsAHeldJobAndAHungDaemon) {
         const auto row =
             db.run([id](AppDatabase& d) { return PrintJournalRepository(d).findByDocumentId(id); });
         return std::make_pair(status, row ? row->lastError.value_or(QString()) : QStringLiteral("geen rij"));
-    };
+    }
+};
+
+} // namespace
+
+// The pipeline as a register runs it: a held job counts as printed and the journal says the queue holds it;
+// a hung daemon ends the print failed in the journal, for the retry.
+TEST_F(CupsSpoolerTest, ThePipelineJournalsAHeldJobAndAHungDaemon) {
+    Pipeline pipeline(spooler, lanes, 2s);
+    const auto print = [&](const QString& text) { return pipeline.print(text); };
 
     ASSERT_EQ(daemon.tool("cupsdisable", {"Bon"}), "");
     const auto held = print(QStringLiteral("BON 1\n"));
@@ -327,6 +341,24 @@ TEST_F(CupsSpoolerTest, ThePipelineJournalsAHeldJobAndAHungDaemon) {
     ::kill(pid_t(daemon.pid()), SIGCONT);
     EXPECT_EQ(hung.first, "failed");
     EXPECT_EQ(hung.second, "print.spooler_timeout: De printerwachtrij van \"Bon\" reageert niet binnen 2 s.");
+}
+
+// The program closed while the frozen daemon holds the receipt, long before the spooler's 15 s: the journal
+// says the close ended it, not that the queue failed to answer within 15 s.
+TEST_F(CupsSpoolerTest, AHungDaemonCutByTheCloseJournalsTheClose) {
+    Pipeline pipeline(spooler, lanes, WindowsSpoolerPrintAdapter::kSpoolerLimit);
+    ASSERT_EQ(::kill(pid_t(daemon.pid()), SIGSTOP), 0);
+    // What the register's close does once its grace has passed.
+    QTimer::singleShot(500, [lanes = lanes] { lanes->cutWaits(); });
+    QElapsedTimer clock;
+    clock.start();
+    const auto cut = pipeline.print(QStringLiteral("BON 1\n"));
+    const qint64 ms = clock.elapsed();
+    ::kill(pid_t(daemon.pid()), SIGCONT);
+    EXPECT_EQ(cut.first, "failed");
+    EXPECT_EQ(cut.second, "print.closed_while_waiting: Het programma werd gesloten terwijl de printer nog niet "
+                          "had geantwoord.");
+    EXPECT_LT(ms, 10000);
 }
 
 TEST_F(CupsSpoolerTest, PrintsTheBytesUnchangedAndListsTheQueue) {

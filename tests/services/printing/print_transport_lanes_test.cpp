@@ -295,11 +295,12 @@ TEST(PrintTransportLanesTest, TheCloseCutsEveryWaitAtOnce) {
     // A print to a hung spooler waits; the close cuts it, and what starts afterwards fails before it begins.
     QTimer::singleShot(100, [lanes] { lanes->cutWaits(); });
     const Sent cut = sendWatched(adapter, payloadOf("\x1B@EEN\n"), spoolerTarget("Hangt"));
-    EXPECT_EQ(cut.error,
-              "print.spooler_timeout: De printerwachtrij van \"Hangt\" reageert niet binnen 60 s.");
+    // The close ended the wait, not the bound: the text says so.
+    EXPECT_EQ(cut.error, "print.closed_while_waiting: Het programma werd gesloten terwijl de printer nog niet "
+                         "had geantwoord.");
     EXPECT_LT(cut.ms, 5000);
     const Sent after = sendWatched(adapter, payloadOf("\x1B@TWEE\n"), spoolerTarget("Bon"));
-    EXPECT_FALSE(after.error.isEmpty());
+    EXPECT_EQ(after.error, cut.error);
     EXPECT_LT(after.ms, 1000);
     spooler->release();
     ASSERT_TRUE(spooler->waitUntilNoneHangs());
