@@ -48,8 +48,8 @@
 #include "app/sales/page/pos_page_dialogs.h"
 #include "app/sales/page/pos_shell_page_coupling.h"
 #include "app/sales/page/pos_shell_page_state.h"
-#include "app/sales/tables/pos_tables_sheet.h"
 #include "app/sales/tables/pos_table_choice_dialogs.h"
+#include "app/sales/tables/pos_tables_sheet.h"
 #include "app/sales/tables/pos_tables_sheet_model.h"
 #include "core/database/app_database.h"
 #include "core/database/schema/users_tables.h"
@@ -2892,7 +2892,8 @@ protected:
         second->settle(20);
         first->settle(20);
         kdsScreen->settle();
-        EXPECT_EQ(kitchenPrinter.jobs().size(), jobs + 2) << printedText(kitchenPrinter, jobs + 1).toStdString();
+        EXPECT_EQ(kitchenPrinter.jobs().size(), jobs + 2)
+            << printedText(kitchenPrinter, jobs + 1).toStdString();
         const QString partTicket = printedText(kitchenPrinter, jobs + 1);
         EXPECT_TRUE(partTicket.contains(QStringLiteral("TAFEL: 6"))) << partTicket.toStdString();
         EXPECT_TRUE(partTicket.contains(QStringLiteral("1 x Soep"))) << partTicket.toStdString();
@@ -2996,7 +2997,8 @@ protected:
         for (const PosReceiptLineView& line : second->state().receiptLines())
             names << line.name;
         names.sort();
-        EXPECT_EQ(names, (QStringList{QStringLiteral("Bier"), QStringLiteral("Cola"), QStringLiteral("Soep")}));
+        EXPECT_EQ(names,
+                  (QStringList{QStringLiteral("Bier"), QStringLiteral("Cola"), QStringLiteral("Soep")}));
         EXPECT_EQ(openBillsOf(*second, table), QList<qint64>{1});
         second->shoot(QStringLiteral("26-bij-rekening-via-nummer"));
         QCoro::waitFor(second->controller().suspendActiveTableOrder());
@@ -3023,9 +3025,8 @@ TEST_F(BusyServiceDayTest, PartsPaidTablesLetGoAndABillJoinedByItsNumber) {
     fillBackOffice(*first);
     PosShellSession& s = first->session();
     for (const int number : {3, 5, 6, 18})
-        QCoro::waitFor(tablesManagementOf(s).create(QString::number(number),
-                                                    QStringLiteral("Tafel %1").arg(number),
-                                                    QStringLiteral("4"), number));
+        QCoro::waitFor(tablesManagementOf(s).create(
+            QString::number(number), QStringLiteral("Tafel %1").arg(number), QStringLiteral("4"), number));
     const std::vector<VenquilAssignableRole> roles = QCoro::waitFor(s.userAdmin().assignableRoles());
     const auto cashierRole = std::find_if(roles.begin(), roles.end(), [](const VenquilAssignableRole& r) {
         return r.name == QStringLiteral("Kassier");

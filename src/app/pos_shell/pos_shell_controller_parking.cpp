@@ -388,7 +388,8 @@ QCoro::Task<void> PosShellController::parkOutgoingWorkForUserSwitch(QString outg
             asOutcome(_suspendTableForOutgoingUser(*tableId, *_state.activeOrderId(), outgoingUserId));
         const TaskOutcome<void> outcome = co_await guard(this, suspending);
         if (!outcome)
-            vlog(QStringLiteral("[PosShellController] tafel apart zetten voor wisselende gebruiker mislukt: ") +
+            vlog(QStringLiteral(
+                     "[PosShellController] tafel apart zetten voor wisselende gebruiker mislukt: ") +
                  outcome.errorMessage());
     }
     if (outgoingUserId.isEmpty())

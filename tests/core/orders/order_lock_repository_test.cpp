@@ -330,9 +330,9 @@ TEST(OrderLockRepositoryTest, ReleaseTableOrdersOfUser) {
     Locks s;
     s.db.run([](AppDatabase& d) {
         OrderFoundationRepository orders(d);
-        for (const auto& [id, type] : {std::pair("bill-1", "table"), std::pair("bill-2", "table"),
-                                       std::pair("other-user", "table"), std::pair("elsewhere", "table"),
-                                       std::pair("counter", "direct_sale")}) {
+        for (const auto& [id, type] :
+             {std::pair("bill-1", "table"), std::pair("bill-2", "table"), std::pair("other-user", "table"),
+              std::pair("elsewhere", "table"), std::pair("counter", "direct_sale")}) {
             OrderFoundationEntry e;
             e.id = QString::fromLatin1(id);
             e.tenantId = QStringLiteral("t1");

@@ -294,8 +294,8 @@ QCoro::Task<void> PosShellController::splitsEnAfrekenen(QList<SplitLineSelection
             _deelVanTafel.reset();
         // The screen leaves the table for the part: the rest of it is let go here and at the main register.
         if (activeTableId && !activeTableId->isEmpty()) {
-            auto leaving = _laatTafelbonLos(*activeTableId,
-                                            withoutDuplicates(QStringList{activeOrderId} + uitkomst.verplaatsteBronnen));
+            auto leaving = _laatTafelbonLos(
+                *activeTableId, withoutDuplicates(QStringList{activeOrderId} + uitkomst.verplaatsteBronnen));
             co_await guard(this, leaving);
         }
 
@@ -325,7 +325,8 @@ QCoro::Task<void> PosShellController::splitsEnAfrekenen(QList<SplitLineSelection
     co_await running;
 }
 
-QCoro::Task<void> PosShellController::_laatTafelbonLos(QString tableIdArgument, QStringList orderIdsArgument) {
+QCoro::Task<void> PosShellController::_laatTafelbonLos(QString tableIdArgument,
+                                                       QStringList orderIdsArgument) {
     using namespace pos_shell_controller_table_moves_detail;
     const QString tableId = tableIdArgument;
     const QStringList orderIds = orderIdsArgument;
@@ -346,7 +347,8 @@ QCoro::Task<void> PosShellController::_laatTafelbonLos(QString tableIdArgument, 
     }));
     const TaskOutcome<void> released = co_await guard(this, releasing);
     if (!released)
-        vlog(QStringLiteral("[PosShellController] tafel %1 niet losgelaten: %2").arg(tableId, released.errorMessage()));
+        vlog(QStringLiteral("[PosShellController] tafel %1 niet losgelaten: %2")
+                 .arg(tableId, released.errorMessage()));
 }
 
 QCoro::Task<void> PosShellController::splitsNaarNieuweRekening(QList<SplitLineSelection> selectionsArgument) {

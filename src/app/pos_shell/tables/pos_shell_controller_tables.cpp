@@ -121,7 +121,8 @@ BookedTableBill bookedTableBill(AppDatabase& database, const QString& orderId, c
     const std::optional<OrderFoundationEntry> booked = orders.findById(orderId);
     bill.merged = booked && booked->status != table_status::kOpen();
     const qint64 number = booked && !bill.merged ? tableBillNumberOf(*booked) : bij.value_or(1);
-    const std::optional<OpenTableStateEntry> state = OpenTableStateRepository(database).findByTableId(tableId);
+    const std::optional<OpenTableStateEntry> state =
+        OpenTableStateRepository(database).findByTableId(tableId);
     if (!state)
         return bill;
     for (const QString& id : state->activeOrderIds) {
@@ -753,6 +754,10 @@ PosShellController::_bookCurrentOrderToTableSteps(QString orderIdArgument, QStri
     const QString orderId = orderIdArgument;
     const QString tableId = tableIdArgument;
     const std::optional<QString> pagerNumber = pagerNumberArgument;
+    // The sale's own lines, which the booking's tickets carry.
+    QStringList bookedLineIds;
+    for (const PosOrderLineView& line : _state.lines())
+        bookedLineIds.append(line.id);
     auto resolving = _resolveOrderTicketPrintPolicy();
     const OrderTicketPrintPolicy policy = co_await guard(this, resolving);
     AssignToTableCommand command{_metadata(),
@@ -773,9 +778,6 @@ PosShellController::_bookCurrentOrderToTableSteps(QString orderIdArgument, QStri
                                                 TableOrderNumberSources{sources.get(), sources.get()}, ids);
         });
     co_await guard(this, assigning);
-    QStringList bookedLineIds;
-    for (const PosOrderLineView& line : _state.lines())
-        bookedLineIds.append(line.id);
     auto reading = _deps.database.run(
         [orderId, tableId, bij](AppDatabase& d) { return bookedTableBill(d, orderId, tableId, bij); });
     const BookedTableBill booked = co_await guard(this, reading);
@@ -797,8 +799,9 @@ PosShellController::_bookCurrentOrderToTableSteps(QString orderIdArgument, QStri
     if (policy.printOrderTicketsOnTableBooking) {
         if (booked.merged) {
             // Only the sale's own lines went with the booking's tickets.
-            auto listing = _deps.database.run(
-                [placedOrderId](AppDatabase& d) { return OrderLineRepository(d).listAllByOrder(placedOrderId); });
+            auto listing = _deps.database.run([placedOrderId](AppDatabase& d) {
+                return OrderLineRepository(d).listAllByOrder(placedOrderId);
+            });
             const std::vector<OrderLineEntry> lines = co_await guard(this, listing);
             auto stamping = _stempelKeukenregels(lines, bookedLineIds);
             co_await guard(this, stamping);

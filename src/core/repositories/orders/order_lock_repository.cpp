@@ -156,7 +156,8 @@ int OrderLockRepository::releaseTableOrdersOfUser(const QString& lockedByDeviceI
                                                   const QString& lockType, const QDateTime& releasedAt) {
     ensureIndexes();
     schema::OrderLocksCompanion c;
-    c.set(&OrderLock::releasedAt, std::optional<QDateTime>(releasedAt)).set(&OrderLock::updatedAt, releasedAt);
+    c.set(&OrderLock::releasedAt, std::optional<QDateTime>(releasedAt))
+        .set(&OrderLock::updatedAt, releasedAt);
     return schema::orderLocksTable().update(
         _database.connection(), c,
         "locked_by_device_id = ? AND locked_by_user_id = ? AND lock_type = ? AND released_at IS NULL AND "

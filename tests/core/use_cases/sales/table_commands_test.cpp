@@ -593,7 +593,8 @@ TEST(AssignToTableCommandTest, JoiningABillWithAnOpenOrderMovesTheSaleIntoIt) {
             EXPECT_EQ(billLines[1].version, 2);
             EXPECT_EQ(tickets.requests[0].order.id, "o1");
             EXPECT_EQ(tickets.requests[0].orderNumber, std::optional<QString>("5"));
-            EXPECT_EQ(tickets.requests[0].alleenRegelIds, std::optional<QSet<QString>>(QSet<QString>{"d1-fanta"}));
+            EXPECT_EQ(tickets.requests[0].alleenRegelIds,
+                      std::optional<QSet<QString>>(QSet<QString>{"d1-fanta"}));
             EXPECT_TRUE(numbers.asked.isEmpty());
         });
         if (!paid)

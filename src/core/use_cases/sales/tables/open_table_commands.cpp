@@ -1,8 +1,8 @@
 #include "core/use_cases/sales/tables/open_table_commands.h"
 
 #include "core/database/app_database.h"
-#include "core/repositories/orders/order_line_repository.h"
 #include "core/repositories/money/payment_attempt_repository.h"
+#include "core/repositories/orders/order_line_repository.h"
 #include "core/runtime/clock.h"
 #include "core/runtime/pos_sale_mutation_actor_guard.h"
 #include "core/use_cases/fiscal/fiscal_journal_service.h"
@@ -225,15 +225,15 @@ CommandResult<QString> AssignToTableCommandExecutor::execute(const AssignToTable
             ? std::nullopt
             : openBillOrderOnTable(_orders, targetState->activeOrderIds, billNumber, order->id);
     if (billOrder && PaymentAttemptRepository(_database).listByOrderId(order->id).empty()) {
-        const QStringList moved = OrderLineRepository(_database).moveToOrder(order->id, billOrder->id,
-                                                                             metadata.createdAt);
+        const QStringList moved =
+            OrderLineRepository(_database).moveToOrder(order->id, billOrder->id, metadata.createdAt);
         _orders.update(withCancelledStatus(*order, metadata.createdAt));
         OrderLockRepository(_database, _ids, SystemClock::instance())
             .releaseAllForOrder(order->id, kOpenTableActiveEdit(), metadata.createdAt);
         _voorraadBoeking.stemAf(QStringList{billOrder->id, order->id});
-        writeTableAudit(_audit, _ids, metadata, QStringLiteral("table.assigned"), QStringLiteral("table"),
-                        table->id,
-                        Json{{"orderId", order->id}, {"tableId", table->id}, {"samengevoegdIn", billOrder->id}});
+        writeTableAudit(
+            _audit, _ids, metadata, QStringLiteral("table.assigned"), QStringLiteral("table"), table->id,
+            Json{{"orderId", order->id}, {"tableId", table->id}, {"samengevoegdIn", billOrder->id}});
         storeBookingTickets(command, *billOrder, billOrder->orderNumber, table->name,
                             QSet<QString>(moved.begin(), moved.end()));
         return Result::success(table->id);
@@ -267,8 +267,8 @@ void AssignToTableCommandExecutor::storeBookingTickets(const AssignToTableComman
     if (!_policy.printOrderTicketsOnTableBooking)
         return;
     try {
-        TableBookingTicket ticket{command.deviceLabel, command.cashierDisplayName, order,
-                                  orderNumber,         tableName,                  command.pagerNumber};
+        TableBookingTicket ticket{command.deviceLabel, command.cashierDisplayName, order, orderNumber,
+                                  tableName,           command.pagerNumber};
         ticket.lineIds = std::move(lineIds);
         _ticketDocumentIds =
             createTableBookingTickets(_database, _ticketService, _policy, command.metadata, ticket);
