@@ -48,6 +48,7 @@
 #include "app/sales/page/pos_page_dialogs.h"
 #include "app/sales/page/pos_shell_page_coupling.h"
 #include "app/sales/page/pos_shell_page_state.h"
+#include "app/sales/tables/pos_table_choice_dialogs.h"
 #include "app/sales/tables/pos_tables_sheet.h"
 #include "app/sales/tables/pos_tables_sheet_model.h"
 #include "core/database/app_database.h"
@@ -601,13 +602,15 @@ protected:
 
     // "Pin" as the checkout on the screen offers it: without a terminal the register asks the operator to
     // confirm the separate terminal's approval, and records nothing before that.
-    void payByCard(DayRegister& reg) {
+    // `opened`: the checkout is on the screen already (as "Dit deel afrekenen" leaves it).
+    void payByCard(DayRegister& reg, bool opened = false) {
         EXPECT_FALSE(reg.deps().demonstrationRegister);
         EXPECT_NE(reg.session().settings().pinIntegrationPrefs().electronicProviderCode,
                   std::optional<QString>(QStringLiteral("mock_async")));
         const auto pages = reg.screen.view().rootObject()->findChildren<PosShellPageState*>();
         ASSERT_EQ(pages.size(), 1);
-        pages[0]->_guardedOpenCheckout();
+        if (!opened)
+            pages[0]->_guardedOpenCheckout();
         ASSERT_TRUE(reg.screen.waitFor(
             [&] { return reg.screen.isShown(QStringLiteral("checkout-method-card")); }, 10000));
         ASSERT_TRUE(reg.screen.swipeIntoView(QStringLiteral("checkout-method-card")));
@@ -2787,6 +2790,271 @@ TEST_F(RestoreDayTest, AnExtraRegisterThatStaysConnectedEndsWithTheRestoredTable
     EXPECT_EQ(second->state().feedbackMessage(),
               std::optional<QString>(QStringLiteral("Tafel niet gevonden.")))
         << feedbackOf(*second);
+}
+
+// ---- a busy service: parts of tables paid, the rest free at once, a bill joined by its number ----
+
+// The day's first register becomes the main register with its printers and kitchen display, register 2
+// joins at 699 × 720 and Sanne works there; the manager and Eva share the main register.
+// A suite of its own, so it runs in a process of its own.
+class BusyServiceDayTest : public RestaurantDayTest {
+protected:
+    QString tableNamed(DayRegister& reg, const QString& name) {
+        QCoro::waitFor(reg.controller().refreshTables());
+        for (const PosTableView& table : reg.state().tables())
+            if (table.name == name)
+                return table.id;
+        ADD_FAILURE() << "no table " << name.toStdString();
+        return {};
+    }
+
+    // The split sheet as "Tafels" → "Deel-betalen" opens it, the articles named chosen once each, then
+    // "Dit deel afrekenen": the checkout of the part is on the screen.
+    void payAPartByCard(DayRegister& reg, const QStringList& articles) {
+        PosTablesSheetModel* sheet = openTablesSheet(reg);
+        ASSERT_NE(sheet, nullptr);
+        sheet->split();
+        PosTableChoiceDialogs& dialogs = salesPage(reg).tableChoiceDialogs();
+        ASSERT_TRUE(reg.screen.waitFor([&] { return dialogs.dialog() == QStringLiteral("splitsen"); }, 10000))
+            << feedbackOf(reg);
+        for (const QString& article : articles) {
+            QString key;
+            for (const QVariant& row : dialogs.splitLines())
+                if (row.toMap().value(QStringLiteral("naam")).toString() == article)
+                    key = row.toMap().value(QStringLiteral("key")).toString();
+            ASSERT_FALSE(key.isEmpty()) << article.toStdString();
+            dialogs.stepSplit(key, 1);
+        }
+        reg.shoot(QStringLiteral("24-deel-betalen"));
+        dialogs.answer(QStringLiteral("afrekenen"));
+        ASSERT_NO_FATAL_FAILURE(payByCard(reg, true));
+        QCoro::waitFor(reg.controller().finishCheckoutResult());
+        reg.waitIdle();
+    }
+
+    // Each open order of `table` with its bill number, as the register's file holds them.
+    static QList<qint64> openBillsOf(DayRegister& reg, const QString& table) {
+        return reg.database.run([table](AppDatabase& d) {
+            QList<qint64> bills;
+            auto statement = d.connection().prepareCached(
+                "SELECT coalesce(table_bill_number, 1) FROM orders WHERE table_id = ? AND status = 'open' "
+                "AND deleted_at IS NULL ORDER BY table_bill_number");
+            statement->bind(1, table);
+            while (statement->step())
+                bills << statement->readInt64(0);
+            return bills;
+        });
+    }
+
+    // The active edit locks of the register's file on `orderId`, by the user holding them.
+    static QStringList lockHolders(DayRegister& reg, const QString& orderId) {
+        return reg.database.run([orderId](AppDatabase& d) {
+            QStringList users;
+            auto statement = d.connection().prepareCached(
+                "SELECT coalesce(locked_by_user_id, '') FROM order_locks WHERE order_id = ? AND "
+                "released_at IS NULL");
+            statement->bind(1, orderId);
+            while (statement->step())
+                users << statement->readText(0);
+            return users;
+        });
+    }
+
+    // ---- a part paid after "Bewaar" ----
+    // Register 2 keeps table 6 (the tosti goes to the kitchen), takes it up again and adds a soup, then pays
+    // the tosti and the soup as a part by card: the kitchen printer and the kitchen display get the soup
+    // once, under the table's name, and the tosti never again. The cola stays on the table, and the main
+    // register opens the rest at once: register 2 let the table go when it took the part.
+    void aPartPaidSendsTheKitchenOnlyWhatItNeverHadAndLeavesTheRestFree() {
+        const QString table = tableNamed(*second, QStringLiteral("6"));
+        const std::size_t jobs = kitchenPrinter.jobs().size();
+        const std::size_t tickets = kitchenScreen().size();
+        QCoro::waitFor(second->controller().openTable(table));
+        ASSERT_EQ(second->state().activeTableId(), table) << feedbackOf(*second);
+        add(*second, QStringLiteral("Tosti"));
+        add(*second, QStringLiteral("Cola"));
+        QCoro::waitFor(second->controller().suspendActiveTableOrder());
+        second->waitIdle();
+        ASSERT_TRUE(kitchenPrinter.waitForJobs(jobs + 1, 10000));
+        EXPECT_TRUE(printedText(kitchenPrinter, jobs).contains(QStringLiteral("1 x Tosti")));
+        ASSERT_TRUE(kdsScreen->waitFor([&] { return kitchenScreen().size() == tickets + 1; }, 10000));
+
+        tapTableOnTheSheet(*second, table);
+        ASSERT_EQ(second->state().activeTableId(), table) << feedbackOf(*second);
+        add(*second, QStringLiteral("Soep"));
+        ASSERT_NO_FATAL_FAILURE(payAPartByCard(*second, {QStringLiteral("Tosti"), QStringLiteral("Soep")}));
+        EXPECT_EQ(second->state().activeTableId(), std::nullopt);
+        second->shoot(QStringLiteral("24-deel-betaald"));
+
+        // The soup once, named by its table; the tosti not again.
+        ASSERT_TRUE(kitchenPrinter.waitForJobs(jobs + 2, 10000));
+        ASSERT_TRUE(kdsScreen->waitFor([&] { return kitchenScreen().size() == tickets + 2; }, 10000));
+        second->settle(20);
+        first->settle(20);
+        kdsScreen->settle();
+        EXPECT_EQ(kitchenPrinter.jobs().size(), jobs + 2)
+            << printedText(kitchenPrinter, jobs + 1).toStdString();
+        const QString partTicket = printedText(kitchenPrinter, jobs + 1);
+        EXPECT_TRUE(partTicket.contains(QStringLiteral("TAFEL: 6"))) << partTicket.toStdString();
+        EXPECT_TRUE(partTicket.contains(QStringLiteral("1 x Soep"))) << partTicket.toStdString();
+        EXPECT_FALSE(partTicket.contains(QStringLiteral("Tosti"))) << partTicket.toStdString();
+        EXPECT_EQ(kitchenScreen().size(), tickets + 2);
+        EXPECT_EQ(kitchenScreen().back(), QStringList{QStringLiteral("Soep")});
+        const KitchenOrder last = kds->service().engine().openOrders().back();
+        EXPECT_TRUE(last.tableRef && last.tableRef->contains(QStringLiteral("6")))
+            << last.tableRef.value_or(QStringLiteral("(geen tafel)")).toStdString();
+
+        // The rest is free on the main register at once: nobody holds the table, it opens with the cola.
+        EXPECT_EQ(tableHolder(table), QString());
+        QCoro::waitFor(first->controller().refreshTables());
+        for (const PosTableView& view : first->state().tables())
+            if (view.id == table)
+                EXPECT_EQ(posTafelInGebruikLabel(view), std::nullopt);
+        QCoro::waitFor(first->controller().openTable(table));
+        ASSERT_EQ(first->state().activeTableId(), table) << feedbackOf(*first);
+        EXPECT_EQ(first->state().totalCents(), 300);
+        QCoro::waitFor(first->controller().suspendActiveTableOrder());
+        first->waitIdle();
+    }
+
+    // ---- "+ Rek" and a payment, then another cashier on the same register ----
+    // The manager opens table 5 (tosti, cola), moves it to 18, opens a further bill there with "+ Rek",
+    // rings up a soup and a beer and pays that bill in cash. Eva signs in on the same register: table 18 is
+    // hers to open, with the bill of 7,50 that is left, and no lock of the manager remains on it.
+    void aFurtherBillPaidLeavesTheRestFreeForTheNextCashier(const QString& evaId) {
+        const QString five = tableNamed(*first, QStringLiteral("5"));
+        const QString eighteen = tableNamed(*first, QStringLiteral("18"));
+        signIn(*first, managerId, QStringLiteral("1357"));
+        QCoro::waitFor(first->controller().openTable(five));
+        ASSERT_EQ(first->state().activeTableId(), five) << feedbackOf(*first);
+        add(*first, QStringLiteral("Tosti"));
+        add(*first, QStringLiteral("Cola"));
+        QCoro::waitFor(first->controller().transferActiveTableTo(eighteen, std::nullopt, false));
+        first->waitIdle();
+        ASSERT_EQ(first->state().activeTableId(), eighteen) << feedbackOf(*first);
+        const QString firstBill = first->state().activeOrderId().value_or(QString());
+        QCoro::waitFor(first->controller().nieuweRekeningOpTafel());
+        first->waitIdle();
+        ASSERT_NE(first->state().activeOrderId().value_or(QString()), firstBill) << feedbackOf(*first);
+        add(*first, QStringLiteral("Soep"));
+        add(*first, QStringLiteral("Bier"));
+        ASSERT_NO_FATAL_FAILURE(payCash(*first, 950));
+        QCoro::waitFor(first->controller().finishCheckoutResult());
+        first->waitIdle();
+        EXPECT_EQ(first->state().activeTableId(), std::nullopt);
+        EXPECT_EQ(lockHolders(*first, firstBill), QStringList{});
+
+        signIn(*first, evaId, QStringLiteral("1593"));
+        PosTablesSheetModel* sheet = openTablesSheet(*first);
+        ASSERT_NE(sheet, nullptr);
+        const QVariantMap tile = tileOf(*sheet, eighteen);
+        EXPECT_EQ(tile.value(QStringLiteral("inGebruikLabel")).toString(), QString());
+        EXPECT_FALSE(tile.value(QStringLiteral("uitgeschakeld")).toBool());
+        first->shoot(QStringLiteral("25-tafel-na-rekening-andere-kassier"));
+        salesPage(*first)._closeTablesSheet();
+        first->settle();
+        tapTableOnTheSheet(*first, eighteen);
+        ASSERT_EQ(first->state().activeTableId(), eighteen) << feedbackOf(*first);
+        EXPECT_EQ(first->state().totalCents(), 750);
+        QCoro::waitFor(first->controller().suspendActiveTableOrder());
+        first->waitIdle();
+    }
+
+    // ---- "Bij 3-1" through "Nummer" ----
+    // Table 3 holds a cola and a soup on register 2. A beer rung up as a counter sale goes onto it through
+    // "Tafels" → "Nummer" → 3 → "Bij 3-1": the whole bill of 12,50 is on the screen at once, and the table
+    // holds one open order for its one bill.
+    void aSaleJoinedToABillByItsNumberShowsTheWholeBill() {
+        const QString table = tableNamed(*second, QStringLiteral("3"));
+        QCoro::waitFor(second->controller().openTable(table));
+        ASSERT_EQ(second->state().activeTableId(), table) << feedbackOf(*second);
+        add(*second, QStringLiteral("Cola"));
+        add(*second, QStringLiteral("Soep"));
+        QCoro::waitFor(second->controller().suspendActiveTableOrder());
+        second->waitIdle();
+        add(*second, QStringLiteral("Bier"));
+        ASSERT_EQ(second->state().totalCents(), 400);
+
+        openTablesSheet(*second);
+        ASSERT_TRUE(second->screen.click(QStringLiteral("tables-number-button")));
+        typeCode(*second, QStringLiteral("3"));
+        PosTableChoiceDialogs& dialogs = salesPage(*second).tableChoiceDialogs();
+        ASSERT_TRUE(
+            second->screen.waitFor([&] { return dialogs.dialog() == QStringLiteral("rekening"); }, 10000))
+            << feedbackOf(*second);
+        QVariant bill;
+        for (const QVariant& tile : dialogs.tiles())
+            if (tile.toMap().value(QStringLiteral("label")).toString().startsWith(QStringLiteral("Bij 3-1")))
+                bill = tile.toMap().value(QStringLiteral("answer"));
+        ASSERT_TRUE(bill.isValid());
+        dialogs.answer(bill);
+        ASSERT_TRUE(second->screen.waitFor(
+            [&] { return second->state().activeTableId() == std::optional<QString>(table); }, 10000))
+            << feedbackOf(*second);
+        second->waitIdle();
+        EXPECT_EQ(second->state().totalCents(), 300 + 550 + 400);
+        QStringList names;
+        for (const PosReceiptLineView& line : second->state().receiptLines())
+            names << line.name;
+        names.sort();
+        EXPECT_EQ(names,
+                  (QStringList{QStringLiteral("Bier"), QStringLiteral("Cola"), QStringLiteral("Soep")}));
+        EXPECT_EQ(openBillsOf(*second, table), QList<qint64>{1});
+        second->shoot(QStringLiteral("26-bij-rekening-via-nummer"));
+        QCoro::waitFor(second->controller().suspendActiveTableOrder());
+        second->waitIdle();
+    }
+};
+
+TEST_F(BusyServiceDayTest, PartsPaidTablesLetGoAndABillJoinedByItsNumber) {
+    kds = std::make_unique<kds_page_rig::KdsDevice>();
+    kds->db.run([](AppDatabase& d) {
+        LocalPosPresentationPrefsRepository(d).upsertDeviceType(
+            QString::fromLatin1(kds_page_rig::kKdsLocation), QStringLiteral("kds"));
+    });
+    kdsScreen = std::make_unique<QmlScreenHarness>(QSize(1280, 720));
+    ASSERT_TRUE(kdsScreen->loadInline(
+        kds_page_rig::kdsPageSource(),
+        {{QStringLiteral("theSession"), QVariant::fromValue<QObject*>(kds->session.get())}}))
+        << kdsScreen->errors().toStdString();
+    ASSERT_TRUE(kdsScreen->waitFor([&] { return kds->service().isListening(); }, 10000));
+
+    first = std::make_unique<DayRegister>();
+    firstStart(*first, QStringLiteral("Eetcafe De Linde"), QStringLiteral("Centrum"), QStringLiteral("1"));
+    managerFirstPin(*first, QStringLiteral("1357"));
+    fillBackOffice(*first);
+    PosShellSession& s = first->session();
+    for (const int number : {3, 5, 6, 18})
+        QCoro::waitFor(tablesManagementOf(s).create(
+            QString::number(number), QStringLiteral("Tafel %1").arg(number), QStringLiteral("4"), number));
+    const std::vector<VenquilAssignableRole> roles = QCoro::waitFor(s.userAdmin().assignableRoles());
+    const auto cashierRole = std::find_if(roles.begin(), roles.end(), [](const VenquilAssignableRole& r) {
+        return r.name == QStringLiteral("Kassier");
+    });
+    ASSERT_NE(cashierRole, roles.end());
+    const std::optional<QString> eva = QCoro::waitFor(
+        createdUserId(s.userAdmin(), QStringLiteral("Eva"), QStringLiteral("1593"), cashierRole->id));
+    ASSERT_TRUE(eva);
+    becomeMainRegister(*first);
+    second = std::make_unique<DayRegister>(QSize(699, 720));
+    ASSERT_NO_FATAL_FAILURE(joinMainRegister(*second));
+    ASSERT_TRUE(second->screen.waitFor([&] { return extraTableNames().size() == 5; }, 15000))
+        << extraTableNames().join(QStringLiteral(", ")).toStdString();
+    // The kitchen screen is a setting of each register: the manager sets it on register 2 too.
+    signIn(*second, managerId, QStringLiteral("1357"));
+    const TaskOutcome<void> secondKds =
+        venquil::testing::runToEnd(second->session().settingsMutation().setKdsForward(
+            true, QString(), 9100, QString::fromStdString(kitchenScreens().dump())));
+    ASSERT_TRUE(secondKds.ok()) << secondKds.errorMessage().toStdString();
+    signIn(*first, managerId, QStringLiteral("1357"));
+    second->settle(20);
+    signIn(*second, cashierId, QStringLiteral("2468"));
+    QCoro::waitFor(second->controller().refreshProductGrid());
+    ASSERT_TRUE(second->screen.waitFor([&] { return second->state().products().size() == 4; }, 15000));
+
+    ASSERT_NO_FATAL_FAILURE(aPartPaidSendsTheKitchenOnlyWhatItNeverHadAndLeavesTheRestFree());
+    ASSERT_NO_FATAL_FAILURE(aFurtherBillPaidLeavesTheRestFreeForTheNextCashier(*eva));
+    ASSERT_NO_FATAL_FAILURE(aSaleJoinedToABillByItsNumberShowsTheWholeBill());
 }
 
 // ---- a register paired through the pairing window, allowed on the main register ----

@@ -966,6 +966,16 @@ private:
     // The order that lines split onto a table join: a new bill (`nieuw`), the first order of bill `bij`, or
     // a new table order on a free table. Throws the refusal of the command that made it.
     QCoro::Task<QString> _splitsDoelOrder(QString tableId, std::optional<qint64> bij, bool nieuw);
+    // The register leaves the table's bill a part was split off from: its edit locks of those orders and
+    // its claim of the table at the main register go, so the rest is free at once elsewhere.
+    QCoro::Task<void> _laatTafelbonLos(QString tableId, QStringList orderIds);
+    // The part of a table's bill split off to be paid: its order and the table's label, which its kitchen
+    // tickets and receipt carry.
+    struct DeelVanTafel {
+        QString orderId;
+        QString tableLabel;
+    };
+    std::optional<DeelVanTafel> _deelVanTafel;
     friend struct PosShellTableMovesTestAccess;
     // [takeover]
     // Per order, the ids ("line:" or "payment:" + id) of the last snapshot the main register accepted from

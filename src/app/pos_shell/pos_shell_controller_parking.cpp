@@ -381,16 +381,31 @@ QCoro::Task<void> PosShellController::_parkOpenDirectSaleCommandForLogout(QStrin
 
 QCoro::Task<void> PosShellController::parkOutgoingWorkForUserSwitch(QString outgoingUserIdArgument) {
     const QString outgoingUserId = outgoingUserIdArgument;
-    const auto& tableId = _state.activeTableId();
-    if (!_state.activeOrderId() || _state.activeOrderType() != QStringLiteral("table") || !tableId ||
-        tableId->isEmpty())
+    const std::optional<QString> tableId = _state.activeTableId();
+    if (_state.activeOrderId() && _state.activeOrderType() == QStringLiteral("table") && tableId &&
+        !tableId->isEmpty()) {
+        auto suspending =
+            asOutcome(_suspendTableForOutgoingUser(*tableId, *_state.activeOrderId(), outgoingUserId));
+        const TaskOutcome<void> outcome = co_await guard(this, suspending);
+        if (!outcome)
+            vlog(QStringLiteral(
+                     "[PosShellController] tafel apart zetten voor wisselende gebruiker mislukt: ") +
+                 outcome.errorMessage());
+    }
+    if (outgoingUserId.isEmpty())
         co_return;
-    auto suspending =
-        asOutcome(_suspendTableForOutgoingUser(*tableId, *_state.activeOrderId(), outgoingUserId));
-    const TaskOutcome<void> outcome = co_await guard(this, suspending);
-    if (!outcome)
-        vlog(QStringLiteral("[PosShellController] tafel apart zetten voor wisselende gebruiker mislukt: ") +
-             outcome.errorMessage());
+    // The operator leaves every table of this register: the bills they still held (another bill of a
+    // table they worked on) are free for the next operator at once.
+    const QString deviceId = _deps.deviceId;
+    const QDateTime now = _now().toUTC();
+    auto releasing = asOutcome(_deps.database.run([deviceId, outgoingUserId, now](AppDatabase& d) {
+        OrderLockRepository(d).releaseTableOrdersOfUser(
+            deviceId, outgoingUserId, QString::fromLatin1(OrderLockRepository::kActiveEdit), now);
+    }));
+    const TaskOutcome<void> released = co_await guard(this, releasing);
+    if (!released)
+        vlog(QStringLiteral("[PosShellController] tafelbonnen van wisselende gebruiker niet vrijgegeven: ") +
+             released.errorMessage());
 }
 
 QCoro::Task<void> PosShellController::_suspendTableForOutgoingUser(QString tableIdArgument,

@@ -1,6 +1,7 @@
 #include "core/database/app_database.h"
 #include "core/database/schema/orders_tables.h"
 #include "core/repositories/orders/order_lock_repository.h"
+#include "core/repositories/orders/order_repository.h"
 #include "core/runtime/clock.h"
 #include "core/runtime/id_source.h"
 #include "support/temp_database.h"
@@ -8,6 +9,9 @@
 #include "orders_test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <utility>
 
 using namespace venquil;
 
@@ -318,6 +322,48 @@ TEST(OrderLockRepositoryTest, ReleaseAllForOrderAndForDevice) {
     EXPECT_FALSE(released["o1/view"]);
     EXPECT_FALSE(
         s.with([](OrderLockRepository& r) { return r.findActiveByOrderId("o1", kEdit, baseTime()); }));
+}
+
+// A user leaving the register lets go of the table orders they held there, and of nothing else: not their
+// direct sale, not another user's or another register's table order.
+TEST(OrderLockRepositoryTest, ReleaseTableOrdersOfUser) {
+    Locks s;
+    s.db.run([](AppDatabase& d) {
+        OrderFoundationRepository orders(d);
+        for (const auto& [id, type] :
+             {std::pair("bill-1", "table"), std::pair("bill-2", "table"), std::pair("other-user", "table"),
+              std::pair("elsewhere", "table"), std::pair("counter", "direct_sale")}) {
+            OrderFoundationEntry e;
+            e.id = QString::fromLatin1(id);
+            e.tenantId = QStringLiteral("t1");
+            e.locationId = QStringLiteral("l1");
+            e.orderType = QString::fromLatin1(type);
+            e.salesChannel = QStringLiteral("pos");
+            e.status = QStringLiteral("open");
+            e.version = 1;
+            e.createdAt = baseTime();
+            e.updatedAt = baseTime();
+            orders.create(e);
+        }
+    });
+    s.acquire("bill-1", "d1", QStringLiteral("u1"), 0);
+    s.acquire("bill-2", "d1", QStringLiteral("u1"), 0);
+    s.acquire("other-user", "d1", QStringLiteral("u2"), 0);
+    s.acquire("elsewhere", "d2", QStringLiteral("u1"), 0);
+    s.acquire("counter", "d1", QStringLiteral("u1"), 0);
+
+    EXPECT_EQ(s.with([](OrderLockRepository& r) {
+        return r.releaseTableOrdersOfUser("d1", QStringLiteral("u1"), kEdit, baseTime().addSecs(9));
+    }),
+              2);
+    std::map<QString, std::optional<QDateTime>> released;
+    for (const auto& row : s.rows())
+        released[row.orderId] = row.releasedAt;
+    EXPECT_EQ(released["bill-1"], baseTime().addSecs(9));
+    EXPECT_EQ(released["bill-2"], baseTime().addSecs(9));
+    EXPECT_FALSE(released["other-user"]);
+    EXPECT_FALSE(released["elsewhere"]);
+    EXPECT_FALSE(released["counter"]);
 }
 
 } // namespace order_lock_repository_test

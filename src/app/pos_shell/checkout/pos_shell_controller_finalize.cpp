@@ -534,6 +534,9 @@ QCoro::Task<void> PosShellController::_finalizeCheckoutSteps(bool kickDrawer, QS
         if (!actorName.isEmpty())
             command.cashierDisplayName = actorName;
         command.buzzerNumber = _state.pendingBuzzerNumber();
+        // The part of a table's bill split off to be paid names its table.
+        if (_deelVanTafel && _deelVanTafel->orderId == orderId)
+            command.tableName = _deelVanTafel->tableLabel;
         command.settlementIntent = intent;
         command.lockDeviceId = _deps.deviceId;
         command.lockUserId = actor;

@@ -16,6 +16,7 @@
 #include "core/repositories/orders/floor_table_repository.h"
 #include "core/repositories/orders/open_table_state_repository.h"
 #include "core/repositories/orders/order_line_repository.h"
+#include "core/repositories/orders/order_lock_repository.h"
 #include "core/repositories/orders/order_repository.h"
 #include "core/use_cases/fiscal/fiscal_journal_service.h"
 #include "core/use_cases/sales/tables/hub_resource_lock_gate.h"
@@ -266,7 +267,16 @@ QCoro::Task<void> PosShellController::splitsEnAfrekenen(QList<SplitLineSelection
         co_return;
     const QString activeOrderId = *_state.activeOrderId();
 
-    auto running = _withBusy([this, selections, activeOrderId]() -> QCoro::Task<void> {
+    const std::optional<QString> activeTableId = _state.activeTableId();
+    auto running = _withBusy([this, selections, activeOrderId, activeTableId]() -> QCoro::Task<void> {
+        auto reading = _deps.database.run(
+            [activeOrderId](AppDatabase& d) { return OrderFoundationRepository(d).findById(activeOrderId); });
+        const std::optional<OrderFoundationEntry> source = co_await guard(this, reading);
+        std::optional<QString> tableLabel;
+        if (source) {
+            auto labelling = _tafelLabelVoorOrder(*source);
+            tableLabel = co_await guard(this, labelling);
+        }
         auto creating = _createOrder();
         const QString newOrderId = co_await guard(this, creating);
         auto splitting = _splitsNaar(activeOrderId, newOrderId, selections, QStringLiteral("afrekenen"));
@@ -278,6 +288,16 @@ QCoro::Task<void> PosShellController::splitsEnAfrekenen(QList<SplitLineSelection
         // Nothing moved: the bill stays on the screen.
         if (uitkomst.verplaatsteBronnen.isEmpty() && uitkomst.fout)
             throw std::runtime_error(uitkomst.fout->toStdString());
+        if (tableLabel)
+            _deelVanTafel = DeelVanTafel{newOrderId, *tableLabel};
+        else
+            _deelVanTafel.reset();
+        // The screen leaves the table for the part: the rest of it is let go here and at the main register.
+        if (activeTableId && !activeTableId->isEmpty()) {
+            auto leaving = _laatTafelbonLos(
+                *activeTableId, withoutDuplicates(QStringList{activeOrderId} + uitkomst.verplaatsteBronnen));
+            co_await guard(this, leaving);
+        }
 
         auto loading = _loadOrderShellSnapshot(newOrderId);
         const PosTafelBonWeergave shown = co_await guard(this, loading);
@@ -303,6 +323,32 @@ QCoro::Task<void> PosShellController::splitsEnAfrekenen(QList<SplitLineSelection
         _setFeedback(QString::fromUtf8(kDeelAfgesplitst), false);
     });
     co_await running;
+}
+
+QCoro::Task<void> PosShellController::_laatTafelbonLos(QString tableIdArgument,
+                                                       QStringList orderIdsArgument) {
+    using namespace pos_shell_controller_table_moves_detail;
+    const QString tableId = tableIdArgument;
+    const QStringList orderIds = orderIdsArgument;
+    const QString deviceId = _deps.deviceId;
+    const std::optional<QString> userId = _actorUserId();
+    const QDateTime now = _now().toUTC();
+    const std::shared_ptr<HubResourceLockGate> gate =
+        _readers.hubResourceLockGate ? _readers.hubResourceLockGate() : nullptr;
+    const TableOrderOperationContext context =
+        _readers.tableOperationContext ? _readers.tableOperationContext() : TableOrderOperationContext{};
+    const bool releaseClaim = claimsAtMainRegister(gate.get(), context);
+    auto releasing = asOutcome(_deps.database.run([=](AppDatabase& d) {
+        OrderLockRepository locks(d);
+        for (const QString& orderId : orderIds)
+            locks.release(orderId, deviceId, userId, now);
+        if (releaseClaim)
+            releaseTableQuietly(gate, tableId);
+    }));
+    const TaskOutcome<void> released = co_await guard(this, releasing);
+    if (!released)
+        vlog(QStringLiteral("[PosShellController] tafel %1 niet losgelaten: %2")
+                 .arg(tableId, released.errorMessage()));
 }
 
 QCoro::Task<void> PosShellController::splitsNaarNieuweRekening(QList<SplitLineSelection> selectionsArgument) {

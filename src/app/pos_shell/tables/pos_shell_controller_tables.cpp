@@ -107,6 +107,33 @@ struct AddedBillNames {
     QString billNumber;
 };
 
+// The bill a booked sale is on now: its open orders on the table (the bill's own order first), and
+// whether the sale's lines went into that bill's order.
+struct BookedTableBill {
+    QStringList orderIds;
+    bool merged = false;
+};
+
+BookedTableBill bookedTableBill(AppDatabase& database, const QString& orderId, const QString& tableId,
+                                std::optional<qint64> bij) {
+    BookedTableBill bill;
+    OrderFoundationRepository orders(database);
+    const std::optional<OrderFoundationEntry> booked = orders.findById(orderId);
+    bill.merged = booked && booked->status != table_status::kOpen();
+    const qint64 number = booked && !bill.merged ? tableBillNumberOf(*booked) : bij.value_or(1);
+    const std::optional<OpenTableStateEntry> state =
+        OpenTableStateRepository(database).findByTableId(tableId);
+    if (!state)
+        return bill;
+    for (const QString& id : state->activeOrderIds) {
+        const std::optional<OrderFoundationEntry> order = orders.findById(id);
+        if (order && order->status == table_status::kOpen() && !order->deletedAt &&
+            tableBillNumberOf(*order) == number)
+            bill.orderIds.append(id);
+    }
+    return bill;
+}
+
 } // namespace pos_shell_controller_tables_detail
 
 // ---- reading ----
@@ -727,6 +754,10 @@ PosShellController::_bookCurrentOrderToTableSteps(QString orderIdArgument, QStri
     const QString orderId = orderIdArgument;
     const QString tableId = tableIdArgument;
     const std::optional<QString> pagerNumber = pagerNumberArgument;
+    // The sale's own lines, which the booking's tickets carry.
+    QStringList bookedLineIds;
+    for (const PosOrderLineView& line : _state.lines())
+        bookedLineIds.append(line.id);
     auto resolving = _resolveOrderTicketPrintPolicy();
     const OrderTicketPrintPolicy policy = co_await guard(this, resolving);
     AssignToTableCommand command{_metadata(),
@@ -747,12 +778,37 @@ PosShellController::_bookCurrentOrderToTableSteps(QString orderIdArgument, QStri
                                                 TableOrderNumberSources{sources.get(), sources.get()}, ids);
         });
     co_await guard(this, assigning);
+    auto reading = _deps.database.run(
+        [orderId, tableId, bij](AppDatabase& d) { return bookedTableBill(d, orderId, tableId, bij); });
+    const BookedTableBill booked = co_await guard(this, reading);
     update({.activeOrderType = QStringLiteral("table"), .activeTableId = tableId});
+    // The whole bill the sale joined is on the screen at once, as when it is opened.
+    auto showing = _showTableBill(booked.orderIds.isEmpty() ? QStringList{orderId} : booked.orderIds);
+    co_await guard(this, showing);
+    const QString placedOrderId =
+        booked.merged && !booked.orderIds.isEmpty() ? booked.orderIds.first() : orderId;
+    if (placedOrderId != orderId) {
+        // The bill's order is the one this register now works on.
+        auto claiming = asOutcome(_claimActiveEditLock(placedOrderId, _deps.tenantId, _deps.locationId));
+        const TaskOutcome<void> claimed = co_await guard(this, claiming);
+        if (!claimed)
+            vlog(QStringLiteral("[PosShellController] rekening niet geclaimd: ") + claimed.errorMessage());
+    }
     // Nobody waits for the push; it never throws.
-    [[maybe_unused]] auto pushing = _pushOrderSnapshot(orderId);
+    [[maybe_unused]] auto pushing = _pushOrderSnapshot(placedOrderId);
     if (policy.printOrderTicketsOnTableBooking) {
-        auto stamping = _stempelHeleBonAlsVerstuurd(orderId);
-        co_await guard(this, stamping);
+        if (booked.merged) {
+            // Only the sale's own lines went with the booking's tickets.
+            auto listing = _deps.database.run([placedOrderId](AppDatabase& d) {
+                return OrderLineRepository(d).listAllByOrder(placedOrderId);
+            });
+            const std::vector<OrderLineEntry> lines = co_await guard(this, listing);
+            auto stamping = _stempelKeukenregels(lines, bookedLineIds);
+            co_await guard(this, stamping);
+        } else {
+            auto stamping = _stempelHeleBonAlsVerstuurd(orderId);
+            co_await guard(this, stamping);
+        }
     }
     auto invalidating =
         ingestExternalSurfaceInvalidation({InvalidationTopic::tables, InvalidationTopic::parkedOrders});

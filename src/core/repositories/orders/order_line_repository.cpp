@@ -136,6 +136,20 @@ void OrderLineRepository::setStockBookedQty(const QString& id, qint64 stockBooke
     schema::orderLinesTable().update(_database.connection(), c, "id = ?", id);
 }
 
+QStringList OrderLineRepository::moveToOrder(const QString& fromOrderId, const QString& toOrderId,
+                                             const QDateTime& at) {
+    QStringList moved;
+    for (OrderLineEntry line : listAllByOrder(fromOrderId)) {
+        schema::OrderLinesCompanion c;
+        c.set(&OrderLine::orderId, toOrderId)
+            .set(&OrderLine::version, line.version + 1)
+            .set(&OrderLine::updatedAt, at);
+        schema::orderLinesTable().update(_database.connection(), c, "id = ?", line.id);
+        moved.append(line.id);
+    }
+    return moved;
+}
+
 std::vector<OrderLineEntry> OrderLineRepository::listByOrder(const QString& orderId, bool includeDeleted,
                                                              qint64 limit) {
     return orderLineToEntries(schema::orderLinesTable().select(

@@ -2,6 +2,10 @@
 
 #include "core/domain/sales/order_entries.h"
 
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
 #include <optional>
 #include <vector>
 
@@ -31,6 +35,9 @@ public:
     void softDelete(const OrderLineEntry& line);
     // Only stock_booked_qty changes; version and updated_at stay.
     void setStockBookedQty(const QString& id, qint64 stockBookedQty);
+    // Every live line of `fromOrderId` moves to `toOrderId` as it is (id, parent links, kitchen stamp and
+    // booked stock kept), version + 1 and updated_at = `at`; the ids of the lines moved, oldest first.
+    QStringList moveToOrder(const QString& fromOrderId, const QString& toOrderId, const QDateTime& at);
 
     // The oldest `limit` lines of the order by created_at (live ones unless includeDeleted): for screens and
     // quick checks. Never use it where the whole order counts.

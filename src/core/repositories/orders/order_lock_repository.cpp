@@ -152,4 +152,17 @@ int OrderLockRepository::releaseAllForDevice(const QString& lockedByDeviceId, co
         lockedByDeviceId, lockType);
 }
 
+int OrderLockRepository::releaseTableOrdersOfUser(const QString& lockedByDeviceId, const QString& userId,
+                                                  const QString& lockType, const QDateTime& releasedAt) {
+    ensureIndexes();
+    schema::OrderLocksCompanion c;
+    c.set(&OrderLock::releasedAt, std::optional<QDateTime>(releasedAt))
+        .set(&OrderLock::updatedAt, releasedAt);
+    return schema::orderLocksTable().update(
+        _database.connection(), c,
+        "locked_by_device_id = ? AND locked_by_user_id = ? AND lock_type = ? AND released_at IS NULL AND "
+        "order_id IN (SELECT id FROM orders WHERE order_type = 'table')",
+        lockedByDeviceId, userId, lockType);
+}
+
 } // namespace venquil

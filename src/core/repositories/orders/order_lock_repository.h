@@ -54,6 +54,10 @@ public:
                            const std::optional<QDateTime>& releasedAt = std::nullopt);
     // Releases every unreleased lock of the device and type, on every order, at the clock's time.
     int releaseAllForDevice(const QString& lockedByDeviceId, const QString& lockType);
+    // Releases every unreleased lock of the type that the device holds for `userId` on a table order (an
+    // order of type "table"), at `releasedAt`: the operator left the device's tables.
+    int releaseTableOrdersOfUser(const QString& lockedByDeviceId, const QString& userId,
+                                 const QString& lockType, const QDateTime& releasedAt);
 
 private:
     void ensureIndexes();

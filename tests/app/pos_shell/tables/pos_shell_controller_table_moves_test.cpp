@@ -6,6 +6,7 @@
 #include "app/pos_shell/pos_shell_controller.h"
 
 #include "core/repositories/orders/floor_table_repository.h"
+#include "core/repositories/orders/order_lock_repository.h"
 #include "core/repositories/printing/print_document_repository.h"
 #include "core/use_cases/sales/orders/order_totals_calculator.h"
 #include "core/use_cases/sales/tables/split_order_lines_command.h"
@@ -223,6 +224,31 @@ TEST_F(PosTableMovesTest, SplitAndPayMakesTheNewDirectSaleActiveAndPublishesTheT
     EXPECT_TRUE(waitUntil([&] {
         const std::optional<Json> snapshot = snapshotAt(hub, table);
         return snapshot && (*snapshot)["lines"].size() == 1u;
+    }));
+}
+
+// Taking a part to pay leaves the table: this register's edit lock on the bill and its claim at the main
+// register go, so the rest is free at once for another register or cashier.
+TEST_F(PosTableMovesTest, APartTakenToPayLetsTheTableGoHereAndAtTheMainRegister) {
+    HubTestServer hub;
+    PosShellController& c = startedOnClock(mainRegisterOf(hub));
+    const QString table = openTable(QStringLiteral("table-01"));
+    addLine(table, QStringLiteral("prod-cola"));
+    const QString water = addLine(table, QStringLiteral("prod-water"));
+    claimAt(hub, QStringLiteral("table-01"), QStringLiteral("device-main"));
+    show(table);
+
+    QCoro::waitFor(c.splitsEnAfrekenen({{water, 1}}));
+    EXPECT_EQ(feedback(), QStringLiteral("Deel afgesplitst — nu afrekenen."));
+    EXPECT_EQ(tableClaimAt(hub, QStringLiteral("table-01")), std::nullopt);
+    EXPECT_FALSE(db.run([&](AppDatabase& d) {
+        return OrderLockRepository(d).findActiveByOrderId(
+            table, QString::fromLatin1(OrderLockRepository::kActiveEdit), clock.nowUtc());
+    }));
+    // The part itself stays this register's sale.
+    EXPECT_TRUE(db.run([&](AppDatabase& d) {
+        return OrderLockRepository(d).findActiveByOrderId(
+            activeOrder(), QString::fromLatin1(OrderLockRepository::kActiveEdit), clock.nowUtc());
     }));
 }
 

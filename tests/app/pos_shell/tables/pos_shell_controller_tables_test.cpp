@@ -340,7 +340,7 @@ TEST_F(PosTablesTest, ADirectSaleIsBookedOntoAFreeTableANewBillOrAnExistingOne) 
     EXPECT_EQ(feedback(), QStringLiteral("Geen actieve order om te boeken op een tafel."));
 
     const QString first = openTable(QStringLiteral("table-02"));
-    addBill(QStringLiteral("table-02"));
+    const QString second = addBill(QStringLiteral("table-02"));
     QCoro::waitFor(c.openTable(QStringLiteral("table-02")));
     ASSERT_EQ(activeOrder(), first);
     QCoro::waitFor(c.bookCurrentOrderToTable(QStringLiteral("table-03"), false));
@@ -348,23 +348,27 @@ TEST_F(PosTablesTest, ADirectSaleIsBookedOntoAFreeTableANewBillOrAnExistingOne) 
     QCoro::waitFor(c.suspendActiveTableOrder());
     ASSERT_EQ(state().activeOrderId(), std::nullopt);
 
+    // Joining a bill that has an open order puts the sale's lines into it: the bill stays one order.
     struct Case {
         const char* name;
         QString tableId;
         bool nieuw;
         std::optional<qint64> bij;
         qint64 bill;
+        std::optional<QString> joins;
     };
-    const std::vector<Case> cases{{"a free table", QStringLiteral("table-03"), false, std::nullopt, 1},
-                                  {"a new bill", QStringLiteral("table-02"), true, std::nullopt, 3},
-                                  {"bill 2", QStringLiteral("table-02"), false, 2, 2}};
+    const std::vector<Case> cases{
+        {"a free table", QStringLiteral("table-03"), false, std::nullopt, 1, std::nullopt},
+        {"a new bill", QStringLiteral("table-02"), true, std::nullopt, 3, std::nullopt},
+        {"bill 2", QStringLiteral("table-02"), false, 2, 2, second}};
     for (const Case& testCase : cases) {
         SCOPED_TRACE(testCase.name);
         tap("prod-cola");
-        const QString orderId = activeOrder();
+        const QString sold = activeOrder();
         QCoro::waitFor(
             c.bookCurrentOrderToTable(testCase.tableId, testCase.nieuw, QStringLiteral("7"), testCase.bij));
         EXPECT_EQ(feedback(), QStringLiteral("Bon geboekt op tafel."));
+        const QString orderId = testCase.joins.value_or(sold);
         EXPECT_EQ(activeOrder(), orderId);
         EXPECT_EQ(state().activeOrderType(), std::optional<QString>("table"));
         EXPECT_EQ(state().activeTableId(), std::optional<QString>(testCase.tableId));
@@ -373,8 +377,15 @@ TEST_F(PosTablesTest, ADirectSaleIsBookedOntoAFreeTableANewBillOrAnExistingOne) 
         EXPECT_EQ(booked.orderType, QStringLiteral("table"));
         EXPECT_EQ(booked.tableId, std::optional<QString>(testCase.tableId));
         EXPECT_EQ(booked.tableBillNumber, std::optional<qint64>(testCase.bill));
-        EXPECT_TRUE(booked.orderNumber.has_value());
         EXPECT_TRUE(tableState(testCase.tableId)->activeOrderIds.contains(orderId));
+        if (testCase.joins) {
+            EXPECT_EQ(order(sold)->status, QStringLiteral("cancelled"));
+            EXPECT_FALSE(tableState(testCase.tableId)->activeOrderIds.contains(sold));
+            ASSERT_EQ(state().lines().size(), 1);
+            EXPECT_EQ(state().lines()[0].name, QStringLiteral("Cola 25cl"));
+        } else {
+            EXPECT_TRUE(booked.orderNumber.has_value());
+        }
 
         // A table bill goes to another table by moving, not by booking it again.
         QCoro::waitFor(c.bookCurrentOrderToTable(QStringLiteral("table-04"), false));

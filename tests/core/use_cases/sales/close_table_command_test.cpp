@@ -245,6 +245,23 @@ TEST_F(CloseTableTest, SettlesOneBillAndLeavesTheOther) {
         count(
             "SELECT count(*) FROM print_documents WHERE type = 'receipt' AND payload_json LIKE '%\"5-2\"%'"),
         1);
+    // The register leaves the table with the payment: the other bill it held is free for anyone at once.
+    EXPECT_FALSE(db.run([](AppDatabase& d) { return activeLock(d, "o-a"); }));
+}
+
+// The payment lets go of this register's own claims only: a bill another user works on stays theirs.
+TEST_F(CloseTableTest, AnotherUsersBillStaysHeldAfterAPayment) {
+    seedTable({{"o-a", 1, "open"}, {"o-c", 2, "open"}},
+              {line("a1", "o-a", 1, 300, std::nullopt, 0, 1), line("c1", "o-c", 1, 450, std::nullopt, 0, 2)},
+              {cashPaid("pay-c", "o-c", 450)});
+    db.run([](AppDatabase& d) {
+        OrderLockRepository(d).releaseAllForOrder("o-a", kActiveEdit, kBaseTime);
+        lockFor(d, "o-a", kDevice, QStringLiteral("user-2"));
+    });
+    ASSERT_TRUE(close(command(2)).isSuccess());
+    const std::optional<OrderLockEntry> held = db.run([](AppDatabase& d) { return activeLock(d, "o-a"); });
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->lockedByUserId, std::optional<QString>(QStringLiteral("user-2")));
 }
 
 TEST(CloseTableLabel, NamesTheBillOnlyWhenPartOfTheTableIsSettled) {

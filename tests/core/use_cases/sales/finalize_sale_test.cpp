@@ -943,6 +943,41 @@ TEST_F(FinalizeSaleTest, TableOrderThroughCloseTableGetsNoOrderTickets) {
     EXPECT_EQ(o.tableBillNumber, 2);
 }
 
+// The part of a table's bill split off to be paid: the lines the kitchen had already go nowhere again, the
+// rest goes with the sale under the table's name; with nothing new no ticket is made.
+class FinalizeSplitPartTest : public FinalizeSaleTest {
+protected:
+    void payPart(bool wineSent) {
+        OrderLineEntry water = orderLine("l-water", "product", "Spa blauw", 1, 250);
+        OrderLineEntry wine = orderLine("l-wijn", "product", "Merlot", 1, 250, {}, 1);
+        water.kitchenAnnouncedAt = salesCommandTime().addSecs(-600);
+        if (wineSent)
+            wine.kitchenAnnouncedAt = salesCommandTime().addSecs(-600);
+        seedLines({water, wine});
+        seedAttempts({attempt("a-1", "card", "pm-card", 500)});
+        FinalizeSaleCommand command = finalizeCommand();
+        command.tableName = QStringLiteral("6");
+        ASSERT_TRUE(finalize(command).isSuccess());
+    }
+};
+
+TEST_F(FinalizeSplitPartTest, AllSentBeforeMakesNoTicket) {
+    payPart(true);
+    EXPECT_TRUE(ticketRequests.empty());
+    db.run([](AppDatabase& d) {
+        EXPECT_EQ(d.connection().queryScalar<qint64>(
+                      "SELECT count(*) FROM print_documents WHERE type = 'order_ticket'"),
+                  0);
+    });
+}
+
+TEST_F(FinalizeSplitPartTest, OnlyTheLineNeverSentGoesUnderTheTablesName) {
+    payPart(false);
+    ASSERT_EQ(ticketRequests.size(), 1u);
+    EXPECT_EQ(ticketRequests[0].alleenRegelIds, std::optional<QSet<QString>>(QSet<QString>{"l-wijn"}));
+    EXPECT_EQ(ticketRequests[0].tableNumber, std::optional<QString>(QStringLiteral("6")));
+}
+
 TEST_F(FinalizeSaleTest, LockOfThisDeviceWithoutUserIsOwned) {
     seed([](AppDatabase& d) {
         addLines(d, {kCola});

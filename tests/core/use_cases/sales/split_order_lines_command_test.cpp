@@ -172,7 +172,8 @@ TEST_F(SplitOrderLinesTest, MovesDescendantsAtEveryDepthIntoAnExistingOrder) {
             EXPECT_EQ(copy.parentOrderLineId,
                       i == 0 ? std::nullopt : std::optional<QString>(copies[i - 1].id));
             EXPECT_FALSE(copy.isWeightLine);
-            EXPECT_FALSE(copy.kitchenAnnouncedAt);
+            // What the kitchen had of the line it has of the part: the copy is not sent again.
+            EXPECT_EQ(copy.kitchenAnnouncedAt, std::optional<QDateTime>(kBaseTime));
             EXPECT_EQ(copy.version, 1);
             EXPECT_EQ(copy.createdAt, kCommandTime);
             const OrderLineEntry source = db.run([&](AppDatabase& d) {
@@ -188,6 +189,19 @@ TEST_F(SplitOrderLinesTest, MovesDescendantsAtEveryDepthIntoAnExistingOrder) {
             db.run([&](AppDatabase& d) { return *OrderLineRepository(d).findById(p + "other"); });
         EXPECT_EQ(other.version, 1);
     }
+}
+
+// A line the kitchen never had stays unsent in its part, wholly or partly moved: it goes with the next send.
+TEST_F(SplitOrderLinesTest, ALineNeverSentStaysUnsentInItsPart) {
+    OrderLineEntry whole = line(QStringLiteral("u-whole"), kSource, 1, 300);
+    OrderLineEntry part = line(QStringLiteral("u-part"), kSource, 2, 600);
+    whole.kitchenAnnouncedAt.reset();
+    part.kitchenAnnouncedAt.reset();
+    seedLines({whole, part});
+    const auto result = split(command({{whole.id, 1}, {part.id, 1}}));
+    ASSERT_TRUE(result.isSuccess()) << result.error().code.toStdString();
+    EXPECT_FALSE(copyNamed(QStringLiteral("Regel u-whole")).kitchenAnnouncedAt);
+    EXPECT_FALSE(copyNamed(QStringLiteral("Regel u-part")).kitchenAnnouncedAt);
 }
 
 TEST_F(SplitOrderLinesTest, RecordsTheSplitInAuditAndJournal) {

@@ -539,6 +539,69 @@ TEST(AssignToTableCommandTest, BooksADirectOrderOntoATable) {
     }
 }
 
+// A sale joining a bill that has an open order goes into that order: one open order per bill, its lines
+// (with their kitchen marks) there, the sale's own order ended and its lock gone; only its lines go on the
+// booking's tickets. A sale that holds a payment of its own keeps its order beside the bill's.
+TEST(AssignToTableCommandTest, JoiningABillWithAnOpenOrderMovesTheSaleIntoIt) {
+    for (const bool paid : {false, true}) {
+        SCOPED_TRACE(paid ? "with a payment" : "without a payment");
+        TempAppDatabase db;
+        RecordingStock stock;
+        RecordingPublisher publisher;
+        FixedOrderNumbers numbers;
+        numbers.hub = 21;
+        db.run([&](AppDatabase& d) {
+            seedFloor(d);
+            OrderFoundationRepository orders(d);
+            OrderFoundationEntry bill = tableOrder("o1", "T1", 1);
+            bill.orderNumber = 5;
+            orders.create(bill);
+            orders.create(directOrder("d1"));
+            seedState(d, "T1", {"o1"});
+            OrderLineRepository lines(d);
+            OrderLineEntry own = liveLine("o1-cola", "o1");
+            own.kitchenAnnouncedAt = kBaseTime;
+            lines.create(own);
+            lines.create(liveLine("d1-fanta", "d1"));
+            lockFor(d, "d1", kDevice, kUser);
+            if (paid)
+                PaymentAttemptRepository(d).create(
+                    attempt("pay-1", "d1", 300, QStringLiteral("card"), QStringLiteral("completed")));
+            publisher.connection = &d.connection();
+            FakeTickets tickets(d);
+            SequenceIdSource ids;
+            AssignToTableCommandExecutor executor(d, stock, tickets, {}, publisher, {&numbers, &numbers},
+                                                  ids);
+            EXPECT_EQ(Bus(d).handler.run(assignCommand("d1", "T1", false, 1), executor, kInTransaction),
+                      Result::success("T1"));
+            const auto state = stateOf(d, "T1");
+            ASSERT_TRUE(state);
+            ASSERT_EQ(tickets.requests.size(), 1u);
+            if (paid) {
+                EXPECT_EQ(state->activeOrderIds, (QStringList{"o1", "d1"}));
+                EXPECT_EQ(stored(d, "d1").tableBillNumber, std::optional<qint64>(1));
+                EXPECT_EQ(lines.listAllByOrder("d1").size(), 1u);
+                return;
+            }
+            EXPECT_EQ(state->activeOrderIds, QStringList{"o1"});
+            EXPECT_EQ(stored(d, "d1").status, "cancelled");
+            EXPECT_FALSE(activeLock(d, "d1"));
+            const std::vector<OrderLineEntry> billLines = lines.listAllByOrder("o1");
+            ASSERT_EQ(billLines.size(), 2u);
+            EXPECT_EQ(billLines[0].kitchenAnnouncedAt, std::optional<QDateTime>(kBaseTime));
+            EXPECT_EQ(billLines[1].id, "d1-fanta");
+            EXPECT_EQ(billLines[1].version, 2);
+            EXPECT_EQ(tickets.requests[0].order.id, "o1");
+            EXPECT_EQ(tickets.requests[0].orderNumber, std::optional<QString>("5"));
+            EXPECT_EQ(tickets.requests[0].alleenRegelIds,
+                      std::optional<QSet<QString>>(QSet<QString>{"d1-fanta"}));
+            EXPECT_TRUE(numbers.asked.isEmpty());
+        });
+        if (!paid)
+            EXPECT_EQ(stock.calls, QStringList{"o1,d1"});
+    }
+}
+
 TEST(AssignToTableCommandTest, RoutingRefusalStillAssignsAndPublishesNothing) {
     TempAppDatabase db;
     RecordingStock stock;

@@ -639,6 +639,19 @@ void FinalizeSaleCommandExecutor::storeOrderNumberTicket(const Run& run) {
 }
 
 void FinalizeSaleCommandExecutor::storeOrderTickets(const FinalizeSaleCommand& command, const Run& run) {
+    // Lines the kitchen had already (the part of a table's bill split off to be paid) go nowhere again;
+    // only the lines never sent reach the kitchen with the sale.
+    std::optional<QSet<QString>> unsent;
+    const std::vector<OrderLineEntry> lines = _lines.listAllByOrder(run.order.id);
+    if (std::any_of(lines.begin(), lines.end(),
+                    [](const OrderLineEntry& line) { return line.kitchenAnnouncedAt.has_value(); })) {
+        unsent.emplace();
+        for (const OrderLineEntry& line : lines)
+            if (!line.parentOrderLineId && !line.kitchenAnnouncedAt)
+                unsent->insert(line.id);
+        if (unsent->isEmpty())
+            return;
+    }
     OrderTicketRequest request;
     request.metadata = command.metadata;
     request.operatorDisplayName = _orderTickets.operatorDisplayName;
@@ -650,6 +663,10 @@ void FinalizeSaleCommandExecutor::storeOrderTickets(const FinalizeSaleCommand& c
     request.skipUntargetedLines = true;
     request.pagerNumber = command.buzzerNumber;
     request.saleId = command.saleId;
+    request.alleenRegelIds = unsent;
+    // A part of a table's bill names its table on the tickets, as the table's own tickets do.
+    if (command.tableName && !command.tableName->trimmed().isEmpty())
+        request.tableNumber = command.tableName->trimmed();
     _pendingOrderTicketDocumentIds = _orderTickets.service->createOrderTickets(request);
 }
 

@@ -330,6 +330,10 @@ CommandResult<QString> CloseTableCommandExecutor::execute(const CloseTableComman
                 _voorraadBoeking.stemAf(emptyIds, true);
 
             const QStringList remaining = takeOrdersOffTableState(_states, *state, selection, now);
+            // The register leaves the table with the payment: the bills it still held of it are free for
+            // another operator or register at once, not only when their claim lapses.
+            for (const QString& orderId : remaining)
+                _locks.release(orderId, command.lockDeviceId, lockUser, now);
             if (claimsAtMainRegister(_lockGate, command.coordination))
                 releaseTableClaimQuietly(*_lockGate, command.tableId);
 

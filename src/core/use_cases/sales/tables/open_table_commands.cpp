@@ -1,6 +1,8 @@
 #include "core/use_cases/sales/tables/open_table_commands.h"
 
 #include "core/database/app_database.h"
+#include "core/repositories/money/payment_attempt_repository.h"
+#include "core/repositories/orders/order_line_repository.h"
 #include "core/runtime/clock.h"
 #include "core/runtime/pos_sale_mutation_actor_guard.h"
 #include "core/use_cases/fiscal/fiscal_journal_service.h"
@@ -212,12 +214,33 @@ CommandResult<QString> AssignToTableCommandExecutor::execute(const AssignToTable
     if (!table || isInactiveTable(*table))
         return tableCommandFailure(kNotFound(), QStringLiteral("Table not found or inactive."));
 
-    const std::optional<qint64> orderNumber =
-        order->orderNumber ? order->orderNumber : drawTableOrderNumber(_orderNumbers, order->locationId);
     const std::optional<OpenTableStateEntry> targetState = _states.findByTableId(table->id);
     const qint64 billNumber = tableBillNumberForPlacement(
         _orders, targetState ? targetState->activeOrderIds : QStringList{}, command.nieuw, command.bij);
 
+    // Joining a bill that has an open order: the sale's lines go into that order, so the bill stays one
+    // open order and shows whole at once. A sale with payments of its own keeps its order.
+    const std::optional<OrderFoundationEntry> billOrder =
+        command.nieuw || !targetState
+            ? std::nullopt
+            : openBillOrderOnTable(_orders, targetState->activeOrderIds, billNumber, order->id);
+    if (billOrder && PaymentAttemptRepository(_database).listByOrderId(order->id).empty()) {
+        const QStringList moved =
+            OrderLineRepository(_database).moveToOrder(order->id, billOrder->id, metadata.createdAt);
+        _orders.update(withCancelledStatus(*order, metadata.createdAt));
+        OrderLockRepository(_database, _ids, SystemClock::instance())
+            .releaseAllForOrder(order->id, kOpenTableActiveEdit(), metadata.createdAt);
+        _voorraadBoeking.stemAf(QStringList{billOrder->id, order->id});
+        writeTableAudit(
+            _audit, _ids, metadata, QStringLiteral("table.assigned"), QStringLiteral("table"), table->id,
+            Json{{"orderId", order->id}, {"tableId", table->id}, {"samengevoegdIn", billOrder->id}});
+        storeBookingTickets(command, *billOrder, billOrder->orderNumber, table->name,
+                            QSet<QString>(moved.begin(), moved.end()));
+        return Result::success(table->id);
+    }
+
+    const std::optional<qint64> orderNumber =
+        order->orderNumber ? order->orderNumber : drawTableOrderNumber(_orderNumbers, order->locationId);
     OrderFoundationEntry changed = *order;
     changed.orderType = table_status::kTableOrderType();
     changed.tableId = table->id;
@@ -231,19 +254,27 @@ CommandResult<QString> AssignToTableCommandExecutor::execute(const AssignToTable
     writeTableAudit(_audit, _ids, metadata, QStringLiteral("table.assigned"), QStringLiteral("table"),
                     table->id, Json{{"orderId", order->id}, {"tableId", table->id}});
 
-    if (_policy.printOrderTicketsOnTableBooking) {
-        if (const std::optional<OrderFoundationEntry> reloaded = _orders.findById(order->id)) {
-            try {
-                _ticketDocumentIds =
-                    createTableBookingTickets(_database, _ticketService, _policy, metadata,
-                                              {command.deviceLabel, command.cashierDisplayName, *reloaded,
-                                               orderNumber, table->name, command.pagerNumber});
-            } catch (const OrderTicketRoutingException&) {
-                _ticketDocumentIds.clear();
-            }
-        }
-    }
+    if (const std::optional<OrderFoundationEntry> reloaded = _orders.findById(order->id))
+        storeBookingTickets(command, *reloaded, orderNumber, table->name, std::nullopt);
     return Result::success(table->id);
+}
+
+void AssignToTableCommandExecutor::storeBookingTickets(const AssignToTableCommand& command,
+                                                       const OrderFoundationEntry& order,
+                                                       std::optional<qint64> orderNumber,
+                                                       const QString& tableName,
+                                                       std::optional<QSet<QString>> lineIds) {
+    if (!_policy.printOrderTicketsOnTableBooking)
+        return;
+    try {
+        TableBookingTicket ticket{command.deviceLabel, command.cashierDisplayName, order, orderNumber,
+                                  tableName,           command.pagerNumber};
+        ticket.lineIds = std::move(lineIds);
+        _ticketDocumentIds =
+            createTableBookingTickets(_database, _ticketService, _policy, command.metadata, ticket);
+    } catch (const OrderTicketRoutingException&) {
+        _ticketDocumentIds.clear();
+    }
 }
 
 void AssignToTableCommandExecutor::onCommitted(const AssignToTableCommand&, const CommandResult<QString>&) {

@@ -17,6 +17,7 @@
 #include "core/use_cases/sales/tables/table_command_records.h"
 #include "core/use_cases/sales/tables/table_command_support.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -132,6 +133,11 @@ public:
     const QStringList& pendingTicketDocumentIds() const { return _ticketDocumentIds; }
 
 private:
+    // The booking's tickets when the policy prints them (a routing refusal stores none).
+    void storeBookingTickets(const AssignToTableCommand& command, const OrderFoundationEntry& order,
+                             std::optional<qint64> orderNumber, const QString& tableName,
+                             std::optional<QSet<QString>> lineIds);
+
     AppDatabase& _database;
     VoorraadBoeking& _voorraadBoeking;
     OrderTicketService& _ticketService;

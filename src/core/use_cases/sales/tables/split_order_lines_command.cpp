@@ -77,6 +77,8 @@ OrderLineEntry targetCopy(const OrderLineEntry& source, const QString& id, const
     copy.appliedPriceType = source.appliedPriceType;
     copy.isWeightLine = false;
     copy.stockBookedQty = stockBookedQty;
+    // What the kitchen had of the line it has of each part: a part paid or moved is not sent again.
+    copy.kitchenAnnouncedAt = source.kitchenAnnouncedAt;
     copy.version = 1;
     copy.source = MasterdataSource::local;
     copy.createdAt = at;

@@ -79,6 +79,20 @@ qint64 tableBillNumberForPlacement(OrderFoundationRepository& orders, const QStr
     return hoogsteRekeningOpTafel(orders, targetActiveOrderIds) + 1;
 }
 
+std::optional<OrderFoundationEntry> openBillOrderOnTable(OrderFoundationRepository& orders,
+                                                         const QStringList& activeOrderIds, qint64 billNumber,
+                                                         const QString& except) {
+    for (const QString& id : activeOrderIds) {
+        if (id == except)
+            continue;
+        const std::optional<OrderFoundationEntry> order = orders.findById(id);
+        if (order && order->status == table_status::kOpen() && !order->deletedAt &&
+            tableBillNumberOf(*order) == billNumber)
+            return order;
+    }
+    return std::nullopt;
+}
+
 bool isInactiveTable(const TableFoundationEntry& table) {
     return !table.isActive || table.deletedAt.has_value();
 }
@@ -185,6 +199,7 @@ QStringList createTableBookingTickets(AppDatabase& database, OrderTicketService&
     request.trigger = QStringLiteral("table_booking");
     request.tableNumber = ticket.tableName;
     request.pagerNumber = ticket.pagerNumber;
+    request.alleenRegelIds = ticket.lineIds;
     return database.connection().transaction([&] { return service.createOrderTickets(request); });
 }
 

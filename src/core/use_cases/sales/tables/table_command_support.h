@@ -13,6 +13,7 @@
 #include "core/use_cases/sales/parked/parked_order_hub_ports.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -67,6 +68,12 @@ qint64 hoogsteRekeningOpTafel(OrderFoundationRepository& orders, const QStringLi
 // table; otherwise `bij` (1 when absent) to join that bill, or the highest bill + 1 when `nieuw`.
 qint64 tableBillNumberForPlacement(OrderFoundationRepository& orders, const QStringList& targetActiveOrderIds,
                                    bool nieuw, std::optional<qint64> bij);
+
+// The first open, live order of bill `billNumber` among the table's active orders, passing over `except`;
+// none when the bill has no such order.
+std::optional<OrderFoundationEntry> openBillOrderOnTable(OrderFoundationRepository& orders,
+                                                         const QStringList& activeOrderIds, qint64 billNumber,
+                                                         const QString& except);
 
 // Whether the table is not active or is deleted.
 bool isInactiveTable(const TableFoundationEntry& table);
@@ -124,6 +131,8 @@ struct TableBookingTicket {
     std::optional<qint64> orderNumber;
     QString tableName;
     std::optional<QString> pagerNumber;
+    // Only these top-level lines (with their options) when set.
+    std::optional<QSet<QString>> lineIds = std::nullopt;
 };
 
 // Stores the booking's order tickets in a savepoint of their own (a routing refusal leaves no document
