@@ -180,7 +180,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             visible: kolomState.linksAantal > 0
             links: true
-            label: root.aantalLabel(kolomState.linksAantal)
+            label: kolomState.strookCompact ? "" + kolomState.linksAantal : root.aantalLabel(kolomState.linksAantal)
             urgentie: {
                 root.versie;
                 return root.urgentieVoor(0, kolomState.linksAantal);
@@ -194,7 +194,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             visible: kolomState.rechtsAantal > 0
             links: false
-            label: root.aantalLabel(kolomState.rechtsAantal)
+            label: kolomState.strookCompact ? "" + kolomState.rechtsAantal : root.aantalLabel(kolomState.rechtsAantal)
             urgentie: {
                 root.versie;
                 return root.urgentieVoor(kolomState.rechtsEerste, kolomState.rechtsAantal);

@@ -78,6 +78,8 @@ class KdsKolomSchermState : public QObject {
     Q_PROPERTY(double stap READ stap NOTIFY maatChanged)
     Q_PROPERTY(double kaartHoogteLimiet READ kaartHoogteLimiet NOTIFY maatChanged)
     Q_PROPERTY(bool strookZichtbaar READ strookZichtbaar NOTIFY maatChanged)
+    // The strip's buttons show only their counts (a narrow area).
+    Q_PROPERTY(bool strookCompact READ strookCompact NOTIFY maatChanged)
     // The layout's own width (all columns in use).
     Q_PROPERTY(double inhoudBreedte READ inhoudBreedte NOTIFY maatChanged)
     // The scroll range: 0 .. maxOffset.
@@ -123,6 +125,7 @@ public:
     double stap() const { return maat().stap; }
     double kaartHoogteLimiet() const;
     bool strookZichtbaar() const;
+    bool strookCompact() const { return kdsKolomStrookCompact(_breedte); }
     double inhoudBreedte() const;
     double maxOffset() const;
     // The scroll offset as last reported or set by the state itself.

@@ -87,6 +87,10 @@ double kdsKolomOffset(int kolom, double stap, double maxOffset) {
     return std::clamp(kolom * stap, 0.0, std::max(0.0, maxOffset));
 }
 
+bool kdsKolomStrookCompact(double breedte) {
+    return breedte < kKdsStrookCompactOnder;
+}
+
 KdsKolomAnker kdsKolomAnker(const std::vector<int>& kolomVanKaart, int anker, double stap, double maxOffset) {
     if (kolomVanKaart.empty() || stap <= 0)
         return {};

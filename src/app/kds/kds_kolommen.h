@@ -34,6 +34,9 @@ KdsKolomMaat kdsKolomMaat(double breedte, int kolommen, double kolomBreedte);
 int kdsKolommenInGebruik(const std::vector<int>& kolomVanKaart);
 // The strip shows when more columns are in use than fit on screen.
 bool kdsKolomStrookZichtbaar(int opScherm, int inGebruik);
+// Below this width the strip's buttons show only their counts ("❮ 35", "3 ❯"), so that both fit.
+inline constexpr double kKdsStrookCompactOnder = 360;
+bool kdsKolomStrookCompact(double breedte);
 // The height a card may take: the area height less the margins and the strip, at least 120.
 double kdsKaartHoogteLimiet(double hoogte, bool strookZichtbaar);
 // The height the cards are laid out in: the area height less the margins and the strip.

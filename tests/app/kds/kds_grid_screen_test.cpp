@@ -892,6 +892,16 @@ void expectTheViewShowsItsCards(GridScreen& g, const std::string& when) {
                k < columns->eersteZichtbareKolom() + columns->opScherm();
     }));
     EXPECT_EQ(columns->linksAantal() + shown + columns->rechtsAantal(), ids.size()) << when;
+    // The strip's two buttons, side by side, inside the window.
+    QQuickItem* left = g.screen.find("kds-kolom-links");
+    QQuickItem* right = g.screen.find("kds-kolom-rechts");
+    if (g.screen.isShown("kds-kolom-links") && g.screen.isShown("kds-kolom-rechts")) {
+        const QRectF l = left->mapRectToScene(QRectF(0, 0, left->width(), left->height()));
+        const QRectF r = right->mapRectToScene(QRectF(0, 0, right->width(), right->height()));
+        EXPECT_LT(l.right(), r.left()) << when;
+        EXPECT_GE(l.left(), 0) << when;
+        EXPECT_LE(r.right(), g.screen.view().width()) << when;
+    }
 }
 
 // Taps "❯" until the last page is in view, as a cook does.

@@ -43,6 +43,9 @@ TEST(KdsKolommenMaat, HeightLimitMakesRoomForTheStrip) {
     EXPECT_TRUE(kdsKolomStrookZichtbaar(3, 4));
     EXPECT_EQ(kdsKolommenInGebruik({}), 0);
     EXPECT_EQ(kdsKolommenInGebruik({0, 0, 1, 2}), 3);
+    // A narrow area's strip shows only the counts.
+    EXPECT_TRUE(kdsKolomStrookCompact(201));
+    EXPECT_FALSE(kdsKolomStrookCompact(360));
 }
 
 TEST(KdsKolommenPlaatsing, CardsFillAColumnBeforeTheNext) {

@@ -255,6 +255,83 @@ TEST(KdsPageScreen, EveryHeaderItemStaysOnTheScreenAtEverySize) {
     }
 }
 
+// The archive sheet at the smallest window and the register's: every row's buttons lie whole on the screen
+// ("⋮" → "Afgeronde bonnen" at 201 px), and "Uitgeven" and "Terug in bereiding" act from there.
+TEST(KdsPageScreen, TheArchiveSheetsButtonsCanBeTappedAtEveryWidth) {
+    if (!QmlScreenHarness::guiAvailable())
+        GTEST_SKIP() << "no GUI application";
+    for (const QSize size : {QSize(201, 720), QSize(1280, 720)}) {
+        SCOPED_TRACE(size.width());
+        PageScreen kds(0, size);
+        ASSERT_TRUE(kds.load()) << kds.screen.errors().toStdString();
+        ASSERT_TRUE(kds.waitReady());
+        KitchenEngine& engine = kds.device.service().engine();
+        KitchenOrder customer = kdsCounterOrder(QStringLiteral("ko-c"), QStringLiteral("4471"),
+                                                QStringLiteral("Fam. de Vries-Hendriksen"), 300);
+        kdsFeed(engine,
+                {kdsTableOrder(QStringLiteral("ko-a"), QStringLiteral("12"), QStringLiteral("7"), 185),
+                 kdsCounterOrder(QStringLiteral("ko-b"), QStringLiteral("31"), QStringLiteral("Jansen"), 65),
+                 customer});
+        ASSERT_TRUE(kds.screen.waitFor([&] { return kds.page()->visibleOrders().size() == 3; }));
+        for (const char* id : {"ko-a", "ko-b", "ko-c"})
+            kds.device.service().controller().readyAllLines(QString::fromLatin1(id));
+        ASSERT_TRUE(kds.screen.waitFor([&] { return kds.page()->finishedOrders().size() == 3; }));
+        kds.screen.settle();
+
+        const auto openArchive = [&] {
+            if (kds.shown("kds-more-button")) {
+                if (!kds.screen.click(QStringLiteral("kds-more-button")) ||
+                    !kds.screen.waitFor([&] { return kds.shown("kds-more-archive"); }))
+                    return false;
+                if (!kds.screen.click(QStringLiteral("kds-more-archive")))
+                    return false;
+            } else if (!kds.screen.click(QStringLiteral("kds-archive-button"))) {
+                return false;
+            }
+            return kds.screen.waitFor([&] { return kds.shown("kds-archive-row-ko-a"); });
+        };
+        ASSERT_TRUE(openArchive());
+        QTest::qWait(300);
+        kds.screen.settle();
+        for (const char* item :
+             {"kds-archive-serve-ko-a", "kds-archive-back-ko-a", "kds-archive-serve-ko-b",
+              "kds-archive-back-ko-b", "kds-archive-subtitle-ko-a", "kds-archive-number-ko-a"})
+            EXPECT_TRUE(wholeOnScreen(kds.screen, item)) << item;
+        // The last row: a drag of the list brings it into view.
+        for (const char* item : {"kds-archive-back-ko-c", "kds-archive-serve-ko-c"}) {
+            EXPECT_TRUE(kds.screen.swipeIntoView(QString::fromLatin1(item))) << item;
+            EXPECT_TRUE(wholeOnScreen(kds.screen, item)) << item;
+        }
+        kds.screen.saveScreenshot(QStringLiteral("kds_archive_%1_scrolled").arg(size.width()));
+        kds.screen.find(QStringLiteral("kds-archive-list"))->setProperty("contentY", 0);
+        kds.screen.settle();
+        // Labels whole inside their buttons; the buttons of a row do not overlap its text.
+        for (const char* item : {"kds-archive-serve-ko-a", "kds-archive-back-ko-a"}) {
+            QQuickItem* button = kds.screen.find(QString::fromLatin1(item));
+            QQuickItem* label = button->property("contentItem").value<QQuickItem*>();
+            ASSERT_NE(label, nullptr);
+            EXPECT_FALSE(label->property("truncated").toBool()) << item;
+            EXPECT_LE(label->property("lineCount").toInt(), 2) << item;
+            const QRectF box = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+            QQuickItem* subtitle = kds.screen.find(QStringLiteral("kds-archive-subtitle-ko-a"));
+            const QRectF text = subtitle->mapRectToScene(QRectF(0, 0, subtitle->width(), subtitle->height()));
+            EXPECT_FALSE(box.intersects(text)) << item;
+        }
+        kds.screen.saveScreenshot(QStringLiteral("kds_archive_%1").arg(size.width()));
+
+        // "Uitgeven" serves its order; "Terug in bereiding" brings another back onto the grid.
+        ASSERT_TRUE(kds.screen.click(QStringLiteral("kds-archive-serve-ko-b")));
+        ASSERT_TRUE(kds.screen.waitFor(
+            [&] { return engine.order(QStringLiteral("ko-b"))->status == KitchenOrderStatus::served; }));
+        ASSERT_TRUE(kds.screen.waitFor([&] { return !kds.shown("kds-archive-sheet"); }));
+        ASSERT_TRUE(openArchive());
+        kds.screen.settle();
+        ASSERT_TRUE(kds.screen.click(QStringLiteral("kds-archive-back-ko-a")));
+        ASSERT_TRUE(kds.screen.waitFor([&] { return kds.page()->visibleOrders().size() == 1; }));
+        EXPECT_TRUE(kds.screen.errors().isEmpty()) << kds.screen.errors().toStdString();
+    }
+}
+
 TEST(KdsPageScreen, AFailingStartShowsTheStartErrorAndNoSpinner) {
     if (!QmlScreenHarness::guiAvailable())
         GTEST_SKIP() << "no GUI application";
