@@ -14,6 +14,8 @@
 #include <QQuickItem>
 #include <QTcpServer>
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 using namespace venquil;
@@ -328,6 +330,67 @@ TEST(KdsPageScreen, TheArchiveSheetsButtonsCanBeTappedAtEveryWidth) {
         kds.screen.settle();
         ASSERT_TRUE(kds.screen.click(QStringLiteral("kds-archive-back-ko-a")));
         ASSERT_TRUE(kds.screen.waitFor([&] { return kds.page()->visibleOrders().size() == 1; }));
+        EXPECT_TRUE(kds.screen.errors().isEmpty()) << kds.screen.errors().toStdString();
+    }
+}
+
+// The first card's button, where a finger taps it (none when the first card is not built).
+QPoint firstCardButton(PageScreen& kds) {
+    const std::vector<KitchenOrder>& visible = kds.page()->visibleOrders();
+    if (visible.empty())
+        return {-1, -1};
+    QQuickItem* card = kds.screen.find(QStringLiteral("kds-order-card-") + visible.front().kitchenOrderId);
+    if (!card)
+        return {-1, -1};
+    for (QQuickItem* item : card->findChildren<QQuickItem*>())
+        if (item->objectName() == QLatin1String("kds-kaart-knop"))
+            return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    return {-1, -1};
+}
+
+// Quick taps on the first card's button of the real page: a tap that comes before the redraw of the last
+// one (the page draws a change of the orders once the turn is done, at most ten times a second) is not lost
+// but acts after it, on the card that then stands first. In "served" mode the second tap on a card that
+// stays takes its next button ("UITGEVEN").
+TEST(KdsPageScreen, QuickTapsDuringABumpAreNotLost) {
+    if (!QmlScreenHarness::guiAvailable())
+        GTEST_SKIP() << "no GUI application";
+    for (const char* mode : {"ready", "served"}) {
+        SCOPED_TRACE(mode);
+        PageScreen kds;
+        KdsSettingsUpdate update;
+        update.bumpMode = QString::fromLatin1(mode);
+        kds.device.saveSettings(update);
+        ASSERT_TRUE(kds.load()) << kds.screen.errors().toStdString();
+        ASSERT_TRUE(kds.waitReady());
+        KitchenEngine& engine = kds.device.service().engine();
+        std::vector<KitchenOrder> orders;
+        for (int i = 0; i < 12; ++i) {
+            const QString id = QStringLiteral("q%1").arg(i, 2, 10, QLatin1Char('0'));
+            orders.push_back(kdsOrder(id, 1200 - 10 * i, QStringLiteral("Q%1").arg(i)));
+        }
+        kdsFeed(engine, orders);
+        ASSERT_TRUE(kds.screen.waitFor([&] { return kds.page()->visibleOrders().size() == 12; }));
+        QTest::qWait(400);
+        kds.screen.settle();
+        const bool served = QByteArray(mode) == "served";
+        // Three taps as fast as a hand makes them, no event handled in between: each lands on the card
+        // that still stands first.
+        const QPoint at = firstCardButton(kds);
+        ASSERT_NE(at, QPoint(-1, -1));
+        const int taps = served ? 2 : 3;
+        for (int tap = 0; tap < taps; ++tap)
+            QTest::mouseClick(&kds.screen.view(), Qt::LeftButton, Qt::NoModifier, at);
+        const std::size_t expected = served ? 11u : 9u;
+        ASSERT_TRUE(kds.screen.waitFor([&] { return kds.page()->visibleOrders().size() == expected; }))
+            << kds.page()->visibleOrders().size();
+        QTest::qWait(300);
+        kds.screen.settle();
+        EXPECT_EQ(kds.page()->visibleOrders().size(), expected);
+        EXPECT_EQ(kds.page()->visibleOrders().front().kitchenOrderId, served ? "q01" : "q03");
+        if (served) {
+            EXPECT_EQ(engine.order(QStringLiteral("q00"))->status, KitchenOrderStatus::served);
+        }
         EXPECT_TRUE(kds.screen.errors().isEmpty()) << kds.screen.errors().toStdString();
     }
 }
