@@ -40,9 +40,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHostAddress>
 #include <QPointer>
+#include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSet>
@@ -545,6 +548,107 @@ void BM_KdsScreenBump(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_KdsScreenBump)
+    ->Arg(300)
+    ->Arg(2000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The cook's tap as the screen sees it, on an X display (`QT_QPA_PLATFORM=xcb xvfb-run -a`): a real
+// pointer click through the X server (xdotool) on "ALLES KLAAR" of the first card, until the first frame
+// drawn without that card. Two spans: from the moment the click is sent (xdotool started) and from the
+// moment the press reaches the program. The median and the largest of ten, the ticket brought back by
+// "Terug in bereiding" in between.
+void BM_KdsScreenTapToFrame(benchmark::State& state) {
+    bench::ensureBenchApplication();
+    const int open = static_cast<int>(state.range(0));
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        state.SkipWithError("needs an X display: QT_QPA_PLATFORM=xcb xvfb-run -a venquil_bench");
+        return;
+    }
+    for (auto _ : state) {
+        ScreenDevice device;
+        if (!device.open()) {
+            state.SkipWithError("the page did not load");
+            return;
+        }
+        QQuickWindow& window = device.screen->view();
+        window.requestActivate();
+        device.screen->settle();
+        int number = 1;
+        sendTickets(device, number, open);
+        QTest::qWait(7000);
+        device.screen->settle();
+        KdsScreenController* controller = &kdsServiceProvider().current()->controller();
+        // The moment the press reaches the window.
+        qint64 pressedAt = -1;
+        QElapsedTimer clock;
+        clock.start();
+        struct PressWatch : QObject {
+            qint64* at;
+            QElapsedTimer* clock;
+            bool eventFilter(QObject* object, QEvent* event) override {
+                if (event->type() == QEvent::MouseButtonPress && *at < 0)
+                    *at = clock->elapsed();
+                return QObject::eventFilter(object, event);
+            }
+        } watch;
+        watch.at = &pressedAt;
+        watch.clock = &clock;
+        window.installEventFilter(&watch);
+        std::vector<double> fromSent;
+        std::vector<double> fromPress;
+        for (int i = 0; i < 10; ++i) {
+            QTest::qWait(1500);
+            const QString id = device.page()->visibleOrders().front().kitchenOrderId;
+            QPointer<QQuickItem> card = device.screen->find(QStringLiteral("kds-order-card-") + id);
+            QQuickItem* button = nullptr;
+            for (QQuickItem* item : card ? card->findChildren<QQuickItem*>() : QList<QQuickItem*>())
+                if (item->objectName() == QLatin1String("kds-kaart-knop"))
+                    button = item;
+            if (!button) {
+                state.SkipWithError("no button on the first card");
+                return;
+            }
+            const QPoint centre =
+                button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+            // The first frame drawn once the card is gone from the scene.
+            qint64 drawnAt = -1;
+            const QMetaObject::Connection frames =
+                QObject::connect(&window, &QQuickWindow::frameSwapped, [&] {
+                    if (drawnAt < 0 && pressedAt >= 0 && (!card || !card->isVisible() || !card->window()))
+                        drawnAt = clock.elapsed();
+                });
+            pressedAt = -1;
+            const qint64 sentAt = clock.elapsed();
+            QProcess::startDetached(QStringLiteral("xdotool"),
+                                    {QStringLiteral("mousemove"), QStringLiteral("--window"),
+                                     QString::number(window.winId()), QString::number(centre.x()),
+                                     QString::number(centre.y()), QStringLiteral("click"),
+                                     QStringLiteral("1")});
+            while (drawnAt < 0 && clock.elapsed() - sentAt < 60'000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+            QObject::disconnect(frames);
+            if (drawnAt < 0) {
+                state.SkipWithError("the card did not go");
+                return;
+            }
+            fromSent.push_back(static_cast<double>(drawnAt - sentAt));
+            fromPress.push_back(static_cast<double>(drawnAt - pressedAt));
+            QTest::qWait(1500);
+            controller->unbumpOrder(id);
+            untilShown(device, open, 60'000);
+        }
+        window.removeEventFilter(&watch);
+        state.SetIterationTime(median(fromSent) / 1000.0);
+        state.counters["open"] = open;
+        state.counters["tap_to_frame_ms_median"] = median(fromSent);
+        state.counters["tap_to_frame_ms_max"] = *std::max_element(fromSent.begin(), fromSent.end());
+        state.counters["press_to_frame_ms_median"] = median(fromPress);
+        state.counters["press_to_frame_ms_max"] = *std::max_element(fromPress.begin(), fromPress.end());
+    }
+}
+BENCHMARK(BM_KdsScreenTapToFrame)
     ->Arg(300)
     ->Arg(2000)
     ->Iterations(1)

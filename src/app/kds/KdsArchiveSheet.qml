@@ -66,8 +66,12 @@ Item {
             }
             Label {
                 objectName: "kds-archive-title"
-                Layout.leftMargin: 24
+                readonly property real marge: sheet.archive.rijIndeling(panel.width, 0, 0).marge
+                Layout.fillWidth: true
+                Layout.leftMargin: marge
+                Layout.rightMargin: marge
                 Layout.bottomMargin: 8
+                wrapMode: Text.Wrap
                 text: sheet.archive.title
                 font.pixelSize: 18
                 font.bold: true
@@ -87,62 +91,82 @@ Item {
                     required property var modelData
                     objectName: "kds-archive-row-" + modelData.orderId
                     width: list.width
-                    implicitHeight: 68
+                    // Where the buttons go at this width (beside the text, or under it, each the full width).
+                    readonly property var indeling: sheet.archive.rijIndeling(
+                        width, tekst.implicitWidth,
+                        serveButton.implicitWidth * (serveButton.visible ? 1 : 0) + 8 + backButton.implicitWidth)
+                    readonly property bool onder: indeling.knoppenOnder
+                    readonly property real marge: indeling.marge
+                    implicitHeight: onder ? Math.max(icoon.implicitHeight, tekst.implicitHeight) + 24 + 8 + knoppen.height
+                                          : 68
 
-                    RowLayout {
-                        anchors.fill: parent
-                        anchors.leftMargin: 24
-                        anchors.rightMargin: 24
-                        spacing: 16
-
-                        Label {
-                            text: row.modelData.served ? "\u2615" : "\u2713"
-                            font.pixelSize: 24
-                            color: row.modelData.served ? Theme.mutedText : "#2E7D32"
-                        }
-                        ColumnLayout {
-                            spacing: 2
-                            RowLayout {
+                    Label {
+                        id: icoon
+                        x: row.marge
+                        y: row.onder ? 12 : (row.height - height) / 2
+                        width: 32
+                        horizontalAlignment: Text.AlignHCenter
+                        text: row.modelData.served ? "\u2615" : "\u2713"
+                        font.pixelSize: 24
+                        color: row.modelData.served ? Theme.mutedText : "#2E7D32"
+                    }
+                    ColumnLayout {
+                        id: tekst
+                        x: row.marge + 48
+                        y: row.onder ? 12 : (row.height - height) / 2
+                        width: row.indeling.tekstBreedte
+                        spacing: 2
+                        // The title's parts, on more lines when the row is narrow.
+                        Flow {
+                            id: titelDelen
+                            Layout.fillWidth: true
+                            spacing: 6
+                            Label {
+                                visible: row.modelData.tableRef !== ""
+                                text: "\u25A6"
+                                font.pixelSize: 18
+                                color: Theme.onSurface
+                            }
+                            Label {
+                                objectName: "kds-archive-table-" + row.modelData.orderId
+                                visible: row.modelData.tableRef !== ""
+                                text: row.modelData.tableRef
+                                font.bold: true
+                                font.pixelSize: 16
+                                color: Theme.onSurface
+                            }
+                            Label {
+                                objectName: "kds-archive-number-" + row.modelData.orderId
+                                visible: row.modelData.orderNumber !== ""
+                                width: Math.min(implicitWidth, titelDelen.width)
+                                text: row.modelData.orderNumber
+                                elide: Text.ElideRight
+                                font.bold: true
+                                font.pixelSize: 16
+                                color: Theme.onSurface
+                            }
+                            Label {
+                                objectName: "kds-archive-source-" + row.modelData.orderId
+                                visible: row.modelData.sourceRef !== ""
+                                width: Math.min(implicitWidth, titelDelen.width)
+                                text: row.modelData.sourceRef
+                                elide: Text.ElideRight
+                                font.bold: true
+                                font.pixelSize: 16
+                                color: Theme.onSurface
+                            }
+                            Row {
+                                visible: row.modelData.customerRef !== ""
                                 spacing: 6
                                 Label {
-                                    visible: row.modelData.tableRef !== ""
-                                    text: "\u25A6"
-                                    font.pixelSize: 18
-                                    color: Theme.onSurface
-                                }
-                                Label {
-                                    objectName: "kds-archive-table-" + row.modelData.orderId
-                                    visible: row.modelData.tableRef !== ""
-                                    text: row.modelData.tableRef
-                                    font.bold: true
-                                    font.pixelSize: 16
-                                    color: Theme.onSurface
-                                }
-                                Label {
-                                    objectName: "kds-archive-number-" + row.modelData.orderId
-                                    visible: row.modelData.orderNumber !== ""
-                                    text: row.modelData.orderNumber
-                                    font.bold: true
-                                    font.pixelSize: 16
-                                    color: Theme.onSurface
-                                }
-                                Label {
-                                    objectName: "kds-archive-source-" + row.modelData.orderId
-                                    visible: row.modelData.sourceRef !== ""
-                                    text: row.modelData.sourceRef
-                                    font.bold: true
-                                    font.pixelSize: 16
-                                    color: Theme.onSurface
-                                }
-                                Label {
-                                    visible: row.modelData.customerRef !== ""
+                                    id: klantIcoon
                                     text: "\u263A"
                                     font.pixelSize: 16
                                     color: Theme.onSurface
                                 }
                                 Label {
-                                    visible: row.modelData.customerRef !== ""
-                                    Layout.maximumWidth: 240
+                                    objectName: "kds-archive-customer-" + row.modelData.orderId
+                                    width: Math.min(implicitWidth, 240, titelDelen.width - klantIcoon.width - 6)
                                     text: row.modelData.customerRef
                                     elide: Text.ElideRight
                                     maximumLineCount: 1
@@ -151,20 +175,31 @@ Item {
                                     color: Theme.onSurface
                                 }
                             }
-                            Label {
-                                objectName: "kds-archive-subtitle-" + row.modelData.orderId
-                                text: row.modelData.subtitle
-                                font.pixelSize: 14
-                                color: Theme.mutedText
-                            }
                         }
-                        Item {
+                        Label {
+                            objectName: "kds-archive-subtitle-" + row.modelData.orderId
                             Layout.fillWidth: true
+                            text: row.modelData.subtitle
+                            wrapMode: Text.Wrap
+                            font.pixelSize: 14
+                            color: Theme.mutedText
                         }
+                    }
+                    // Beside the text, or under the icon and the text with each button the full width.
+                    Flow {
+                        id: knoppen
+                        readonly property real volleBreedte: row.width - 2 * row.marge
+                        x: row.onder ? row.marge : row.width - row.marge - width
+                        y: row.onder ? Math.max(icoon.height, tekst.height) + 12 + 8 : (row.height - height) / 2
+                        width: row.onder ? volleBreedte
+                                         : serveButton.implicitWidth * (serveButton.visible ? 1 : 0)
+                                           + (serveButton.visible ? spacing : 0) + backButton.implicitWidth
+                        spacing: 8
                         Button {
                             id: serveButton
                             objectName: "kds-archive-serve-" + row.modelData.orderId
                             visible: row.modelData.showServe
+                            width: row.onder ? knoppen.volleBreedte : implicitWidth
                             text: "\u2615  " + sheet.archive.serveLabel
                             font.pixelSize: 15
                             font.bold: true
@@ -172,6 +207,7 @@ Item {
                                 text: serveButton.text
                                 font: serveButton.font
                                 color: "white"
+                                wrapMode: Text.Wrap
                                 horizontalAlignment: Text.AlignHCenter
                                 verticalAlignment: Text.AlignVCenter
                             }
@@ -186,12 +222,14 @@ Item {
                         Button {
                             id: backButton
                             objectName: "kds-archive-back-" + row.modelData.orderId
+                            width: row.onder ? knoppen.volleBreedte : implicitWidth
                             text: "\u21B6  " + row.modelData.backLabel
                             font.pixelSize: 15
                             contentItem: Label {
                                 text: backButton.text
                                 font: backButton.font
                                 color: Theme.onSecondaryContainer
+                                wrapMode: Text.Wrap
                                 horizontalAlignment: Text.AlignHCenter
                                 verticalAlignment: Text.AlignVCenter
                             }
@@ -209,8 +247,8 @@ Item {
                         anchors.left: parent.left
                         anchors.right: parent.right
                         anchors.bottom: parent.bottom
-                        anchors.leftMargin: 24
-                        anchors.rightMargin: 24
+                        anchors.leftMargin: row.marge
+                        anchors.rightMargin: row.marge
                         height: 1
                         color: Theme.divider
                     }

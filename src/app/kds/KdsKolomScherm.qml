@@ -38,12 +38,12 @@ Item {
             return;
         scroll.cancelFlick();
         veer.stop();
-        naarKolomAnimatie.to = kolomState.kolomOffset(kolom, scroll.maxOffset);
+        naarKolomAnimatie.to = kolomState.kolomOffset(kolom, kolomState.maxOffset);
         naarKolomAnimatie.restart();
     }
 
     function rustNaFling(snelheid) {
-        const rust = kolomState.snap(scroll.contentX, snelheid, scroll.flickDeceleration, scroll.maxOffset);
+        const rust = kolomState.snap(scroll.contentX, snelheid, scroll.flickDeceleration, kolomState.maxOffset);
         if (rust.soort !== "veer")
             return;
         scroll.cancelFlick();
@@ -60,6 +60,17 @@ Item {
         breedte: root.width
         hoogte: root.height
     }
+    // The columns changed under the view (width, card size, column count, placement): the state says
+    // where the view goes so that the card it showed first stays in view.
+    Connections {
+        target: kolomState
+        function onVerschuif(offset) {
+            naarKolomAnimatie.stop();
+            veer.stop();
+            scroll.cancelFlick();
+            scroll.contentX = offset;
+        }
+    }
 
     Flickable {
         id: scroll
@@ -73,7 +84,7 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         contentWidth: kolomState.inhoudBreedte + 24
         contentHeight: height
-        readonly property real maxOffset: Math.max(0, contentWidth - width)
+        readonly property real maxOffset: kolomState.maxOffset
 
         onContentXChanged: kolomState.bijScroll(contentX)
         onDraggingChanged: {
@@ -169,7 +180,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             visible: kolomState.linksAantal > 0
             links: true
-            label: root.aantalLabel(kolomState.linksAantal)
+            label: kolomState.strookCompact ? "" + kolomState.linksAantal : root.aantalLabel(kolomState.linksAantal)
             urgentie: {
                 root.versie;
                 return root.urgentieVoor(0, kolomState.linksAantal);
@@ -183,7 +194,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             visible: kolomState.rechtsAantal > 0
             links: false
-            label: root.aantalLabel(kolomState.rechtsAantal)
+            label: kolomState.strookCompact ? "" + kolomState.rechtsAantal : root.aantalLabel(kolomState.rechtsAantal)
             urgentie: {
                 root.versie;
                 return root.urgentieVoor(kolomState.rechtsEerste, kolomState.rechtsAantal);

@@ -143,21 +143,51 @@ Item {
 
                     // The measures of the first row: the timer whole, then the title (the table number), then
                     // the order number with what is left.
+                    // The natural widths at the card's own font sizes (the row may show them smaller).
                     KdsKaartKopMaat {
                         id: kopMaat
                         breedte: headContent.width
-                        icoon: tafelIcoon.visible ? tafelIcoon.implicitWidth : 0
-                        titel: titel.implicitWidth
-                        ordernummer: ordernummer.text !== "" ? ordernummer.implicitWidth : 0
-                        tijd: tijd.implicitWidth
+                        icoon: tafelIcoon.text !== "" ? Math.ceil(icoonMaat.advanceWidth) + 1 : 0
+                        titel: Math.ceil(titelMaat.advanceWidth) + 1
+                        ordernummer: ordernummer.text !== "" ? Math.ceil(ordernummerMaat.advanceWidth) + 1 : 0
+                        tijd: Math.ceil(tijdMaat.advanceWidth) + 1
                         tussenruimte: 6
+                    }
+                    TextMetrics {
+                        id: icoonMaat
+                        text: tafelIcoon.text
+                        font.family: Theme.fontFamily
+                        font.pixelSize: root.view.fontTitle
+                        font.bold: true
+                    }
+                    TextMetrics {
+                        id: titelMaat
+                        text: titel.text
+                        font.family: Theme.fontFamily
+                        font.pixelSize: root.view.fontTitle
+                        font.bold: true
+                    }
+                    TextMetrics {
+                        id: ordernummerMaat
+                        text: ordernummer.text
+                        font.family: Theme.fontFamily
+                        font.pixelSize: root.view.fontInfo
+                        font.bold: true
+                    }
+                    TextMetrics {
+                        id: tijdMaat
+                        text: tijd.text
+                        font.family: Theme.monoFontFamily
+                        font.pixelSize: root.view.fontElapsed
+                        font.bold: true
                     }
                     RowLayout {
                         Layout.fillWidth: true
                         spacing: 6
                         Text {
                             id: tafelIcoon
-                            visible: text !== ""
+                            objectName: "kds-kaart-tafelicoon"
+                            visible: text !== "" && kopMaat.icoonZichtbaar
                             text: root.view.head.tableIcon
                             color: "white"
                             font.family: Theme.fontFamily
@@ -175,7 +205,7 @@ Item {
                             maximumLineCount: 1
                             color: "white"
                             font.family: Theme.fontFamily
-                            font.pixelSize: root.view.fontTitle
+                            font.pixelSize: root.view.fontTitle * kopMaat.schaal
                             font.bold: true
                         }
                         Text {
@@ -189,7 +219,7 @@ Item {
                             maximumLineCount: 1
                             color: "white"
                             font.family: Theme.fontFamily
-                            font.pixelSize: root.view.fontInfo
+                            font.pixelSize: root.view.fontInfo * kopMaat.schaal
                             font.bold: true
                         }
                         Text {
@@ -199,7 +229,7 @@ Item {
                             text: root.klok ? root.klok.elapsed : root.view.head.elapsed
                             color: "white"
                             font.family: Theme.monoFontFamily
-                            font.pixelSize: root.view.fontElapsed
+                            font.pixelSize: root.view.fontElapsed * kopMaat.schaal
                             font.bold: true
                         }
                     }
@@ -470,10 +500,35 @@ Item {
                     border.width: style === "outlined" ? 2 : 0
                     border.color: root.colourOf(root.view.button.color)
 
+                    // The icon and the label in the button's width: the icon gives way, then the label shrinks.
+                    KdsPasMaat {
+                        id: knopMaat
+                        breedte: bumpButton.width - 16
+                        icoon: knopIcoon.text !== "" ? Math.ceil(knopIcoonMaat.advanceWidth) + 1 : 0
+                        tekst: Math.ceil(knopTekstMaat.advanceWidth) + 1
+                        tussenruimte: 8
+                    }
+                    TextMetrics {
+                        id: knopIcoonMaat
+                        text: knopIcoon.text
+                        font.family: Theme.fontFamily
+                        font.pixelSize: root.view.fontButton + 2
+                        font.bold: true
+                    }
+                    TextMetrics {
+                        id: knopTekstMaat
+                        text: knopTekst.text
+                        font.family: Theme.fontFamily
+                        font.pixelSize: root.view.fontButton
+                        font.bold: true
+                    }
                     RowLayout {
                         anchors.centerIn: parent
                         spacing: 8
                         Text {
+                            id: knopIcoon
+                            objectName: "kds-kaart-knop-icoon"
+                            visible: knopMaat.icoonZichtbaar
                             text: root.view.button.icon
                             color: bumpButton.style === "filled" ? "white" : root.colourOf(root.view.button.color)
                             font.family: Theme.fontFamily
@@ -481,11 +536,15 @@ Item {
                             font.bold: true
                         }
                         Text {
+                            id: knopTekst
                             objectName: "kds-kaart-knop-tekst"
+                            Layout.maximumWidth: knopMaat.breedte
                             text: root.view.button.label
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
                             color: bumpButton.style === "filled" ? "white" : root.colourOf(root.view.button.color)
                             font.family: Theme.fontFamily
-                            font.pixelSize: root.view.fontButton
+                            font.pixelSize: root.view.fontButton * knopMaat.schaal
                             font.bold: true
                         }
                     }

@@ -69,10 +69,11 @@ Item {
                     const punt = regelMenu.parent.mapFromGlobal(globalX, globalY);
                     root.grid.longPressLine(orderId, lineId, punt.x, punt.y);
                 }
-                onAllDone: root.grid.allDone(orderId)
-                onServe: root.grid.serve(orderId)
-                onStageAll: root.grid.stageAll(orderId)
-                onServeStaged: root.grid.serveStaged(orderId)
+                // A tap that comes before the redraw of the card's last one acts after it (the model keeps it).
+                onAllDone: root.grid.cardButton(orderId, "allDone")
+                onServe: root.grid.cardButton(orderId, "serve")
+                onStageAll: root.grid.cardButton(orderId, "stageAll")
+                onServeStaged: root.grid.cardButton(orderId, "serveStaged")
                 onOpenFullTicket: root.grid.openFullTicket(orderId)
             }
         }

@@ -135,14 +135,14 @@ Rectangle {
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 32
-        width: Math.min(noticeLabel.implicitWidth + 40, root.width - 48)
+        width: Math.min(noticeLabel.implicitWidth + 40, root.width - 16)
         height: noticeLabel.implicitHeight + 24
         radius: 8
         color: Theme.snackbarBackground
         Label {
             id: noticeLabel
             anchors.centerIn: parent
-            width: Math.min(implicitWidth, root.width - 88)
+            width: Math.min(implicitWidth, root.width - 56)
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: pageState.notice

@@ -7,6 +7,8 @@
 
 #include <QVariantMap>
 
+#include <algorithm>
+
 namespace venquil {
 
 std::optional<QString> kdsArchiveOrderNumber(const KitchenOrder& order) {
@@ -96,6 +98,23 @@ QVariantList KdsArchiveModel::rows() const {
         list.push_back(map);
     }
     return list;
+}
+
+KdsArchiefRijIndeling kdsArchiefRijIndeling(double breedte, double tekst, double knoppen) {
+    KdsArchiefRijIndeling indeling;
+    indeling.marge = breedte < kKdsArchiefSmal ? 12 : 24;
+    const double binnen = std::max(0.0, breedte - 2 * indeling.marge - kKdsArchiefIcoonKolom);
+    // 16 between the text and the buttons.
+    indeling.knoppenOnder = tekst + 16 + knoppen > binnen;
+    indeling.tekstBreedte = indeling.knoppenOnder ? binnen : std::min(tekst, binnen);
+    return indeling;
+}
+
+QVariantMap KdsArchiveModel::rijIndeling(double breedte, double tekst, double knoppen) const {
+    const KdsArchiefRijIndeling indeling = kdsArchiefRijIndeling(breedte, tekst, knoppen);
+    return {{QStringLiteral("marge"), indeling.marge},
+            {QStringLiteral("knoppenOnder"), indeling.knoppenOnder},
+            {QStringLiteral("tekstBreedte"), indeling.tekstBreedte}};
 }
 
 const KdsArchiveRow* KdsArchiveModel::row(const QString& orderId) const {

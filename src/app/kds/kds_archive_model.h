@@ -54,6 +54,21 @@ std::vector<KdsArchiveRow> kdsArchiveRows(const std::vector<KitchenOrder>& order
                                           const std::optional<KdsSettingsView>& settings,
                                           const KdsStrings& strings);
 
+// One row of the sheet at `breedte` (the list's width): margins of 24, 12 below kKdsArchiefSmal; the
+// buttons beside the text when the icon's column, the text (`tekst`, its natural width) and the buttons
+// (`knoppen`, side by side) fit between the margins, else under the icon and the text, each the width
+// between the margins, so that both stay whole and can be tapped at any width.
+inline constexpr double kKdsArchiefSmal = 480;
+inline constexpr double kKdsArchiefIcoonKolom = 48; // the leading icon and its gap
+struct KdsArchiefRijIndeling {
+    double marge = 24;
+    bool knoppenOnder = false;
+    // The text's width: its natural width beside the buttons, else all between the icon and the margin.
+    double tekstBreedte = 0;
+    bool operator==(const KdsArchiefRijIndeling&) const = default;
+};
+KdsArchiefRijIndeling kdsArchiefRijIndeling(double breedte, double tekst, double knoppen);
+
 class KdsArchiveModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -84,6 +99,8 @@ public:
     Q_INVOKABLE void back(const QString& orderId);
     // Closing by dragging or tapping outside changes nothing.
     Q_INVOKABLE void close();
+    // kdsArchiefRijIndeling as {"marge", "knoppenOnder", "tekstBreedte"}.
+    Q_INVOKABLE QVariantMap rijIndeling(double breedte, double tekst, double knoppen) const;
 
 Q_SIGNALS:
     void changed();

@@ -10,6 +10,11 @@
 
 namespace venquil {
 
+namespace {
+// Offsets closer than this are the same place.
+constexpr double kOffsetSpeling = 0.01;
+} // namespace
+
 KdsKaartVenster::KdsKaartVenster(QObject* parent) : QSortFilterProxyModel(parent) {
     // Only the window decides which rows are built; a change of a row's data never re-filters.
     setDynamicSortFilter(false);
@@ -81,7 +86,8 @@ void KdsKolomSchermState::setAantal(int aantal) {
     _hoogtes.resize(static_cast<std::size_t>(aantal), 0.0);
     _gemeten.resize(static_cast<std::size_t>(aantal), false);
     planPlaatsing();
-    Q_EMIT changed();
+    Q_EMIT invoerChanged();
+    meldZicht();
 }
 
 void KdsKolomSchermState::setKaarten(QAbstractItemModel* kaarten) {
@@ -132,8 +138,12 @@ void KdsKolomSchermState::rijenIngevoegd(int eerste, int laatste) {
     _hoogtes.insert(_hoogtes.begin() + at, nieuw.begin(), nieuw.end());
     _gemeten.insert(_gemeten.begin() + at, nieuw.size(), false);
     _aantal = static_cast<int>(_hoogtes.size());
+    // Cards before the anchor push it on; a card at its place becomes the first one in view.
+    if (at < _anker)
+        _anker += static_cast<int>(nieuw.size());
     planPlaatsing();
-    Q_EMIT changed();
+    Q_EMIT invoerChanged();
+    meldZicht();
 }
 
 void KdsKolomSchermState::rijenVerwijderd(int eerste, int laatste) {
@@ -145,8 +155,14 @@ void KdsKolomSchermState::rijenVerwijderd(int eerste, int laatste) {
     _hoogtes.shrink_to_fit();
     _gemeten.shrink_to_fit();
     _aantal = static_cast<int>(_hoogtes.size());
+    // Cards before the anchor pull it back; when it goes itself, the card after it takes its place.
+    if (laatste <= _anker)
+        _anker -= laatste - eerste;
+    else if (eerste < _anker)
+        _anker = eerste;
     planPlaatsing();
-    Q_EMIT changed();
+    Q_EMIT invoerChanged();
+    meldZicht();
 }
 
 void KdsKolomSchermState::rijenOpnieuw() {
@@ -157,7 +173,8 @@ void KdsKolomSchermState::rijenOpnieuw() {
         _hoogtes[static_cast<std::size_t>(rij)] = schattingVan(rij);
     _aantal = rows;
     planPlaatsing();
-    Q_EMIT changed();
+    Q_EMIT invoerChanged();
+    meldZicht();
 }
 
 void KdsKolomSchermState::schattingenGewijzigd(int eerste, int laatste) {
@@ -195,24 +212,27 @@ void KdsKolomSchermState::setKolommen(int kolommen) {
     if (kolommen == _kolommen)
         return;
     _kolommen = kolommen;
+    Q_EMIT invoerChanged();
     plaatsingGewijzigd();
-    Q_EMIT changed();
+    meldMaat();
 }
 
 void KdsKolomSchermState::setKolomBreedte(double breedte) {
     if (breedte == _kolomBreedte)
         return;
     _kolomBreedte = breedte;
+    Q_EMIT invoerChanged();
     plaatsingGewijzigd();
-    Q_EMIT changed();
+    meldMaat();
 }
 
 void KdsKolomSchermState::setBreedte(double breedte) {
     if (breedte == _breedte)
         return;
     _breedte = breedte;
+    Q_EMIT invoerChanged();
     plaatsingGewijzigd();
-    Q_EMIT changed();
+    meldMaat();
 }
 
 void KdsKolomSchermState::setHoogte(double hoogte) {
@@ -220,7 +240,8 @@ void KdsKolomSchermState::setHoogte(double hoogte) {
         return;
     _hoogte = hoogte;
     planPlaatsing();
-    Q_EMIT changed();
+    Q_EMIT invoerChanged();
+    meldMaat();
 }
 
 double KdsKolomSchermState::kaartHoogteLimiet() const {
@@ -234,6 +255,10 @@ bool KdsKolomSchermState::strookZichtbaar() const {
 double KdsKolomSchermState::inhoudBreedte() const {
     const int kolommen = _plaatsing.kolommen;
     return kolommen == 0 ? 0 : kolommen * kaartBreedte() + (kolommen - 1) * kKdsKolomTussenruimte;
+}
+
+double KdsKolomSchermState::maxOffset() const {
+    return kdsKolomMaxOffset(inhoudBreedte(), _breedte);
 }
 
 QVariantList KdsKolomSchermState::posities() const {
@@ -257,8 +282,42 @@ QPointF KdsKolomSchermState::positie(int index) const {
 
 void KdsKolomSchermState::plaatsingGewijzigd() {
     ++_plaatsingVersie;
-    werkVensterBij();
     Q_EMIT plaatsingChanged();
+}
+
+void KdsKolomSchermState::meldMaat() {
+    // The region's content width follows the measures and may keep its offset to its new range at once;
+    // such an offset is not the cook's choice, the anchor decides below.
+    _eigenVerschuiving = true;
+    Q_EMIT maatChanged();
+    _eigenVerschuiving = false;
+    houdAnkerInBeeld();
+    werkVensterBij();
+    meldZicht();
+}
+
+void KdsKolomSchermState::meldZicht() {
+    Q_EMIT zichtChanged();
+    Q_EMIT changed();
+}
+
+void KdsKolomSchermState::houdAnkerInBeeld() {
+    const double s = stap();
+    if (s <= 0)
+        return;
+    const double bereik = maxOffset();
+    const std::vector<int> kolom(_plaatsing.kolom.begin(), _plaatsing.kolom.begin() + geplaatst());
+    const KdsKolomAnker doel = kdsKolomAnker(kolom, _anker, s, bereik);
+    const bool buitenBereik = _offset < -kOffsetSpeling || _offset > bereik + kOffsetSpeling;
+    const bool andereStap = std::abs(_stapVanOffset - s) > kOffsetSpeling;
+    if (!buitenBereik && !andereStap && doel.eersteKolom == _eersteZichtbaar)
+        return;
+    _offset = doel.offset;
+    _stapVanOffset = s;
+    _eersteZichtbaar = doel.eersteKolom;
+    _eigenVerschuiving = true;
+    Q_EMIT verschuif(_offset);
+    _eigenVerschuiving = false;
 }
 
 QVariantList KdsKolomSchermState::kolomIndeling() const {
@@ -343,20 +402,23 @@ void KdsKolomSchermState::plaats() {
     }
     _plaatsing = std::move(plaatsing);
     plaatsingGewijzigd();
-    werkVensterBij();
-    Q_EMIT changed();
+    meldMaat();
 }
 
 void KdsKolomSchermState::bijScroll(double offset) {
     const double s = stap();
-    if (s <= 0)
+    if (s <= 0 || _eigenVerschuiving)
         return;
+    _offset = offset;
+    _stapVanOffset = s;
     const int kolom = kdsEersteZichtbareKolom(offset, s);
     if (kolom == _eersteZichtbaar)
         return;
     _eersteZichtbaar = kolom;
+    const std::vector<int> kolommen(_plaatsing.kolom.begin(), _plaatsing.kolom.begin() + geplaatst());
+    _anker = kdsEersteKaartVanKolom(kolommen, kolom);
     werkVensterBij();
-    Q_EMIT changed();
+    meldZicht();
 }
 
 double KdsKolomSchermState::kolomOffset(int kolom, double maxOffset) const {

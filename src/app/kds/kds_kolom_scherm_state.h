@@ -7,6 +7,11 @@
 // Only the cards in the columns on screen and one column at each side are built (`inBeeld`): a card that has
 // not been built stands in the layout with the height its row estimates ("hoogteSchatting") until it is
 // built and tells its own, which is then kept for as long as its row stays.
+//
+// The state owns the scroll rule: the region reports its offset (bijScroll), and when the columns change
+// under it (width, card size, column count, placement) the state moves it (verschuif) so that the first card
+// it showed stays first, within the scroll range. The measures the region's content width binds to never
+// change with the offset, so that the two cannot feed each other.
 
 #include "app/kds/kds_kolommen.h"
 
@@ -60,34 +65,42 @@ class KdsKolomSchermState : public QObject {
 
     // Inputs: the number of cards, the fixed column count (0: automatic), the preferred column width and
     // the size of the whole area.
-    Q_PROPERTY(int aantal READ aantal WRITE setAantal NOTIFY changed)
-    Q_PROPERTY(int kolommen READ kolommen WRITE setKolommen NOTIFY changed)
-    Q_PROPERTY(double kolomBreedte READ kolomBreedte WRITE setKolomBreedte NOTIFY changed)
-    Q_PROPERTY(double breedte READ breedte WRITE setBreedte NOTIFY changed)
-    Q_PROPERTY(double hoogte READ hoogte WRITE setHoogte NOTIFY changed)
+    Q_PROPERTY(int aantal READ aantal WRITE setAantal NOTIFY invoerChanged)
+    Q_PROPERTY(int kolommen READ kolommen WRITE setKolommen NOTIFY invoerChanged)
+    Q_PROPERTY(double kolomBreedte READ kolomBreedte WRITE setKolomBreedte NOTIFY invoerChanged)
+    Q_PROPERTY(double breedte READ breedte WRITE setBreedte NOTIFY invoerChanged)
+    Q_PROPERTY(double hoogte READ hoogte WRITE setHoogte NOTIFY invoerChanged)
 
-    Q_PROPERTY(int opScherm READ opScherm NOTIFY changed)
-    Q_PROPERTY(double kaartBreedte READ kaartBreedte NOTIFY changed)
-    Q_PROPERTY(double stap READ stap NOTIFY changed)
-    Q_PROPERTY(double kaartHoogteLimiet READ kaartHoogteLimiet NOTIFY changed)
-    Q_PROPERTY(bool strookZichtbaar READ strookZichtbaar NOTIFY changed)
+    // The measures, which follow the inputs and the placement, never the scroll offset: the scroll region's
+    // content width binds to them while its offset reports back through bijScroll.
+    Q_PROPERTY(int opScherm READ opScherm NOTIFY maatChanged)
+    Q_PROPERTY(double kaartBreedte READ kaartBreedte NOTIFY maatChanged)
+    Q_PROPERTY(double stap READ stap NOTIFY maatChanged)
+    Q_PROPERTY(double kaartHoogteLimiet READ kaartHoogteLimiet NOTIFY maatChanged)
+    Q_PROPERTY(bool strookZichtbaar READ strookZichtbaar NOTIFY maatChanged)
+    // The strip's buttons show only their counts (a narrow area).
+    Q_PROPERTY(bool strookCompact READ strookCompact NOTIFY maatChanged)
     // The layout's own width (all columns in use).
-    Q_PROPERTY(double inhoudBreedte READ inhoudBreedte NOTIFY changed)
+    Q_PROPERTY(double inhoudBreedte READ inhoudBreedte NOTIFY maatChanged)
+    // The scroll range: 0 .. maxOffset.
+    Q_PROPERTY(double maxOffset READ maxOffset NOTIFY maatChanged)
     // Per card: {"x", "y"} inside the layout.
-    Q_PROPERTY(QVariantList posities READ posities NOTIFY changed)
+    Q_PROPERTY(QVariantList posities READ posities NOTIFY maatChanged)
     // Bumped whenever a card's place may have changed; a card reads its own place with positie(index), so
     // that a change of the strip or the scroll position leaves the cards' places alone.
     Q_PROPERTY(int plaatsingVersie READ plaatsingVersie NOTIFY plaatsingChanged)
-    Q_PROPERTY(QVariantList kolomIndeling READ kolomIndeling NOTIFY changed)
-    Q_PROPERTY(int eersteZichtbareKolom READ eersteZichtbareKolom NOTIFY changed)
+    Q_PROPERTY(QVariantList kolomIndeling READ kolomIndeling NOTIFY maatChanged)
+
+    // What the view shows: its first column and the strip's groups.
+    Q_PROPERTY(int eersteZichtbareKolom READ eersteZichtbareKolom NOTIFY zichtChanged)
     // Card indexes behind the strip's left and right button.
-    Q_PROPERTY(QVariantList links READ links NOTIFY changed)
-    Q_PROPERTY(QVariantList rechts READ rechts NOTIFY changed)
+    Q_PROPERTY(QVariantList links READ links NOTIFY zichtChanged)
+    Q_PROPERTY(QVariantList rechts READ rechts NOTIFY zichtChanged)
     // The same as counts: the left group is the cards 0 .. linksAantal - 1, the right one the cards from
     // rechtsEerste on (the cards run through the columns in their order).
-    Q_PROPERTY(int linksAantal READ linksAantal NOTIFY changed)
-    Q_PROPERTY(int rechtsEerste READ rechtsEerste NOTIFY changed)
-    Q_PROPERTY(int rechtsAantal READ rechtsAantal NOTIFY changed)
+    Q_PROPERTY(int linksAantal READ linksAantal NOTIFY zichtChanged)
+    Q_PROPERTY(int rechtsEerste READ rechtsEerste NOTIFY zichtChanged)
+    Q_PROPERTY(int rechtsAantal READ rechtsAantal NOTIFY zichtChanged)
     // The cards' rows (optional): their count and the estimated heights of the cards not yet built.
     Q_PROPERTY(QAbstractItemModel* kaarten READ kaarten WRITE setKaarten NOTIFY kaartenChanged)
     // The rows of the cards to build now.
@@ -112,7 +125,11 @@ public:
     double stap() const { return maat().stap; }
     double kaartHoogteLimiet() const;
     bool strookZichtbaar() const;
+    bool strookCompact() const { return kdsKolomStrookCompact(_breedte); }
     double inhoudBreedte() const;
+    double maxOffset() const;
+    // The scroll offset as last reported or set by the state itself.
+    double offset() const { return _offset; }
     QVariantList posities() const;
     int plaatsingVersie() const { return _plaatsingVersie; }
     // The place of the card at `index` ((0, 0) outside the cards).
@@ -134,7 +151,8 @@ public:
 
     // A card's height as drawn; the cards are placed again when it changed.
     Q_INVOKABLE void setKaartHoogte(int index, double hoogte);
-    // The scroll offset changed.
+    // The scroll offset changed (a drag, a fling, a jump, or the region keeping to its range): the first
+    // visible column follows it, and its first card is the one kept in view when the columns change.
     Q_INVOKABLE void bijScroll(double offset);
     // The scroll offset that shows column k first, within 0..maxOffset.
     Q_INVOKABLE double kolomOffset(int kolom, double maxOffset) const;
@@ -144,8 +162,15 @@ public:
     Q_INVOKABLE QVariantMap snap(double positie, double snelheid, double vertraging, double maxOffset) const;
 
 Q_SIGNALS:
+    void invoerChanged();
+    void maatChanged();
+    void zichtChanged();
+    // Any of the three above.
     void changed();
     void plaatsingChanged();
+    // The view must move to `offset`: the columns changed under it (another width, card size, column
+    // count or placement) and the card it showed first stays in view, within the scroll range.
+    void verschuif(double offset);
     void kaartenChanged();
 
 private:
@@ -155,6 +180,12 @@ private:
     void planPlaatsing();
     void plaatsingGewijzigd();
     void plaats();
+    // The measures or the placement changed: tells so, then keeps the anchor card in view.
+    void meldMaat();
+    // Moves the view (through verschuif) when the first visible column no longer is the anchor card's, the
+    // offset lies outside the range, or the offset was taken at another stride.
+    void houdAnkerInBeeld();
+    void meldZicht();
     KdsKolomStrook strook() const;
     // The cards counted that the placement has a column for.
     int geplaatst() const { return std::min(_aantal, static_cast<int>(_plaatsing.kolom.size())); }
@@ -180,6 +211,13 @@ private:
     KdsKaartVenster* _venster;
     KdsKolomPlaatsing _plaatsing;
     int _eersteZichtbaar = 0;
+    double _offset = 0;
+    // The stride at which `_offset` was taken.
+    double _stapVanOffset = 0;
+    // The first card of the first visible column, by index; follows its row when rows before it come or go.
+    int _anker = 0;
+    // While the state itself moves the view, the offsets the region reports are its own doing.
+    bool _eigenVerschuiving = false;
     bool _plaatsingGepland = false;
     int _plaatsingVersie = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace venquil {
 
@@ -84,6 +85,32 @@ int kdsEersteZichtbareKolom(double offset, double stap) {
 
 double kdsKolomOffset(int kolom, double stap, double maxOffset) {
     return std::clamp(kolom * stap, 0.0, std::max(0.0, maxOffset));
+}
+
+bool kdsKolomStrookCompact(double breedte) {
+    return breedte < kKdsStrookCompactOnder;
+}
+
+KdsKolomAnker kdsKolomAnker(const std::vector<int>& kolomVanKaart, int anker, double stap, double maxOffset) {
+    if (kolomVanKaart.empty() || stap <= 0)
+        return {};
+    const auto kaart =
+        static_cast<std::size_t>(std::clamp(anker, 0, static_cast<int>(kolomVanKaart.size()) - 1));
+    const double offset = kdsKolomOffset(kolomVanKaart[kaart], stap, maxOffset);
+    return {kdsEersteZichtbareKolom(offset, stap), offset};
+}
+
+int kdsEersteKaartVanKolom(const std::vector<int>& kolomVanKaart, int kolom) {
+    if (kolomVanKaart.empty())
+        return 0;
+    const auto at = std::lower_bound(kolomVanKaart.begin(), kolomVanKaart.end(), kolom);
+    if (at == kolomVanKaart.end())
+        return static_cast<int>(kolomVanKaart.size()) - 1;
+    return static_cast<int>(at - kolomVanKaart.begin());
+}
+
+double kdsKolomMaxOffset(double inhoudBreedte, double breedte) {
+    return std::max(0.0, inhoudBreedte + 2 * kKdsKolomMarge - breedte);
 }
 
 std::optional<int> kdsWielKolom(int eersteZichtbaar, double angleDeltaX, double angleDeltaY) {

@@ -34,6 +34,9 @@ KdsKolomMaat kdsKolomMaat(double breedte, int kolommen, double kolomBreedte);
 int kdsKolommenInGebruik(const std::vector<int>& kolomVanKaart);
 // The strip shows when more columns are in use than fit on screen.
 bool kdsKolomStrookZichtbaar(int opScherm, int inGebruik);
+// Below this width the strip's buttons show only their counts ("❮ 35", "3 ❯"), so that both fit.
+inline constexpr double kKdsStrookCompactOnder = 360;
+bool kdsKolomStrookCompact(double breedte);
 // The height a card may take: the area height less the margins and the strip, at least 120.
 double kdsKaartHoogteLimiet(double hoogte, bool strookZichtbaar);
 // The height the cards are laid out in: the area height less the margins and the strip.
@@ -66,6 +69,20 @@ KdsKolomStrook kdsKolomStrook(const std::vector<int>& kolomVanKaart, int aantal,
 int kdsEersteZichtbareKolom(double offset, double stap);
 // The scroll offset of column k, within 0..maxOffset.
 double kdsKolomOffset(int kolom, double stap, double maxOffset);
+// The view that keeps the card `anker` in view after the columns changed (another width, card size, column
+// count or placement): the card's column first, but no further than the last page allows (the offset within
+// 0..maxOffset), and the first visible column at that offset. Without cards: the start.
+struct KdsKolomAnker {
+    int eersteKolom = 0;
+    double offset = 0;
+    bool operator==(const KdsKolomAnker&) const = default;
+};
+KdsKolomAnker kdsKolomAnker(const std::vector<int>& kolomVanKaart, int anker, double stap, double maxOffset);
+// The first card of the first visible column (or of the first column after it that holds one); the last
+// card when the column lies beyond them all, 0 without cards.
+int kdsEersteKaartVanKolom(const std::vector<int>& kolomVanKaart, int kolom);
+// The scroll range of the columns: their width with the two margins, less the width of the view.
+double kdsKolomMaxOffset(double inhoudBreedte, double breedte);
 // The column a wheel event moves to: one to the right for a notch downwards (or to the right), one to
 // the left for a notch upwards; none without a delta. Takes Qt's angle deltas.
 std::optional<int> kdsWielKolom(int eersteZichtbaar, double angleDeltaX, double angleDeltaY);

@@ -582,9 +582,30 @@ QVariantMap kdsOrderCardView(const KdsOrderCardInputs& inputs) {
     return view;
 }
 
+KdsPasvorm kdsPasvorm(double breedte, double icoon, double tekst, double tussenruimte) {
+    breedte = std::max(0.0, breedte);
+    tekst = std::max(0.0, tekst);
+    KdsPasvorm pasvorm;
+    pasvorm.icoonZichtbaar = icoon > 0 && icoon + tussenruimte + tekst <= breedte;
+    if (tekst > breedte)
+        pasvorm.schaal = std::max(kKdsKaartMinSchaal, breedte / tekst);
+    return pasvorm;
+}
+
 KdsKaartKopIndeling kdsKaartKopIndeling(double breedte, double icoon, double titel, double ordernummer,
                                         double tijd, double tussenruimte) {
     KdsKaartKopIndeling indeling;
+    // The timer and a title as short as a table number (up to the timer's width), whole: without the icon,
+    // then smaller. A longer title is cut at that scale.
+    const double kern = std::clamp(titel, 0.0, std::max(0.0, tijd)) + std::max(0.0, tijd);
+    const KdsPasvorm pasvorm = kdsPasvorm(breedte - tussenruimte, icoon, kern, tussenruimte);
+    indeling.icoonZichtbaar = pasvorm.icoonZichtbaar;
+    indeling.schaal = pasvorm.schaal;
+    if (!pasvorm.icoonZichtbaar)
+        icoon = 0;
+    titel *= pasvorm.schaal;
+    ordernummer *= pasvorm.schaal;
+    tijd *= pasvorm.schaal;
     double rest = std::max(0.0, breedte) - std::max(0.0, tijd) - tussenruimte;
     if (icoon > 0)
         rest -= icoon + tussenruimte;

@@ -106,15 +106,32 @@ inline constexpr double kKdsKaartWielStap = 60;
 std::optional<double> kdsKaartWielOffset(bool scrollt, double offset, double inhoud, double hoogte,
                                          double angleDeltaY);
 
+// How a row of a decorative icon and text fits `breedte`: whole when it fits; else without the icon; else
+// with its text scaled down to fit, no smaller than kKdsKaartMinSchaal (below that the text is cut).
+// `icoon` and `tekst` are natural widths at the unscaled font (`icoon` 0: none), `tussenruimte` the gap
+// between them.
+inline constexpr double kKdsKaartMinSchaal = 0.6;
+struct KdsPasvorm {
+    bool icoonZichtbaar = true;
+    double schaal = 1;
+    bool operator==(const KdsPasvorm&) const = default;
+};
+KdsPasvorm kdsPasvorm(double breedte, double icoon, double tekst, double tussenruimte);
+
 // The head's first row at `breedte`: the table icon, the title (the table number), the order number and
 // the timer, `tussenruimte` apart. The timer always gets its whole width and the title what it needs of
 // the rest, so neither is elided while they fit; the order number takes what is left and is left out
-// below kKdsKaartOrdernummerMin. Widths are the items' natural widths (0: not shown).
+// below kKdsKaartOrdernummerMin. When the timer and a title as short as a table number (counted up to the
+// timer's width) do not fit beside the icon, the icon gives way, then the row's text is scaled down
+// (kdsPasvorm); the widths given back are at that scale. Widths are the items' natural widths at the
+// unscaled font (0: not shown).
 inline constexpr double kKdsKaartOrdernummerMin = 36;
 struct KdsKaartKopIndeling {
     double titelBreedte = 0;
     double ordernummerBreedte = 0;
     bool ordernummerZichtbaar = false;
+    bool icoonZichtbaar = true;
+    double schaal = 1;
     bool operator==(const KdsKaartKopIndeling&) const = default;
 };
 KdsKaartKopIndeling kdsKaartKopIndeling(double breedte, double icoon, double titel, double ordernummer,
@@ -133,6 +150,9 @@ class KdsKaartKopMaat : public QObject {
     Q_PROPERTY(double titelBreedte READ titelBreedte NOTIFY changed)
     Q_PROPERTY(double ordernummerBreedte READ ordernummerBreedte NOTIFY changed)
     Q_PROPERTY(bool ordernummerZichtbaar READ ordernummerZichtbaar NOTIFY changed)
+    Q_PROPERTY(bool icoonZichtbaar READ icoonZichtbaar NOTIFY changed)
+    // The factor of the row's fonts.
+    Q_PROPERTY(double schaal READ schaal NOTIFY changed)
 
 public:
     using QObject::QObject;
@@ -145,6 +165,8 @@ public:
     double titelBreedte() const { return indeling().titelBreedte; }
     double ordernummerBreedte() const { return indeling().ordernummerBreedte; }
     bool ordernummerZichtbaar() const { return indeling().ordernummerZichtbaar; }
+    bool icoonZichtbaar() const { return indeling().icoonZichtbaar; }
+    double schaal() const { return indeling().schaal; }
 
 Q_SIGNALS:
     void changed();
@@ -165,6 +187,43 @@ private:
     double _ordernummer = 0;
     double _tijd = 0;
     double _tussenruimte = 6;
+};
+
+// kdsPasvorm for KdsOrderCard.qml's button: its icon and label in the button's width.
+class KdsPasMaat : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(double breedte MEMBER _breedte WRITE setBreedte NOTIFY changed)
+    Q_PROPERTY(double icoon MEMBER _icoon WRITE setIcoon NOTIFY changed)
+    Q_PROPERTY(double tekst MEMBER _tekst WRITE setTekst NOTIFY changed)
+    Q_PROPERTY(double tussenruimte MEMBER _tussenruimte WRITE setTussenruimte NOTIFY changed)
+    Q_PROPERTY(bool icoonZichtbaar READ icoonZichtbaar NOTIFY changed)
+    Q_PROPERTY(double schaal READ schaal NOTIFY changed)
+
+public:
+    using QObject::QObject;
+    void setBreedte(double v) { zet(_breedte, v); }
+    void setIcoon(double v) { zet(_icoon, v); }
+    void setTekst(double v) { zet(_tekst, v); }
+    void setTussenruimte(double v) { zet(_tussenruimte, v); }
+    bool icoonZichtbaar() const { return pasvorm().icoonZichtbaar; }
+    double schaal() const { return pasvorm().schaal; }
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    KdsPasvorm pasvorm() const { return kdsPasvorm(_breedte, _icoon, _tekst, _tussenruimte); }
+    void zet(double& veld, double waarde) {
+        if (veld == waarde)
+            return;
+        veld = waarde;
+        Q_EMIT changed();
+    }
+    double _breedte = 0;
+    double _icoon = 0;
+    double _tekst = 0;
+    double _tussenruimte = 8;
 };
 
 // The same for KdsOrderCard.qml: the line area's height and whether its lines scroll. The inputs are the

@@ -44,6 +44,10 @@ QString kdsZaakRegel(const std::optional<QString>& business, const std::optional
     return parts.join(QStringLiteral(" \u00B7 "));
 }
 
+bool kdsDroppedNoticeDue(const std::optional<QDateTime>& lastTold, const QDateTime& now) {
+    return !lastTold || lastTold->secsTo(now) >= kKdsDroppedNoticeSeconds || lastTold->secsTo(now) < 0;
+}
+
 QString kdsTimeLabel(const QDateTime& moment) {
     return moment.toLocalTime().toString(QStringLiteral("HH:mm"));
 }

@@ -40,6 +40,12 @@ QString kdsZaakRegel(const std::optional<QString>& business, const std::optional
 QString kdsSchermTitel(const std::optional<KdsSettingsView>& settings, const KdsRoutingConfig& config,
                        const KdsStrings& strings);
 
+// A ticket the listener dropped is told on the display at most once a minute: due when none was told yet
+// or the last was told at least kKdsDroppedNoticeSeconds before `now`.
+inline constexpr qint64 kKdsDroppedNoticeSeconds = 60;
+inline constexpr int kKdsDroppedNoticeMilliseconds = 15'000;
+bool kdsDroppedNoticeDue(const std::optional<QDateTime>& lastTold, const QDateTime& now);
+
 // Hours and minutes of the local time, two digits each ("09:05"); the archive's time label too.
 QString kdsTimeLabel(const QDateTime& moment);
 

@@ -230,7 +230,7 @@ QCoro::Task<void> KdsShellPageState::bootstrap() {
         co_return;
     PosShellDependencies& deps = session->dependencies();
     KdsService* service = &kdsServiceProvider().service(deps);
-    _service = service;
+    watchService(service);
     const QString deviceId = deps.deviceId;
 
     auto starting = asOutcome(service->start(deviceId));
@@ -706,8 +706,24 @@ void KdsShellPageState::runSheetFlow(QCoro::Task<void> task, const QString& labe
 
 KdsService* KdsShellPageState::ensureService() {
     if (!_service && _session)
-        _service = &kdsServiceProvider().service(_session->dependencies());
+        watchService(&kdsServiceProvider().service(_session->dependencies()));
     return _service.data();
+}
+
+void KdsShellPageState::watchService(KdsService* service) {
+    _service = service;
+    connect(service, &KdsService::ticketDropped, this, &KdsShellPageState::onTicketDropped,
+            Qt::UniqueConnection);
+}
+
+void KdsShellPageState::onTicketDropped(const QString& address, bool printerTicket) {
+    const QDateTime now = clock().nowUtc();
+    if (!kdsDroppedNoticeDue(_droppedToldAt, now))
+        return;
+    _droppedToldAt = now;
+    const KdsStrings t = strings();
+    showNotice(printerTicket ? t.droppedPrinterTicket(address) : t.droppedVenquilTicket(address),
+               kKdsDroppedNoticeMilliseconds);
 }
 
 QCoro::Task<void> KdsShellPageState::showSettingsSheet() {

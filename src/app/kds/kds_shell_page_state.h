@@ -146,6 +146,9 @@ public:
     // Shows a short notice over the page and the sheet.
     void showNotice(const QString& text, int milliseconds = 3000);
 
+    // The listener dropped a ticket of `address` because its source is off: told over the page, at most
+    // once a minute.
+    void onTicketDropped(const QString& address, bool printerTicket);
     // A new ticket: the bell (unless the sound is off), then its card flashes for 6 s.
     void onNewOrder(const KitchenOrder& order);
     // A realtime event of the main register: "kds.ticket" goes to the relayed-ticket source, if any.
@@ -199,6 +202,8 @@ private:
     void runSheetFlow(QCoro::Task<void> task, const QString& label);
     void subscribe(KdsScreenController* screen);
     KdsService* ensureService();
+    // Takes the process's service and hears of the tickets its listener drops.
+    void watchService(KdsService* service);
     void startIfPossible();
     void fail(const QString& error);
     void endSubscriptions();
@@ -253,6 +258,8 @@ private:
     QTimer _noticeTimer;
     int _flashMilliseconds = 6000;
     QString _notice;
+    // When a dropped ticket was last told.
+    std::optional<QDateTime> _droppedToldAt;
     QList<QMetaObject::Connection> _sessionConnections;
 
     QDateTime _now;

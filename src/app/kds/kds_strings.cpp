@@ -412,6 +412,87 @@ QString KdsStrings::posSystemIcrHint() const {
                             "screen’s IP address and the listening port above."));
 }
 
+QString KdsStrings::intakeTakesVenquil() const {
+    return t(
+        QStringLiteral("Na Opslaan neemt dit scherm bonnen aan van Venquil-kassa’s, rechtstreeks en via de "
+                       "hoofdkassa."),
+        QStringLiteral("Once saved, this screen takes tickets from Venquil tills, directly and through the "
+                       "main register."));
+}
+
+QString KdsStrings::intakeDropsPrinter() const {
+    return t(
+        QStringLiteral(
+            "Bonnen van andere kassasystemen (een netwerk-keukenprinter: KPPRINT of ESC/POS-tekst) "
+            "worden dan genegeerd."),
+        QStringLiteral("Tickets from other POS systems (a network kitchen printer: KPPRINT or ESC/POS text) "
+                       "are then ignored."));
+}
+
+QString KdsStrings::intakeTakesPrinter() const {
+    return t(QStringLiteral("Na Opslaan neemt dit scherm bonnen aan van andere kassasystemen (een "
+                            "netwerk-keukenprinter: KPPRINT of ESC/POS-tekst) en van Venquil-kassa’s via de "
+                            "hoofdkassa."),
+             QStringLiteral(
+                 "Once saved, this screen takes tickets from other POS systems (a network kitchen "
+                 "printer: KPPRINT or ESC/POS text) and from Venquil tills through the main register."));
+}
+
+QString KdsStrings::intakeDropsVenquil() const {
+    return t(QStringLiteral("Bonnen die Venquil-kassa’s rechtstreeks naar het IP-adres van dit scherm sturen "
+                            "worden dan genegeerd."),
+             QStringLiteral("Tickets that Venquil tills send directly to this screen’s IP address are then "
+                            "ignored."));
+}
+
+QString KdsStrings::intakeExtraScreen() const {
+    return t(
+        QStringLiteral(
+            "Een extra scherm neemt zelf geen bonnen aan: het toont de bonnen van het hoofdscherm."),
+        QStringLiteral("An extra screen takes no tickets itself: it shows the tickets of the main screen."));
+}
+
+QString KdsStrings::intakeCutOffSenders(const QString& senders) const {
+    return t(QStringLiteral("Let op: de afgelopen 24 uur kwamen er zulke bonnen binnen (") + senders +
+                 QStringLiteral("). Die kassa’s komen na Opslaan niet meer op dit scherm."),
+             QStringLiteral("Note: such tickets came in over the last 24 hours (") + senders +
+                 QStringLiteral("). Those tills no longer reach this screen once saved."));
+}
+
+QString KdsStrings::intakeKeptSenders(const QString& senders) const {
+    return t(QStringLiteral("De afgelopen 24 uur: ") + senders + QStringLiteral("; die blijven doorkomen."),
+             QStringLiteral("Over the last 24 hours: ") + senders +
+                 QStringLiteral("; they keep coming through."));
+}
+
+QString KdsStrings::intakeSenderCount(int count, const QString& address) const {
+    const QString number = QString::number(count);
+    if (count == 1)
+        return t(QStringLiteral("1 bon van ") + address, QStringLiteral("1 ticket from ") + address);
+    return t(number + QStringLiteral(" bonnen van ") + address,
+             number + QStringLiteral(" tickets from ") + address);
+}
+
+QString KdsStrings::droppedPrinterTicket(const QString& address) const {
+    return t(
+        QStringLiteral("Bon van ") + address +
+            QStringLiteral(" genegeerd: bonnen van andere kassasystemen (keukenprinter) staan uit. Kies "
+                           "⚙ → Kassasysteem → ICRTouch om ze te ontvangen."),
+        QStringLiteral("Ticket from ") + address +
+            QStringLiteral(" ignored: tickets from other POS systems (kitchen printer) are switched off. "
+                           "Choose ⚙ → POS system → ICRTouch to receive them."));
+}
+
+QString KdsStrings::droppedVenquilTicket(const QString& address) const {
+    return t(
+        QStringLiteral("Bon van ") + address +
+            QStringLiteral(" genegeerd: bonnen van Venquil-kassa’s op IP-adres staan uit. Kies ⚙ → "
+                           "Kassasysteem → Venquil om ze te ontvangen."),
+        QStringLiteral("Ticket from ") + address +
+            QStringLiteral(" ignored: tickets from Venquil tills by IP address are switched off. Choose ⚙ → "
+                           "POS system → Venquil to receive them."));
+}
+
 QString KdsStrings::icrTitle() const {
     return t(QStringLiteral("Groepen en KP-categorieën uit TouchPoint"),
              QStringLiteral("Groups and KP categories from TouchPoint"));

@@ -122,6 +122,20 @@ public:
     QString settingPosSystem() const;
     QString posSystemVenquilHint() const;
     QString posSystemIcrHint() const;
+    // What the chosen ticket source takes and drops once saved, and the tills of the last day it keeps or
+    // cuts off ("67 van 192.168.1.30, 3 van 192.168.1.31").
+    QString intakeTakesVenquil() const;
+    QString intakeDropsPrinter() const;
+    QString intakeTakesPrinter() const;
+    QString intakeDropsVenquil() const;
+    QString intakeExtraScreen() const;
+    QString intakeCutOffSenders(const QString& senders) const;
+    QString intakeKeptSenders(const QString& senders) const;
+    // "<count> van <address>" in a list of senders.
+    QString intakeSenderCount(int count, const QString& address) const;
+    // On the display: a ticket the listener dropped because its source is off.
+    QString droppedPrinterTicket(const QString& address) const;
+    QString droppedVenquilTicket(const QString& address) const;
     QString icrTitle() const;
     QString icrHint() const;
     QString icrHost() const;

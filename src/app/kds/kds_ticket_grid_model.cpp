@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace venquil {
 
@@ -144,6 +145,7 @@ void KdsTicketGridModel::setFrame(KdsGridFrame frame) {
     refreshCards();
     Q_EMIT changed();
     Q_EMIT versionChanged();
+    actOnWaitingTaps();
 }
 
 void KdsTicketGridModel::setNow(const QDateTime& now) {
@@ -463,6 +465,52 @@ void KdsTicketGridModel::stageAll(const QString& orderId) {
 void KdsTicketGridModel::serveStaged(const QString& orderId) {
     if (KdsScreenController* controller = controllerOrFail())
         controller->serveStagedLines(orderId);
+}
+
+void KdsTicketGridModel::cardButton(const QString& orderId, const QString& action) {
+    if (_buttonActed.contains(orderId)) {
+        const auto at =
+            std::find_if(_frame.visible.begin(), _frame.visible.end(),
+                         [&](const KitchenOrder& order) { return order.kitchenOrderId == orderId; });
+        if (at != _frame.visible.end())
+            _waitingTaps.push_back({static_cast<int>(at - _frame.visible.begin()), orderId});
+        return;
+    }
+    actOnButton(orderId, action);
+}
+
+void KdsTicketGridModel::actOnButton(const QString& orderId, const QString& action) {
+    _buttonActed.insert(orderId);
+    if (action == QLatin1String("allDone"))
+        allDone(orderId);
+    else if (action == QLatin1String("serve"))
+        serve(orderId);
+    else if (action == QLatin1String("stageAll"))
+        stageAll(orderId);
+    else if (action == QLatin1String("serveStaged"))
+        serveStaged(orderId);
+}
+
+void KdsTicketGridModel::actOnWaitingTaps() {
+    _buttonActed.clear();
+    const std::vector<WaitingTap> taps = std::exchange(_waitingTaps, {});
+    for (const WaitingTap& tap : taps) {
+        if (tap.index >= cardCount())
+            continue;
+        const KitchenOrder& order = _frame.visible[static_cast<std::size_t>(tap.index)];
+        const QString orderId = order.kitchenOrderId;
+        // Another tap already went to this card: this one waits for the next redraw too.
+        if (_buttonActed.contains(orderId)) {
+            _waitingTaps.push_back({tap.index, orderId});
+            continue;
+        }
+        const QVariantMap button =
+            kdsOrderCardView(kdsGridCardInputs(_frame, order, _kaartBreedte, std::nullopt, _dark))
+                .value(QStringLiteral("button"))
+                .toMap();
+        if (button.value(QStringLiteral("enabled")).toBool())
+            actOnButton(orderId, button.value(QStringLiteral("action")).toString());
+    }
 }
 
 void KdsTicketGridModel::openFullTicket(const QString& orderId) {

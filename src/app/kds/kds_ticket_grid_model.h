@@ -213,6 +213,12 @@ public:
     Q_INVOKABLE void serve(const QString& orderId);
     Q_INVOKABLE void stageAll(const QString& orderId);
     Q_INVOKABLE void serveStaged(const QString& orderId);
+    // A tap on the button of the card of `orderId` ("allDone", "serve", "stageAll" or "serveStaged"). A tap
+    // on a card whose button already acted while the card still shows (the redraw that takes it away has
+    // not come yet) is not lost: it acts after that redraw, on the button of the card then at its place.
+    Q_INVOKABLE void cardButton(const QString& orderId, const QString& action);
+    // Taps waiting for the next redraw (tests).
+    int waitingTaps() const { return static_cast<int>(_waitingTaps.size()); }
     Q_INVOKABLE void openFullTicket(const QString& orderId);
     Q_INVOKABLE void closeFullTicket();
 
@@ -248,6 +254,15 @@ Q_SIGNALS:
     void actionFailed(const QString& message);
 
 private:
+    // A tap on the button of the card at `index`, showing `orderId`, that waits for the next redraw.
+    struct WaitingTap {
+        int index = 0;
+        QString orderId;
+    };
+    void actOnButton(const QString& orderId, const QString& action);
+    // After a new frame: the waiting taps act on the button of the card now at their place.
+    void actOnWaitingTaps();
+
     struct LineRef {
         QString orderId;
         QString lineId;
@@ -289,6 +304,9 @@ private:
     QByteArray cardSignature() const;
 
     KdsGridFrame _frame;
+    // Orders whose card button acted since the last frame, and the taps that came on their cards since.
+    QSet<QString> _buttonActed;
+    std::vector<WaitingTap> _waitingTaps;
     KdsCardRows* _cardRows;
     // What each card on the screen was last built from.
     struct CardBuilt {

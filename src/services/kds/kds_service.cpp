@@ -266,11 +266,28 @@ std::unique_ptr<KdsTcpInboundSource> KdsService::buildSource(const schema::KdsLo
     options.sourcePrinterEnabled = settings.sourcePrinterEnabled;
     options.idleTimeout = _options.listenerIdleTimeout;
     const auto resolver = routingStationResolver([this] { return &_routingConfig; });
-    return std::make_unique<KdsTcpInboundSource>(
+    auto source = std::make_unique<KdsTcpInboundSource>(
         options, VenquilTicketMapper(resolver, clock(), ids()), KpPrintMapper(resolver, clock(), ids()),
         [this](const QString& line) { this->log(line); },
         [this](const QByteArray& bytes, const QString&) { dumpPayload(bytes, QStringLiteral("raw")); },
         [this](const QByteArray& bytes, const QString&) { dumpPayload(bytes, QStringLiteral("onherkend")); });
+    source->setRecognisedHandler([this](KitchenPayloadKind kind, bool dropped, const QString& peer) {
+        noteTicket(kind, dropped, peer);
+    });
+    return source;
+}
+
+void KdsService::noteTicket(KitchenPayloadKind kind, bool dropped, const QString& peer) {
+    // "address:port": the port is the till's own for this one connection.
+    const qsizetype colon = peer.lastIndexOf(QLatin1Char(':'));
+    const QString address = colon > 0 ? peer.left(colon) : peer;
+    _senders.record(address, kind, dropped, clock().nowUtc());
+    if (dropped)
+        Q_EMIT ticketDropped(address, isPrinterPayload(kind));
+}
+
+std::vector<KitchenSenderCount> KdsService::sendersLastDay() const {
+    return _senders.lastDay(clock().nowUtc());
 }
 
 void KdsService::attachScreenHost() {

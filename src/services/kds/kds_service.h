@@ -15,6 +15,7 @@
 #include "core/domain/kitchen/kds_routing_config.h"
 #include "core/kitchen/display/kds_service_log.h"
 #include "core/kitchen/display/kds_settings_view.h"
+#include "core/kitchen/intake/kitchen_sender_tally.h"
 #include "core/kitchen/touchpoint/touch_point_data.h"
 #include "core/repositories/orders/kitchen_repository.h"
 #include "services/kds/kds_screen_host.h"
@@ -152,6 +153,9 @@ public:
     quint16 listeningPort() const;
     QCoro::Task<void> changePort(int port);
     void applySourceToggles(bool venquilEnabled, bool printerEnabled);
+    // The tills the listener heard from in the last 24 hours, by address and kind of ticket, with the
+    // tickets dropped because their source was off. Kept across restarts of the service.
+    std::vector<KitchenSenderCount> sendersLastDay() const;
     // Stores a sheet's settings and station filter in one transaction and brings the running service to
     // them, whole: it runs here, not in the page, so a page that closes meanwhile loses none of it.
     QCoro::Task<KdsSettingsChangeResult> applySettings(KdsSettingsChange change);
@@ -182,6 +186,9 @@ public:
 
 Q_SIGNALS:
     void logAdded(const QString& line);
+    // The listener dropped a ticket of `address` because its source is off: a kitchen-printer ticket of
+    // another till (`printerTicket`), or an envelope of this system's register.
+    void ticketDropped(const QString& address, bool printerTicket);
 
 private:
     struct SettingsInputs;
@@ -200,6 +207,7 @@ private:
     void openListener(const QString& failurePrefix);
     void retryListener();
     void dumpPayload(const QByteArray& bytes, const QString& kind);
+    void noteTicket(KitchenPayloadKind kind, bool dropped, const QString& peer);
     // The hourly run frees memory first; the run at start only cleans the store.
     void runCleanup(bool memoryToo = true);
     QCoro::Task<void> cleanStore();
@@ -233,6 +241,7 @@ private:
     quint64 _routingRevision = 0;
     QString _linkKey;
     KdsLogBuffer _logLines;
+    KitchenSenderTally _senders;
     QTimer _cleanupTimer;
     QTimer _portalTimer;
     QTimer _listenerRetryTimer;

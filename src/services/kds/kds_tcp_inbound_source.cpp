@@ -396,6 +396,10 @@ void KdsTcpInboundSource::processPayload(const QByteArray& bytes, const QString&
         if (_onUnrecognisedPayload)
             _onUnrecognisedPayload(payload, peer);
     };
+    sink.recognised = [this, &peer](KitchenPayloadKind kind, bool dropped) {
+        if (_onRecognised)
+            _onRecognised(kind, dropped, peer);
+    };
     _reader.process(bytes, peer, _flags, sink);
 }
 

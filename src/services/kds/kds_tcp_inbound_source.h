@@ -61,6 +61,9 @@ public:
                                            const QByteArray& rest, const QString& peer)>;
     using ScreenData = std::function<void(QTcpSocket* socket, const QByteArray& bytes)>;
     using ScreenClosed = std::function<void(QTcpSocket* socket)>;
+    // A ticket payload recognised by its kind, taken or dropped because its source is off.
+    using RecognisedCallback =
+        std::function<void(KitchenPayloadKind kind, bool dropped, const QString& peer)>;
 
     KdsTcpInboundSource(KdsTcpInboundOptions options, VenquilTicketMapper envelopeMapper,
                         KpPrintMapper printerMapper, LogFunction log, PayloadCallback onRawPayload = {},
@@ -83,6 +86,8 @@ public:
     // until cleared (setScreenHandlers({}, {}, {})), also by disconnect() and the destructor for the screens
     // still attached, so clear them before the host goes away.
     void setScreenHandlers(ScreenHello onHello, ScreenData onData, ScreenClosed onClosed);
+    // Told of every ticket payload it recognises (until cleared with an empty handler).
+    void setRecognisedHandler(RecognisedCallback handler) { _onRecognised = std::move(handler); }
 
     // Starts listening (nothing when already listening). Gives the error text when the port cannot be
     // bound; nothing listens then.
@@ -130,6 +135,7 @@ private:
     ScreenHello _onScreenHello;
     ScreenData _onScreenData;
     ScreenClosed _onScreenClosed;
+    RecognisedCallback _onRecognised;
 
     std::unique_ptr<QTcpServer> _server;
     bool _paused = false;

@@ -203,4 +203,19 @@ TEST(KdsArchiveModel, WithoutAControllerTheSheetStaysClosedAndNothingChanges) {
     EXPECT_EQ(rig.order("a").status, KitchenOrderStatus::ready);
 }
 
+TEST(KdsArchiveModel, TheButtonsGoUnderTheTextWhenTheyDoNotFitBesideIt) {
+    // 1280 wide: beside the text, margins of 24.
+    EXPECT_EQ(kdsArchiefRijIndeling(1280, 260, 330), (KdsArchiefRijIndeling{24, false, 260}));
+    // 699: text 260 and buttons 330 need 606 of the 603 between the margins and the icon: under it.
+    EXPECT_EQ(kdsArchiefRijIndeling(699, 260, 330), (KdsArchiefRijIndeling{24, true, 603}));
+    // 201: margins of 12, the text takes what is left after the icon.
+    EXPECT_EQ(kdsArchiefRijIndeling(201, 220, 330), (KdsArchiefRijIndeling{12, true, 129}));
+    EXPECT_EQ(kdsArchiefRijIndeling(0, 220, 330).tekstBreedte, 0);
+    KdsArchiveModel model([] { return nullptr; });
+    const QVariantMap map = model.rijIndeling(201, 220, 330);
+    EXPECT_EQ(map.value(QStringLiteral("marge")).toDouble(), 12);
+    EXPECT_TRUE(map.value(QStringLiteral("knoppenOnder")).toBool());
+    EXPECT_EQ(map.value(QStringLiteral("tekstBreedte")).toDouble(), 129);
+}
+
 } // namespace kds_archive_model_test

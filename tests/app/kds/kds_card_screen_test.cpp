@@ -315,44 +315,57 @@ TEST(KdsCardScreen, ScreenshotsInBothThemesAndLanguages) {
     }
 }
 
-// A card 201 px wide keeps the table number and the whole timer in its head; the order number gives way.
-// The same card at the usual width shows all three whole.
+// A card 201 px wide, and the card of a 201 px window (177 px), keep the table number and the whole timer in
+// their head at every card size; the order number and then the table icon give way, and the button's label
+// stays inside its button. The same card at the usual width shows all three whole.
 TEST(KdsCardScreen, NarrowCardKeepsTheTableNumberAndTheWholeTimer) {
     if (!QmlScreenHarness::guiAvailable())
         GTEST_SKIP();
-    for (const double width : {201.0, 240.0, 336.0}) {
-        SCOPED_TRACE(width);
-        QmlScreenHarness screen(QSize(720, 720));
-        KdsOrderCardInputs inputs = kdsCardInputs(urgentOrder());
-        inputs.width = width;
-        const QVariantList views{kdsOrderCardView(inputs)};
-        ASSERT_TRUE(screen.loadInline(cardsScreen(1), {{QStringLiteral("views"), views}}))
-            << screen.errors().toStdString();
-        screen.settle();
-        QQuickItem* card = screen.find(QStringLiteral("kds-order-card-urgent"));
-        QQuickItem* title = screen.find(QStringLiteral("kds-kaart-titel"));
-        QQuickItem* timer = screen.find(QStringLiteral("kds-kaart-tijd"));
-        QQuickItem* orderNo = screen.find(QStringLiteral("kds-kaart-ordernummer"));
-        ASSERT_TRUE(card && title && timer && orderNo);
-        EXPECT_DOUBLE_EQ(card->width(), width);
-        EXPECT_EQ(title->property("text").toString(), QStringLiteral("12"));
-        // Whole: as wide as their text, and inside the card.
-        EXPECT_TRUE(title->isVisible());
-        EXPECT_GE(title->width() + 0.5, title->implicitWidth());
-        EXPECT_GE(timer->width() + 0.5, timer->implicitWidth());
-        const double timerRight = timer->mapToItem(card, QPointF(timer->width(), 0)).x();
-        EXPECT_LE(timerRight, width);
-        const double titleRight = title->mapToItem(card, QPointF(title->width(), 0)).x();
-        EXPECT_LE(titleRight, timer->mapToItem(card, QPointF(0, 0)).x());
-        if (orderNo->isVisible()) {
-            EXPECT_LE(orderNo->mapToItem(card, QPointF(orderNo->width(), 0)).x(),
-                      timer->mapToItem(card, QPointF(0, 0)).x());
+    for (const double scale : {1.0, 1.2, 1.4}) {
+        for (const double width : {177.0, 201.0, 240.0, 336.0}) {
+            SCOPED_TRACE(std::to_string(width) + " at " + std::to_string(scale));
+            QmlScreenHarness screen(QSize(720, 720));
+            KdsOrderCardInputs inputs = kdsCardInputs(urgentOrder());
+            inputs.width = width;
+            inputs.textScale = scale;
+            const QVariantList views{kdsOrderCardView(inputs)};
+            ASSERT_TRUE(screen.loadInline(cardsScreen(1), {{QStringLiteral("views"), views}}))
+                << screen.errors().toStdString();
+            screen.settle();
+            QQuickItem* card = screen.find(QStringLiteral("kds-order-card-urgent"));
+            QQuickItem* title = screen.find(QStringLiteral("kds-kaart-titel"));
+            QQuickItem* timer = screen.find(QStringLiteral("kds-kaart-tijd"));
+            QQuickItem* orderNo = screen.find(QStringLiteral("kds-kaart-ordernummer"));
+            QQuickItem* button = screen.find(QStringLiteral("kds-kaart-knop"));
+            QQuickItem* label = screen.find(QStringLiteral("kds-kaart-knop-tekst"));
+            ASSERT_TRUE(card && title && timer && orderNo && button && label);
+            EXPECT_DOUBLE_EQ(card->width(), width);
+            EXPECT_EQ(title->property("text").toString(), QStringLiteral("12"));
+            // Whole: as wide as their text, and inside the card.
+            EXPECT_TRUE(title->isVisible());
+            EXPECT_GE(title->width() + 0.5, title->implicitWidth());
+            EXPECT_FALSE(title->property("truncated").toBool());
+            EXPECT_GE(timer->width() + 0.5, timer->implicitWidth());
+            const double timerRight = timer->mapToItem(card, QPointF(timer->width(), 0)).x();
+            EXPECT_LE(timerRight, width);
+            const double titleRight = title->mapToItem(card, QPointF(title->width(), 0)).x();
+            EXPECT_LE(titleRight, timer->mapToItem(card, QPointF(0, 0)).x());
+            if (orderNo->isVisible()) {
+                EXPECT_LE(orderNo->mapToItem(card, QPointF(orderNo->width(), 0)).x(),
+                          timer->mapToItem(card, QPointF(0, 0)).x());
+            }
+            if (width >= 336 && scale == 1.0) {
+                EXPECT_TRUE(orderNo->isVisible());
+                EXPECT_GE(orderNo->width() + 0.5, orderNo->implicitWidth());
+            }
+            // The button's label, whole, inside the button.
+            const QRectF inButton =
+                label->mapRectToItem(button, QRectF(0, 0, label->width(), label->height()));
+            EXPECT_GE(inButton.left(), 0);
+            EXPECT_LE(inButton.right(), button->width());
+            EXPECT_GE(label->width() + 0.5, label->implicitWidth());
+            screen.saveScreenshot(QStringLiteral("kds-card-%1px-%2").arg(width).arg(qRound(scale * 100)));
         }
-        if (width >= 336) {
-            EXPECT_TRUE(orderNo->isVisible());
-            EXPECT_GE(orderNo->width() + 0.5, orderNo->implicitWidth());
-        }
-        screen.saveScreenshot(QStringLiteral("kds-card-%1px").arg(width));
     }
 }
 

@@ -691,40 +691,66 @@ TEST(KdsCardView, LineAreaTakesWhatTheLimitLeaves) {
     }
 }
 
-// The head's first row: the timer whole and the table number first; the order number takes what is left.
+// The head's first row: the timer whole and the table number first; the order number takes what is left,
+// then the table icon gives way, then the row's text shrinks (no further than 0.6, then the title is cut).
 TEST(KdsCardView, HeadRowKeepsTheTableNumberAndTheWholeTimer) {
     struct Case {
         const char* name;
         double width, icon, title, orderNo, timer;
         double titleWidth, orderNoWidth;
         bool orderNoShown;
+        bool iconShown;
+        double scale;
     };
     // 6 px between the items.
     const Case cases[] = {
-        {"wide: everything whole", 312, 15, 30, 90, 70, 30, 90, true},
-        {"narrow card (201 px): the order number is cut", 175, 15, 30, 90, 70, 30, 42, true},
-        {"narrower: the order number is left out", 160, 15, 30, 90, 70, 30, 0, false},
-        {"no order number", 175, 15, 30, 0, 70, 30, 0, false},
-        {"a long title gives way before the timer", 175, 15, 200, 90, 70, 78, 0, false},
-        {"no table icon", 175, 0, 30, 90, 70, 30, 63, true},
-        {"less than the timer", 60, 15, 30, 90, 70, 0, 0, false},
+        {"wide: everything whole", 312, 15, 30, 90, 70, 30, 90, true, true, 1},
+        {"narrow card (201 px): the order number is cut", 175, 15, 30, 90, 70, 30, 42, true, true, 1},
+        {"narrower: the order number is left out", 160, 15, 30, 90, 70, 30, 0, false, true, 1},
+        {"no order number", 175, 15, 30, 0, 70, 30, 0, false, true, 1},
+        {"a long title gives way before the timer", 175, 15, 200, 90, 70, 78, 0, false, true, 1},
+        {"no table icon", 175, 0, 30, 90, 70, 30, 63, true, false, 1},
+        // "Groot" in a 201 px window: title 39 and timer 100 fit only without the icon.
+        {"large text, narrow: the icon gives way", 153, 25, 39, 100, 100, 39, 0, false, false, 1},
+        {"larger still: the row shrinks", 117.2, 25, 39, 100, 100, 31.2, 0, false, false, 0.8},
+        {"less than the timer: the smallest scale, the title cut", 60, 15, 30, 90, 70, 12, 0, false, false,
+         0.6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const KdsKaartKopIndeling indeling =
             kdsKaartKopIndeling(c.width, c.icon, c.title, c.orderNo, c.timer, 6);
-        EXPECT_DOUBLE_EQ(indeling.titelBreedte, c.titleWidth);
-        EXPECT_DOUBLE_EQ(indeling.ordernummerBreedte, c.orderNoWidth);
+        EXPECT_NEAR(indeling.titelBreedte, c.titleWidth, 1e-6);
+        EXPECT_NEAR(indeling.ordernummerBreedte, c.orderNoWidth, 1e-6);
         EXPECT_EQ(indeling.ordernummerZichtbaar, c.orderNoShown);
+        EXPECT_EQ(indeling.icoonZichtbaar, c.iconShown);
+        EXPECT_NEAR(indeling.schaal, c.scale, 1e-6);
         KdsKaartKopMaat maat;
         maat.setBreedte(c.width);
         maat.setIcoon(c.icon);
         maat.setTitel(c.title);
         maat.setOrdernummer(c.orderNo);
         maat.setTijd(c.timer);
-        EXPECT_DOUBLE_EQ(maat.titelBreedte(), c.titleWidth);
+        EXPECT_NEAR(maat.titelBreedte(), c.titleWidth, 1e-6);
         EXPECT_EQ(maat.ordernummerZichtbaar(), c.orderNoShown);
+        EXPECT_EQ(maat.icoonZichtbaar(), c.iconShown);
+        EXPECT_NEAR(maat.schaal(), c.scale, 1e-6);
     }
+}
+
+// The button's icon and label in its width: whole, then without the icon, then smaller down to 0.6.
+TEST(KdsCardView, TheButtonsLabelFitsItsButton) {
+    EXPECT_EQ(kdsPasvorm(160, 20, 120, 8), (KdsPasvorm{true, 1}));
+    EXPECT_EQ(kdsPasvorm(140, 20, 120, 8), (KdsPasvorm{false, 1}));
+    EXPECT_EQ(kdsPasvorm(96, 20, 120, 8), (KdsPasvorm{false, 0.8}));
+    EXPECT_EQ(kdsPasvorm(30, 20, 120, 8), (KdsPasvorm{false, 0.6}));
+    EXPECT_EQ(kdsPasvorm(96, 0, 120, 8), (KdsPasvorm{false, 0.8}));
+    KdsPasMaat maat;
+    maat.setBreedte(96);
+    maat.setIcoon(20);
+    maat.setTekst(120);
+    EXPECT_FALSE(maat.icoonZichtbaar());
+    EXPECT_DOUBLE_EQ(maat.schaal(), 0.8);
 }
 
 // The height a card is placed with before it is drawn grows with its lines, options and notes and keeps to

@@ -120,6 +120,30 @@ TEST(KdsGridModelButtons, CardButtonsActOnTheWholeOrder) {
     EXPECT_EQ(k.status("o1", "o1-b"), S::pending);
 }
 
+// A second tap on a card whose button already acted, before the redraw: it waits, and after the redraw acts
+// on the button of the card then at that place; a tap on another card acts at once.
+TEST(KdsGridModelButtons, ATapBeforeTheRedrawActsAfterIt) {
+    GridKitchen k({kdsOrder("o1", 300, "T1"), kdsOrder("o2", 200, "T2"), kdsOrder("o3", 100, "T3")},
+                  QStringLiteral("served"));
+    k.grid.cardButton("o1", "allDone");
+    k.grid.cardButton("o1", "allDone");
+    k.grid.cardButton("o3", "allDone");
+    EXPECT_EQ(k.grid.waitingTaps(), 1);
+    EXPECT_EQ(k.status("o1", "o1-l1"), S::ready);
+    EXPECT_EQ(k.status("o3", "o3-l1"), S::ready);
+    // After the redraw "o1" still stands first (ready, "UITGEVEN"): the waiting tap serves it.
+    k.redraw();
+    EXPECT_EQ(k.grid.waitingTaps(), 0);
+    EXPECT_EQ(k.harness.order("o1").status, KitchenOrderStatus::served);
+    k.grid.cardButton("o1", "serve");
+    EXPECT_EQ(k.grid.waitingTaps(), 1);
+    // Once "o1" has gone, the waiting tap takes the card now first.
+    k.redraw();
+    EXPECT_EQ(k.grid.orderIds().first(), "o2");
+    EXPECT_EQ(k.status("o2", "o2-l1"), S::ready);
+    EXPECT_EQ(k.status("o3", "o3-l1"), S::ready);
+}
+
 TEST(KdsGridModelMenu, LongPressOpensTheMenuAndItsEntriesAct) {
     GridKitchen k({kdsOrder("o1", 120, "T1", {kdsGridLine("o1-a", "Friet", 3)})}, QStringLiteral("ready"));
     QSignalSpy menuChanged(&k.grid, &KdsTicketGridModel::menuChanged);

@@ -826,4 +826,194 @@ TEST(KdsGridScreen, BumpsRecallsAndTicketsAheadKeepTheShownCardsBuilt) {
     }
 }
 
+// Every warning Qt logs while a test runs (QML binding loops, type errors, polish loops); every message
+// goes on as before.
+QStringList gWarnings;
+QtMessageHandler gPreviousWarningHandler = nullptr;
+void catchWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        gWarnings.append(message);
+    if (gPreviousWarningHandler)
+        gPreviousWarningHandler(type, context, message);
+}
+struct WarningWatch {
+    WarningWatch() {
+        gWarnings.clear();
+        gPreviousWarningHandler = qInstallMessageHandler(catchWarnings);
+    }
+    ~WarningWatch() { qInstallMessageHandler(gPreviousWarningHandler); }
+    WarningWatch(const WarningWatch&) = delete;
+    WarningWatch& operator=(const WarningWatch&) = delete;
+    // The warnings so far, and forgets them.
+    QString take() {
+        const QString text = gWarnings.join(QLatin1Char('\n'));
+        gWarnings.clear();
+        return text;
+    }
+};
+
+// What the cook sees: the scroll region's offset lies within its range and names the first visible column,
+// and every card that the layout puts in the region's view (by its real offset and width) is built, visible
+// and where the layout puts it; the strip counts the cards left and right of it.
+void expectTheViewShowsItsCards(GridScreen& g, const std::string& when) {
+    expectTheLayoutsCardsBuilt(g, when);
+    KdsKolomSchermState* columns = g.columns();
+    QQuickItem* scroll = g.screen.find("kds-kolommen-scroll");
+    QQuickItem* layer = g.screen.find("kds-kolommen");
+    ASSERT_NE(columns, nullptr) << when;
+    ASSERT_NE(scroll, nullptr) << when;
+    const double offset = scroll->property("contentX").toDouble();
+    const double viewWidth = scroll->width();
+    const double range = std::max(0.0, scroll->property("contentWidth").toDouble() - viewWidth);
+    EXPECT_GE(offset, -0.5) << when;
+    EXPECT_LE(offset, range + 0.5) << when;
+    EXPECT_EQ(columns->eersteZichtbareKolom(), kdsEersteZichtbareKolom(offset, columns->stap())) << when;
+    const QStringList ids = g.kitchen.grid.orderIds();
+    const KdsKolomPlaatsing& placed = columns->plaatsing();
+    int inView = 0;
+    for (int i = 0; i < ids.size() && static_cast<std::size_t>(i) < placed.kolom.size(); ++i) {
+        const double left =
+            kKdsKolomMarge + placed.kolom[static_cast<std::size_t>(i)] * columns->stap() - offset;
+        if (left + columns->kaartBreedte() <= 1 || left >= viewWidth - 1)
+            continue;
+        ++inView;
+        QQuickItem* card = g.screen.find(QStringLiteral("kds-order-card-") + ids[i]);
+        ASSERT_NE(card, nullptr) << when << ": " << ids[i].toStdString() << " in view but not built";
+        EXPECT_TRUE(card->isVisible()) << when << ": " << ids[i].toStdString();
+        EXPECT_NEAR(card->mapToItem(scroll, QPointF(0, 0)).x(), left, 0.5)
+            << when << ": " << ids[i].toStdString();
+        EXPECT_NEAR(card->mapToItem(layer, QPointF(0, 0)).y(),
+                    placed.positie[static_cast<std::size_t>(i)].y(), 0.5)
+            << when << ": " << ids[i].toStdString();
+    }
+    EXPECT_GT(inView, 0) << when << ": nothing in view at offset " << offset;
+    const int shown = static_cast<int>(std::count_if(placed.kolom.begin(), placed.kolom.end(), [&](int k) {
+        return k >= columns->eersteZichtbareKolom() &&
+               k < columns->eersteZichtbareKolom() + columns->opScherm();
+    }));
+    EXPECT_EQ(columns->linksAantal() + shown + columns->rechtsAantal(), ids.size()) << when;
+    // The strip's two buttons, side by side, inside the window.
+    QQuickItem* left = g.screen.find("kds-kolom-links");
+    QQuickItem* right = g.screen.find("kds-kolom-rechts");
+    if (g.screen.isShown("kds-kolom-links") && g.screen.isShown("kds-kolom-rechts")) {
+        const QRectF l = left->mapRectToScene(QRectF(0, 0, left->width(), left->height()));
+        const QRectF r = right->mapRectToScene(QRectF(0, 0, right->width(), right->height()));
+        EXPECT_LT(l.right(), r.left()) << when;
+        EXPECT_GE(l.left(), 0) << when;
+        EXPECT_LE(r.right(), g.screen.view().width()) << when;
+    }
+}
+
+// Taps "❯" until the last page is in view, as a cook does.
+void toTheLastPage(GridScreen& g) {
+    for (int page = 0; page < 40 && g.screen.isShown("kds-kolom-rechts"); ++page) {
+        const int before = g.columns()->eersteZichtbareKolom();
+        ASSERT_TRUE(g.screen.click("kds-kolom-rechts"));
+        ASSERT_TRUE(g.screen.waitFor([&] { return g.columns()->eersteZichtbareKolom() != before; }));
+        QTest::qWait(300); // the jump's animation
+        g.screen.settle();
+    }
+    ASSERT_FALSE(g.screen.isShown("kds-kolom-rechts"));
+    ASSERT_TRUE(g.screen.isShown("kds-kolom-links"));
+}
+
+// Forty tickets, scrolled to the last page: the window narrows and widens, the card size changes, tickets
+// are bumped, recalled and come in; at every step the cards in view are built and shown, and Qt logs no
+// warning (no binding loop between the region's content width and its offset).
+TEST(KdsGridScreen, ScrolledToTheLastPageTheCardsStayInViewThroughWidthsSizesAndBumps) {
+    if (!QmlScreenHarness::guiAvailable())
+        GTEST_SKIP() << "no GUI application";
+    std::vector<KitchenOrder> orders;
+    for (int i = 0; i < 40; ++i) {
+        const QString id = QStringLiteral("w%1").arg(i, 2, 10, QLatin1Char('0'));
+        std::vector<KitchenLine> lines;
+        for (int l = 0; l <= i % 4; ++l)
+            lines.push_back(kdsGridLine(id + QStringLiteral("-%1").arg(l), QStringLiteral("Friet"), 1 + l));
+        orders.push_back(kdsOrder(id, 2400 - 10 * i, QStringLiteral("W%1").arg(i), lines));
+    }
+    GridScreen g(orders, QSize(1280, 720));
+    WarningWatch warnings;
+    ASSERT_TRUE(g.load()) << g.screen.errors().toStdString();
+    KdsGridKitchen& k = g.kitchen;
+    toTheLastPage(g);
+    expectTheViewShowsItsCards(g, "on the last page at 1280");
+    EXPECT_EQ(warnings.take(), QString());
+
+    const auto toWidth = [&](int width) {
+        g.screen.view().resize(QSize(width, 720));
+        ASSERT_TRUE(g.screen.waitFor([&] { return g.columns()->breedte() == width; }));
+        QTest::qWait(500); // cards grow to their new width
+        g.screen.settle();
+    };
+    for (const int width : {699, 1280, 201}) {
+        toWidth(width);
+        expectTheViewShowsItsCards(g, "at " + std::to_string(width));
+        g.screen.saveScreenshot(QStringLiteral("kds-grid-last-page-then-%1").arg(width));
+        EXPECT_EQ(warnings.take(), QString()) << width;
+    }
+    toWidth(1280);
+    toTheLastPage(g);
+    KdsSettingsView view = *k.settings;
+    view.cardScalePct = 120;
+    k.settings = view;
+    ++k.settingsRevision;
+    k.redraw();
+    QTest::qWait(500);
+    g.screen.settle();
+    expectTheViewShowsItsCards(g, "card size 120 at 1280");
+    EXPECT_EQ(warnings.take(), QString());
+    toWidth(699);
+    expectTheViewShowsItsCards(g, "card size 120 at 699");
+    EXPECT_EQ(warnings.take(), QString());
+
+    // 60 steps on the last page at 1280: bumps of a card in view, recalls and new tickets.
+    toWidth(1280);
+    toTheLastPage(g);
+    QStringList bumped;
+    for (int step = 0; step < 60; ++step) {
+        const std::string when = "step " + std::to_string(step);
+        const int before = k.grid.cardCount();
+        if (step % 3 == 0 || (step % 3 == 1 && bumped.isEmpty())) {
+            // "ALLES KLAAR" on a card in view.
+            const QStringList ids = k.grid.orderIds();
+            KdsKolomSchermState* columns = g.columns();
+            QString id;
+            for (int i = 0; i < ids.size() && id.isEmpty(); ++i)
+                if (columns->plaatsing().kolom[static_cast<std::size_t>(i)] ==
+                    columns->eersteZichtbareKolom())
+                    id = ids[i];
+            ASSERT_FALSE(id.isEmpty()) << when;
+            QQuickItem* card = g.screen.find(QStringLiteral("kds-order-card-") + id);
+            ASSERT_NE(card, nullptr) << when;
+            QQuickItem* button = childNamed(card, QStringLiteral("kds-kaart-knop"));
+            ASSERT_NE(button, nullptr) << when;
+            QTest::mouseClick(
+                &g.screen.view(), Qt::LeftButton, Qt::NoModifier,
+                button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+            ASSERT_TRUE(g.screen.waitFor([&] { return k.grid.cardCount() == before - 1; })) << when;
+            bumped.push_back(id);
+        } else if (step % 3 == 1) {
+            // "Terug in bereiding" of one bumped before.
+            k.controller.unbumpOrder(bumped.takeFirst());
+            ASSERT_TRUE(g.screen.waitFor([&] { return k.grid.cardCount() == before + 1; })) << when;
+        } else {
+            const QString id = QStringLiteral("n%1").arg(step);
+            kdsFeed(k.harness.engine,
+                    {kdsOrder(id, 60 - step, id, {kdsGridLine(id + QStringLiteral("-a"), "Soep")})});
+            ASSERT_TRUE(g.screen.waitFor([&] { return k.grid.cardCount() == before + 1; })) << when;
+        }
+        QTest::qWait(step % 10 == 0 ? 450 : 20);
+        expectTheViewShowsItsCards(g, when);
+        EXPECT_EQ(warnings.take(), QString()) << when;
+        if (step % 20 == 19) {
+            toWidth(step % 40 == 19 ? 699 : 201);
+            expectTheViewShowsItsCards(g, when + " narrowed");
+            toWidth(1280);
+            expectTheViewShowsItsCards(g, when + " widened");
+            EXPECT_EQ(warnings.take(), QString()) << when;
+        }
+    }
+    EXPECT_TRUE(g.screen.errors().isEmpty()) << g.screen.errors().toStdString();
+}
+
 } // namespace kds_grid_screen_test

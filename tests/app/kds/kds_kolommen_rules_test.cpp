@@ -43,6 +43,9 @@ TEST(KdsKolommenMaat, HeightLimitMakesRoomForTheStrip) {
     EXPECT_TRUE(kdsKolomStrookZichtbaar(3, 4));
     EXPECT_EQ(kdsKolommenInGebruik({}), 0);
     EXPECT_EQ(kdsKolommenInGebruik({0, 0, 1, 2}), 3);
+    // A narrow area's strip shows only the counts.
+    EXPECT_TRUE(kdsKolomStrookCompact(201));
+    EXPECT_FALSE(kdsKolomStrookCompact(360));
 }
 
 TEST(KdsKolommenPlaatsing, CardsFillAColumnBeforeTheNext) {
@@ -233,6 +236,90 @@ TEST(KdsKolomSchermState, CardRowsGiveTheEstimatesAndTheWindowOfCardsToBuild) {
     EXPECT_EQ(state.plaatsing().hoogte.at(1), 300);
     EXPECT_EQ(state.inBeeld()->data(state.inBeeld()->index(0, 0), KdsKaartVenster::kaartIndexRole).toInt(),
               state.venster().first);
+}
+
+TEST(KdsKolommenScroll, TheAnchorCardStaysInViewWithinTheRange) {
+    const std::vector<int> kolommen = {0, 0, 1, 2, 2, 3, 4, 5};
+    // The first card of a column; past the last column the last card; none without cards.
+    EXPECT_EQ(kdsEersteKaartVanKolom(kolommen, 2), 3);
+    EXPECT_EQ(kdsEersteKaartVanKolom(kolommen, 0), 0);
+    EXPECT_EQ(kdsEersteKaartVanKolom(kolommen, 9), 7);
+    EXPECT_EQ(kdsEersteKaartVanKolom({}, 3), 0);
+    // The anchor's column first, at its column start.
+    EXPECT_EQ(kdsKolomAnker(kolommen, 3, 100, 400), (KdsKolomAnker{2, 200}));
+    // No further than the last page: the range ends at column 4 when six columns are in use and two show.
+    EXPECT_EQ(kdsKolomAnker(kolommen, 7, 100, 400), (KdsKolomAnker{4, 400}));
+    // An anchor beyond the cards is the last card; no cards or no stride: the start.
+    EXPECT_EQ(kdsKolomAnker(kolommen, 40, 100, 400), (KdsKolomAnker{4, 400}));
+    EXPECT_EQ(kdsKolomAnker({}, 3, 100, 400), (KdsKolomAnker{0, 0}));
+    EXPECT_EQ(kdsKolomAnker(kolommen, 3, 0, 400), (KdsKolomAnker{0, 0}));
+    // The range: six columns of 88 with their gaps and margins in a view of 212 (two columns).
+    EXPECT_DOUBLE_EQ(kdsKolomMaxOffset(6 * 88 + 5 * 12, 2 * 88 + 12 + 24), 4 * 100);
+    EXPECT_DOUBLE_EQ(kdsKolomMaxOffset(88, 500), 0);
+}
+
+// Scrolled to the last page, the view narrows, widens and loses a card: the state moves the view so that
+// the first card it showed stays first (within the range), and a scroll never changes the measures that
+// the region's content width binds to.
+TEST(KdsKolomSchermState, AChangeOfWidthWhileScrolledKeepsTheFirstCardInView) {
+    KdsKolomSchermState state;
+    state.setBreedte(1000); // two columns of 482, stride 494
+    state.setHoogte(724);   // two 300-high cards a column
+    state.setAantal(20);
+    for (int i = 0; i < 20; ++i)
+        state.setKaartHoogte(i, 300);
+    placed();
+    ASSERT_EQ(state.plaatsing().kolommen, 10);
+    QSignalSpy verschuif(&state, &KdsKolomSchermState::verschuif);
+    QSignalSpy maat(&state, &KdsKolomSchermState::maatChanged);
+    QSignalSpy zicht(&state, &KdsKolomSchermState::zichtChanged);
+
+    // To the last page, as the region reports it: columns 8 and 9, cards 16 to 19.
+    state.bijScroll(state.maxOffset());
+    EXPECT_DOUBLE_EQ(state.maxOffset(), 8 * 494);
+    EXPECT_EQ(state.eersteZichtbareKolom(), 8);
+    EXPECT_EQ(state.linksAantal(), 16);
+    EXPECT_EQ(maat.count(), 0);
+    EXPECT_GT(zicht.count(), 0);
+    EXPECT_EQ(verschuif.count(), 0);
+
+    // 700 wide: one column of 676, stride 688; the first card shown (16) stays first, in column 8.
+    state.setBreedte(700);
+    ASSERT_EQ(verschuif.count(), 1);
+    EXPECT_DOUBLE_EQ(verschuif.takeFirst().at(0).toDouble(), 8 * 688);
+    EXPECT_DOUBLE_EQ(state.offset(), 8 * 688);
+    EXPECT_EQ(state.eersteZichtbareKolom(), 8);
+    EXPECT_EQ(state.venster().first, 14); // from column 7
+    // The region reports the offset it was given: nothing moves again.
+    state.bijScroll(8 * 688);
+    EXPECT_EQ(verschuif.count(), 0);
+
+    // Back to 1000: the last page again (card 16 in column 8, the range ends there).
+    state.setBreedte(1000);
+    ASSERT_EQ(verschuif.count(), 1);
+    EXPECT_DOUBLE_EQ(verschuif.takeFirst().at(0).toDouble(), 8 * 494);
+    EXPECT_EQ(state.eersteZichtbareKolom(), 8);
+
+    // A taller view: three cards a column, seven columns in use; card 16 in column 5, the last page.
+    state.setHoogte(1036);
+    placed();
+    EXPECT_EQ(state.plaatsing().kolommen, 7);
+    EXPECT_EQ(state.eersteZichtbareKolom(), 5);
+    EXPECT_DOUBLE_EQ(state.offset(), 5 * 494);
+    EXPECT_LE(state.offset(), state.maxOffset());
+    verschuif.clear();
+
+    // The last cards go: the view stays while the range holds it, then keeps to the shorter range.
+    state.setAantal(19);
+    placed();
+    EXPECT_EQ(state.plaatsing().kolommen, 7);
+    EXPECT_EQ(verschuif.count(), 0);
+    state.setAantal(10);
+    placed();
+    EXPECT_EQ(state.plaatsing().kolommen, 4);
+    ASSERT_EQ(verschuif.count(), 1);
+    EXPECT_DOUBLE_EQ(state.offset(), 2 * 494);
+    EXPECT_EQ(state.eersteZichtbareKolom(), 2);
 }
 
 } // namespace kds_kolommen_rules_test

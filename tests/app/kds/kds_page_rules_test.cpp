@@ -231,4 +231,14 @@ TEST(KdsPageRules, TheHeaderLayoutKeepsEveryItemOnTheScreen) {
     EXPECT_EQ(kdsHeaderIndeling(lang).rijen, 2);
 }
 
+TEST(KdsPageRules, ADroppedTicketIsToldAtMostOnceAMinute) {
+    const QDateTime at(QDate(2026, 3, 10), QTime(12, 0), Qt::UTC);
+    EXPECT_TRUE(kdsDroppedNoticeDue(std::nullopt, at));
+    EXPECT_FALSE(kdsDroppedNoticeDue(at, at));
+    EXPECT_FALSE(kdsDroppedNoticeDue(at, at.addSecs(59)));
+    EXPECT_TRUE(kdsDroppedNoticeDue(at, at.addSecs(60)));
+    // A clock set back does not silence the display.
+    EXPECT_TRUE(kdsDroppedNoticeDue(at, at.addSecs(-5)));
+}
+
 } // namespace kds_page_rules_test

@@ -14,6 +14,8 @@
 #include <QQuickItem>
 #include <QTcpServer>
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 using namespace venquil;
@@ -251,6 +253,144 @@ TEST(KdsPageScreen, EveryHeaderItemStaysOnTheScreenAtEverySize) {
         ASSERT_TRUE(kds.screen.click(QStringLiteral("kds-settings-button")));
         EXPECT_TRUE(
             kds.screen.waitFor([&] { return kds.screen.isShown(QStringLiteral("kds-settings-sheet")); }));
+        EXPECT_TRUE(kds.screen.errors().isEmpty()) << kds.screen.errors().toStdString();
+    }
+}
+
+// The archive sheet at the smallest window and the register's: every row's buttons lie whole on the screen
+// ("⋮" → "Afgeronde bonnen" at 201 px), and "Uitgeven" and "Terug in bereiding" act from there.
+TEST(KdsPageScreen, TheArchiveSheetsButtonsCanBeTappedAtEveryWidth) {
+    if (!QmlScreenHarness::guiAvailable())
+        GTEST_SKIP() << "no GUI application";
+    for (const QSize size : {QSize(201, 720), QSize(1280, 720)}) {
+        SCOPED_TRACE(size.width());
+        PageScreen kds(0, size);
+        ASSERT_TRUE(kds.load()) << kds.screen.errors().toStdString();
+        ASSERT_TRUE(kds.waitReady());
+        KitchenEngine& engine = kds.device.service().engine();
+        KitchenOrder customer = kdsCounterOrder(QStringLiteral("ko-c"), QStringLiteral("4471"),
+                                                QStringLiteral("Fam. de Vries-Hendriksen"), 300);
+        kdsFeed(engine,
+                {kdsTableOrder(QStringLiteral("ko-a"), QStringLiteral("12"), QStringLiteral("7"), 185),
+                 kdsCounterOrder(QStringLiteral("ko-b"), QStringLiteral("31"), QStringLiteral("Jansen"), 65),
+                 customer});
+        ASSERT_TRUE(kds.screen.waitFor([&] { return kds.page()->visibleOrders().size() == 3; }));
+        for (const char* id : {"ko-a", "ko-b", "ko-c"})
+            kds.device.service().controller().readyAllLines(QString::fromLatin1(id));
+        ASSERT_TRUE(kds.screen.waitFor([&] { return kds.page()->finishedOrders().size() == 3; }));
+        kds.screen.settle();
+
+        const auto openArchive = [&] {
+            if (kds.shown("kds-more-button")) {
+                if (!kds.screen.click(QStringLiteral("kds-more-button")) ||
+                    !kds.screen.waitFor([&] { return kds.shown("kds-more-archive"); }))
+                    return false;
+                if (!kds.screen.click(QStringLiteral("kds-more-archive")))
+                    return false;
+            } else if (!kds.screen.click(QStringLiteral("kds-archive-button"))) {
+                return false;
+            }
+            return kds.screen.waitFor([&] { return kds.shown("kds-archive-row-ko-a"); });
+        };
+        ASSERT_TRUE(openArchive());
+        QTest::qWait(300);
+        kds.screen.settle();
+        for (const char* item :
+             {"kds-archive-serve-ko-a", "kds-archive-back-ko-a", "kds-archive-serve-ko-b",
+              "kds-archive-back-ko-b", "kds-archive-subtitle-ko-a", "kds-archive-number-ko-a"})
+            EXPECT_TRUE(wholeOnScreen(kds.screen, item)) << item;
+        // The last row: a drag of the list brings it into view.
+        for (const char* item : {"kds-archive-back-ko-c", "kds-archive-serve-ko-c"}) {
+            EXPECT_TRUE(kds.screen.swipeIntoView(QString::fromLatin1(item))) << item;
+            EXPECT_TRUE(wholeOnScreen(kds.screen, item)) << item;
+        }
+        kds.screen.saveScreenshot(QStringLiteral("kds_archive_%1_scrolled").arg(size.width()));
+        kds.screen.find(QStringLiteral("kds-archive-list"))->setProperty("contentY", 0);
+        kds.screen.settle();
+        // Labels whole inside their buttons; the buttons of a row do not overlap its text.
+        for (const char* item : {"kds-archive-serve-ko-a", "kds-archive-back-ko-a"}) {
+            QQuickItem* button = kds.screen.find(QString::fromLatin1(item));
+            QQuickItem* label = button->property("contentItem").value<QQuickItem*>();
+            ASSERT_NE(label, nullptr);
+            EXPECT_FALSE(label->property("truncated").toBool()) << item;
+            EXPECT_LE(label->property("lineCount").toInt(), 2) << item;
+            const QRectF box = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+            QQuickItem* subtitle = kds.screen.find(QStringLiteral("kds-archive-subtitle-ko-a"));
+            const QRectF text = subtitle->mapRectToScene(QRectF(0, 0, subtitle->width(), subtitle->height()));
+            EXPECT_FALSE(box.intersects(text)) << item;
+        }
+        kds.screen.saveScreenshot(QStringLiteral("kds_archive_%1").arg(size.width()));
+
+        // "Uitgeven" serves its order; "Terug in bereiding" brings another back onto the grid.
+        ASSERT_TRUE(kds.screen.click(QStringLiteral("kds-archive-serve-ko-b")));
+        ASSERT_TRUE(kds.screen.waitFor(
+            [&] { return engine.order(QStringLiteral("ko-b"))->status == KitchenOrderStatus::served; }));
+        ASSERT_TRUE(kds.screen.waitFor([&] { return !kds.shown("kds-archive-sheet"); }));
+        ASSERT_TRUE(openArchive());
+        kds.screen.settle();
+        ASSERT_TRUE(kds.screen.click(QStringLiteral("kds-archive-back-ko-a")));
+        ASSERT_TRUE(kds.screen.waitFor([&] { return kds.page()->visibleOrders().size() == 1; }));
+        EXPECT_TRUE(kds.screen.errors().isEmpty()) << kds.screen.errors().toStdString();
+    }
+}
+
+// The first card's button, where a finger taps it (none when the first card is not built).
+QPoint firstCardButton(PageScreen& kds) {
+    const std::vector<KitchenOrder>& visible = kds.page()->visibleOrders();
+    if (visible.empty())
+        return {-1, -1};
+    QQuickItem* card = kds.screen.find(QStringLiteral("kds-order-card-") + visible.front().kitchenOrderId);
+    if (!card)
+        return {-1, -1};
+    for (QQuickItem* item : card->findChildren<QQuickItem*>())
+        if (item->objectName() == QLatin1String("kds-kaart-knop"))
+            return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    return {-1, -1};
+}
+
+// Quick taps on the first card's button of the real page: a tap that comes before the redraw of the last
+// one (the page draws a change of the orders once the turn is done, at most ten times a second) is not lost
+// but acts after it, on the card that then stands first. In "served" mode the second tap on a card that
+// stays takes its next button ("UITGEVEN").
+TEST(KdsPageScreen, QuickTapsDuringABumpAreNotLost) {
+    if (!QmlScreenHarness::guiAvailable())
+        GTEST_SKIP() << "no GUI application";
+    for (const char* mode : {"ready", "served"}) {
+        SCOPED_TRACE(mode);
+        PageScreen kds;
+        KdsSettingsUpdate update;
+        update.bumpMode = QString::fromLatin1(mode);
+        kds.device.saveSettings(update);
+        ASSERT_TRUE(kds.load()) << kds.screen.errors().toStdString();
+        ASSERT_TRUE(kds.waitReady());
+        KitchenEngine& engine = kds.device.service().engine();
+        std::vector<KitchenOrder> orders;
+        for (int i = 0; i < 12; ++i) {
+            const QString id = QStringLiteral("q%1").arg(i, 2, 10, QLatin1Char('0'));
+            orders.push_back(kdsOrder(id, 1200 - 10 * i, QStringLiteral("Q%1").arg(i)));
+        }
+        kdsFeed(engine, orders);
+        ASSERT_TRUE(kds.screen.waitFor([&] { return kds.page()->visibleOrders().size() == 12; }));
+        QTest::qWait(400);
+        kds.screen.settle();
+        const bool served = QByteArray(mode) == "served";
+        // Three taps as fast as a hand makes them, no event handled in between: each lands on the card
+        // that still stands first.
+        const QPoint at = firstCardButton(kds);
+        ASSERT_NE(at, QPoint(-1, -1));
+        const int taps = served ? 2 : 3;
+        for (int tap = 0; tap < taps; ++tap)
+            QTest::mouseClick(&kds.screen.view(), Qt::LeftButton, Qt::NoModifier, at);
+        const std::size_t expected = served ? 11u : 9u;
+        ASSERT_TRUE(kds.screen.waitFor([&] { return kds.page()->visibleOrders().size() == expected; }))
+            << kds.page()->visibleOrders().size();
+        QTest::qWait(300);
+        kds.screen.settle();
+        EXPECT_EQ(kds.page()->visibleOrders().size(), expected);
+        EXPECT_EQ(kds.page()->visibleOrders().front().kitchenOrderId, served ? "q01" : "q03");
+        if (served) {
+            EXPECT_EQ(engine.order(QStringLiteral("q00"))->status, KitchenOrderStatus::served);
+        }
         EXPECT_TRUE(kds.screen.errors().isEmpty()) << kds.screen.errors().toStdString();
     }
 }

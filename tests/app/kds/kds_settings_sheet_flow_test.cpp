@@ -19,6 +19,7 @@
 #include "support/task_run.h"
 #include "support/temp_database.h"
 
+#include <QFile>
 #include <QQuickItem>
 #include <QTcpServer>
 
@@ -733,6 +734,95 @@ TEST(KdsSettingsSheetScreen, ATillModeThatCannotBeStoredIsShownAndTheKitchenRuns
     ASSERT_TRUE(kds.page()->controller() != nullptr);
     kds.screen.settle();
     kds.screen.saveScreenshot(QStringLiteral("kds_settings_exit_failed_nl"));
+}
+
+// The bytes of a real till's kitchen ticket.
+QByteArray tillTicket(const char* name) {
+    QFile file(QStringLiteral(VENQUIL_TEST_FIXTURES_DIR "/kds_tills/") + QString::fromLatin1(name));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+    return file.readAll();
+}
+
+// A fresh main screen takes a plain ESC/POS ticket of another till. Before Save the sheet says that its
+// POS system ("Venquil") takes only this system's registers and cuts that till off; after Save the next
+// ticket of that till is dropped and the display says who sent it and why, at most once a minute.
+TEST(KdsSettingsSheetScreen, TheSheetSaysWhichTillsItCutsOffAndTheDisplayTellsADroppedTicket) {
+    if (!QmlScreenHarness::guiAvailable())
+        GTEST_SKIP() << "no GUI application";
+    SheetScreen kds;
+    ASSERT_TRUE(kds.load()) << kds.screen.errors().toStdString();
+    ASSERT_TRUE(kds.waitReady());
+    const quint16 port = static_cast<quint16>(kds.device.service().listeningPort());
+    const QByteArray ticket = tillTicket("npm_bold_cp858.bin");
+    ASSERT_TRUE(kdsSendPayload(port, ticket));
+    ASSERT_TRUE(kds.screen.waitFor([&] { return kds.page()->visibleOrders().size() == 1; }));
+    const KdsStrings t = kds.page()->strings();
+    const QString oneFromHere = t.intakeSenderCount(1, QStringLiteral("127.0.0.1"));
+
+    ASSERT_TRUE(kds.openSheet());
+    kds.screen.settle();
+    EXPECT_EQ(kds.text("kds-settings-intake-takes"), t.intakeTakesVenquil());
+    EXPECT_EQ(kds.text("kds-settings-intake-drops"), t.intakeDropsPrinter());
+    EXPECT_TRUE(kds.shown("kds-settings-intake-cut-off"));
+    EXPECT_EQ(kds.text("kds-settings-intake-cut-off"), t.intakeCutOffSenders(oneFromHere));
+    EXPECT_EQ(kds.text("kds-settings-intake-cut-off"),
+              "Let op: de afgelopen 24 uur kwamen er zulke bonnen binnen (1 bon van 127.0.0.1). Die kassa’s "
+              "komen na Opslaan niet meer op dit scherm.");
+    EXPECT_FALSE(kds.shown("kds-settings-intake-kept"));
+    ASSERT_TRUE(kds.tap("kds-settings-intake-cut-off")); // scrolls it into view for the screenshot
+    kds.screen.saveScreenshot(QStringLiteral("kds_settings_intake_cut_off_1280"));
+
+    // ICRTouch takes that till's tickets (and this system's through the main register).
+    ASSERT_TRUE(kds.tap("kds-settings-possystem-icrtouch"));
+    ASSERT_TRUE(kds.screen.waitFor([&] { return !kds.shown("kds-settings-intake-cut-off"); }));
+    EXPECT_EQ(kds.text("kds-settings-intake-takes"), t.intakeTakesPrinter());
+    EXPECT_EQ(kds.text("kds-settings-intake-drops"), t.intakeDropsVenquil());
+    EXPECT_EQ(kds.text("kds-settings-intake-kept"), t.intakeKeptSenders(oneFromHere));
+
+    // Venquil saved: the till is cut off.
+    ASSERT_TRUE(kds.tap("kds-settings-possystem-venquil"));
+    ASSERT_TRUE(kds.screen.waitFor([&] { return kds.shown("kds-settings-intake-cut-off"); }));
+    ASSERT_TRUE(kds.tap("kds-settings-save"));
+    ASSERT_TRUE(
+        kds.screen.waitFor([&] { return !kds.shown("kds-settings-sheet") && !kds.page()->sheetBusy(); }));
+    ASSERT_FALSE(kds.device.service().tcpSource()->sourcePrinterEnabled());
+
+    const auto droppedFromHere = [&] {
+        const std::vector<KitchenSenderCount> senders = kds.device.service().sendersLastDay();
+        return senders.empty() ? 0 : senders.front().droppedLastDay;
+    };
+    ASSERT_TRUE(kdsSendPayload(port, ticket));
+    ASSERT_TRUE(kds.screen.waitFor([&] { return kds.shown("kds-notice"); }));
+    EXPECT_EQ(kds.page()->notice(), t.droppedPrinterTicket(QStringLiteral("127.0.0.1")));
+    EXPECT_EQ(
+        kds.page()->notice(),
+        "Bon van 127.0.0.1 genegeerd: bonnen van andere kassasystemen (keukenprinter) staan uit. Kies ⚙ "
+        "→ Kassasysteem → ICRTouch om ze te ontvangen.");
+    EXPECT_EQ(droppedFromHere(), 1);
+    EXPECT_EQ(kds.page()->visibleOrders().size(), 1u);
+    kds.screen.saveScreenshot(QStringLiteral("kds_dropped_ticket_notice_1280"));
+
+    // Within the minute a second one is not told again; a minute later it is.
+    kds.page()->dismissNotice();
+    ASSERT_TRUE(kdsSendPayload(port, ticket));
+    ASSERT_TRUE(kds.screen.waitFor([&] { return droppedFromHere() == 2; }));
+    kds.screen.settle();
+    EXPECT_EQ(kds.page()->notice(), "");
+    kds.device.clock.advanceSeconds(61);
+    ASSERT_TRUE(kdsSendPayload(port, ticket));
+    ASSERT_TRUE(kds.screen.waitFor([&] { return kds.page()->notice() != ""; }));
+    EXPECT_EQ(droppedFromHere(), 3);
+    EXPECT_EQ(kds.page()->visibleOrders().size(), 1u);
+
+    // At 201 px the notice wraps within the window.
+    kds.screen.view().resize(QSize(201, 800));
+    QTest::qWait(600); // the card takes its new width
+    kds.screen.settle();
+    QQuickItem* notice = kds.screen.find(QStringLiteral("kds-notice"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_LE(notice->mapToScene(QPointF(notice->width(), 0)).x(), 201);
+    EXPECT_GE(notice->mapToScene(QPointF(0, 0)).x(), 0);
+    kds.screen.saveScreenshot(QStringLiteral("kds_dropped_ticket_notice_201"));
 }
 
 } // namespace kds_settings_sheet_flow_test

@@ -297,6 +297,59 @@ TEST(KdsSettingsSheetRules, AMainScreenTakesOneTicketSourceAndAnExtraScreenKeeps
     EXPECT_TRUE(plan.sourcePrinterEnabled);
 }
 
+// The statement above Save: what the chosen source takes and drops, and the tills of the last day it keeps
+// and cuts off, the most tickets first and at most five named.
+TEST(KdsSettingsSheetRules, TheIntakeStatementNamesTheTillsTheChoiceCutsOff) {
+    using K = KitchenPayloadKind;
+    const QDateTime at(QDate(2026, 3, 10), QTime(11, 0), Qt::UTC);
+    const std::vector<KitchenSenderCount> senders = {
+        {QStringLiteral("192.168.1.30"), K::escposText, 67, 0, at},
+        {QStringLiteral("192.168.1.31"), K::kpPrint, 3, 1, at},
+        {QStringLiteral("192.168.1.12"), K::envelope, 1, 0, at},
+    };
+    const KdsSettingsView view = freshView(); // both sources on, the POS system "venquil"
+    KdsSettingsWorkingCopy copy = kdsSettingsWorkingCopy(view, nl);
+    KdsIntakeStatement statement = kdsIntakeStatement(copy, view, senders, nl);
+    EXPECT_EQ(statement.takes, nl.intakeTakesVenquil());
+    EXPECT_EQ(statement.drops, nl.intakeDropsPrinter());
+    EXPECT_TRUE(statement.cutsOff);
+    EXPECT_EQ(statement.cutOff, "Let op: de afgelopen 24 uur kwamen er zulke bonnen binnen (67 bonnen van "
+                                "192.168.1.30, 3 bonnen van 192.168.1.31). Die kassa’s komen na Opslaan niet "
+                                "meer op dit scherm.");
+    EXPECT_EQ(statement.kept, "De afgelopen 24 uur: 1 bon van 192.168.1.12; die blijven doorkomen.");
+
+    copy.posSystem = QStringLiteral("icrtouch");
+    statement = kdsIntakeStatement(copy, view, senders, en);
+    EXPECT_EQ(statement.takes, en.intakeTakesPrinter());
+    EXPECT_EQ(statement.drops, en.intakeDropsVenquil());
+    EXPECT_EQ(statement.cutOff,
+              en.intakeCutOffSenders(en.intakeSenderCount(1, QStringLiteral("192.168.1.12"))));
+    EXPECT_EQ(statement.kept,
+              "Over the last 24 hours: 67 tickets from 192.168.1.30, 3 tickets from 192.168.1.31; "
+              "they keep coming through.");
+
+    // Nobody sent anything: only what is taken and dropped.
+    statement = kdsIntakeStatement(copy, view, {}, nl);
+    EXPECT_FALSE(statement.cutsOff);
+    EXPECT_EQ(statement.cutOff, "");
+    EXPECT_EQ(statement.kept, "");
+
+    // Six tills cut off: five named, then "…".
+    std::vector<KitchenSenderCount> six;
+    for (int i = 0; i < 6; ++i)
+        six.push_back({QStringLiteral("10.0.0.%1").arg(i), K::escposText, 10 - i, 0, at});
+    copy.posSystem = QStringLiteral("venquil");
+    EXPECT_EQ(
+        kdsIntakeStatement(copy, view, six, nl).cutOff,
+        nl.intakeCutOffSenders(QStringLiteral("10 bonnen van 10.0.0.0, 9 bonnen van 10.0.0.1, 8 bonnen van "
+                                              "10.0.0.2, 7 bonnen van 10.0.0.3, 6 bonnen van 10.0.0.4, …")));
+
+    // An extra screen takes nothing itself.
+    copy.screenRole = QStringLiteral("client");
+    statement = kdsIntakeStatement(copy, view, senders, nl);
+    EXPECT_EQ(statement, (KdsIntakeStatement{nl.intakeExtraScreen(), {}, {}, {}, false}));
+}
+
 TEST(KdsSettingsSheetRules, SaveStoresTheCopyAsOneUpdate) {
     KdsSettingsWorkingCopy copy = kdsSettingsWorkingCopy(freshView(), nl);
     copy.warnMinutes = 5;

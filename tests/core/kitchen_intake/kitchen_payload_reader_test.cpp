@@ -23,7 +23,21 @@ struct Recorded {
     std::vector<KitchenEvent> events;
     int raw = 0;
     int unrecognised = 0;
+    // "kind taken" or "kind dropped" per recognised ticket payload.
+    QStringList recognised;
 };
+
+QString kindName(KitchenPayloadKind kind) {
+    switch (kind) {
+    case KitchenPayloadKind::envelope:
+        return QStringLiteral("envelope");
+    case KitchenPayloadKind::kpPrint:
+        return QStringLiteral("kpprint");
+    case KitchenPayloadKind::escposText:
+        return QStringLiteral("escpos");
+    }
+    return {};
+}
 
 struct ReaderFixture {
     FixedClock clock{QDateTime(QDate(2025, 3, 12), QTime(14, 35), Qt::LocalTime)};
@@ -43,6 +57,10 @@ struct ReaderFixture {
             EXPECT_EQ(copy, bytes);
             ++r.unrecognised;
         };
+        sink.recognised = [&](KitchenPayloadKind kind, bool dropped) {
+            r.recognised << kindName(kind) +
+                                (dropped ? QStringLiteral(" dropped") : QStringLiteral(" taken"));
+        };
         reader.process(bytes, QString::fromLatin1(kPeer), flags, sink);
         return r;
     }
@@ -59,24 +77,34 @@ TEST(KitchenPayloadReader, RecognisesEachKindOfPayload) {
         int raw;
         int unrecognised;
         QStringList log;
+        QStringList recognised;
     };
     const QString peer = QString::fromLatin1(kPeer);
     const std::vector<Case> cases = {
-        {"envelope", kEnvelope, {}, 1, 0, 0, {QStringLiteral("Venquil-werkbon verwerkt van ") + peer}},
+        {"envelope",
+         kEnvelope,
+         {},
+         1,
+         0,
+         0,
+         {QStringLiteral("Venquil-werkbon verwerkt van ") + peer},
+         {"envelope taken"}},
         {"envelope, source off",
          kEnvelope,
          {false, true},
          0,
          0,
          0,
-         {QStringLiteral("Venquil-envelope van ") + peer + QStringLiteral(" genegeerd (bron uit)")}},
+         {QStringLiteral("Venquil-envelope van ") + peer + QStringLiteral(" genegeerd (bron uit)")},
+         {"envelope dropped"}},
         {"envelope without lines",
          R"({"venquil_kds":1,"ticket":{"lines":[]}})",
          {},
          0,
          0,
          0,
-         {QStringLiteral("Venquil-envelope van ") + peer + QStringLiteral(" zonder bruikbare regels")}},
+         {QStringLiteral("Venquil-envelope van ") + peer + QStringLiteral(" zonder bruikbare regels")},
+         {"envelope taken"}},
         {"two KPPRINT documents",
          kTwoDocuments,
          {},
@@ -84,36 +112,50 @@ TEST(KitchenPayloadReader, RecognisesEachKindOfPayload) {
          1,
          0,
          {QStringLiteral("KPPRINT 1 verwerkt (1 regels) van ") + peer,
-          QStringLiteral("KPPRINT 2 verwerkt (1 regels) van ") + peer}},
+          QStringLiteral("KPPRINT 2 verwerkt (1 regels) van ") + peer},
+         {"kpprint taken"}},
         {"KPPRINT, printer off",
          kTwoDocuments,
          {true, false},
          0,
          1,
          0,
-         {QStringLiteral("KPPRINT van ") + peer + QStringLiteral(" genegeerd (printerbron uit)")}},
+         {QStringLiteral("KPPRINT van ") + peer + QStringLiteral(" genegeerd (printerbron uit)")},
+         {"kpprint dropped"}},
         {"KPPRINT without active lines",
          "<KPPRINT><CONSEC>9</CONSEC></KPPRINT>",
          {},
          0,
          1,
          0,
-         {QStringLiteral("KPPRINT 9: geen actieve regels")}},
+         {QStringLiteral("KPPRINT 9: geen actieve regels")},
+         {"kpprint taken"}},
         {"ESC/POS text",
          kText,
          {},
          1,
          1,
          0,
-         {QStringLiteral("ESC/POS-tekstbon 1741786500000 verwerkt (1 regels) van ") + peer}},
+         {QStringLiteral("ESC/POS-tekstbon 1741786500000 verwerkt (1 regels) van ") + peer},
+         {"escpos taken"}},
+        // Still read as a ticket, and told as a dropped one (not as an unreadable payload).
         {"ESC/POS text, printer off",
          kText,
          {true, false},
          0,
          1,
+         0,
+         {QStringLiteral("ESC/POS-tekstbon van ") + peer + QStringLiteral(" genegeerd (printerbron uit)")},
+         {"escpos dropped"}},
+        {"not text, printer off",
+         QByteArray(40, '\x01'),
+         {true, false},
+         0,
+         1,
          1,
          {QStringLiteral("Onherkenbare payload van ") + peer +
-          QStringLiteral(" (17 bytes) — genegeerd. Fragment: Tafel 4··2 Soep··")}},
+          QStringLiteral(" (40 bytes) — genegeerd. Fragment: ") + QString(40, QChar(0x00B7))},
+         {}},
         {"unreadable screen hello",
          R"({"venquil_kds_screen":1,"type":"hello")",
          {},
@@ -121,8 +163,9 @@ TEST(KitchenPayloadReader, RecognisesEachKindOfPayload) {
          1,
          1,
          {QStringLiteral("Onherkenbare payload van ") + peer +
-          QStringLiteral(" (38 bytes) — genegeerd. Fragment: {\"venquil_kds_screen\":1,\"type\":\"hello\"")}},
-        {"empty", QByteArray(), {}, 0, 0, 0, {}},
+          QStringLiteral(" (38 bytes) — genegeerd. Fragment: {\"venquil_kds_screen\":1,\"type\":\"hello\"")},
+         {}},
+        {"empty", QByteArray(), {}, 0, 0, 0, {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -132,6 +175,7 @@ TEST(KitchenPayloadReader, RecognisesEachKindOfPayload) {
         EXPECT_EQ(r.raw, c.raw);
         EXPECT_EQ(r.unrecognised, c.unrecognised);
         EXPECT_EQ(r.log, c.log);
+        EXPECT_EQ(r.recognised, c.recognised);
     }
 }
 

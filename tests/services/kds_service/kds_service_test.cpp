@@ -12,6 +12,8 @@
 #include "services/kds/kds_hub_inbound_source.h"
 #include "services/kds/kds_tcp_inbound_source.h"
 
+#include <QDir>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
 
@@ -165,8 +167,7 @@ TEST(KdsServiceTest, WithoutItsPortTheMainScreenStillTakesRelayedTickets) {
 TEST(KdsServiceTest, UnreadablePayloadsAreCapturedAndLogged) {
     KdsRig rig;
     ASSERT_EQ(rig.start(), "");
-    rig.service->applySourceToggles(true, false);
-    ASSERT_TRUE(sendPayload(rig.service->listeningPort(), "Tafel 4\r\n2 Soep\r\n"));
+    ASSERT_TRUE(sendPayload(rig.service->listeningPort(), QByteArray(40, '\x01')));
     const QDir captures(QDir(rig.captureFolder.path()).filePath(QStringLiteral("kds_captures")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return captures.entryList(QDir::Files).size() == 2; }));
     const QStringList files = captures.entryList(QDir::Files, QDir::Name);
@@ -174,6 +175,34 @@ TEST(KdsServiceTest, UnreadablePayloadsAreCapturedAndLogged) {
     EXPECT_TRUE(files[1].startsWith("raw_"));
     EXPECT_TRUE(rig.logged("[KdsService] Onherkende payload bewaard: " + captures.filePath(files[0])));
     EXPECT_TRUE(rig.service->engine().allOrders().empty());
+}
+
+// A till's text ticket while the printer source is off: captured as raw, not stored, counted for its
+// address and told through ticketDropped; taken tickets are counted too.
+TEST(KdsServiceTest, ADroppedTicketIsCountedAndTold) {
+    KdsRig rig;
+    ASSERT_EQ(rig.start(), "");
+    QSignalSpy dropped(rig.service.get(), &KdsService::ticketDropped);
+    ASSERT_TRUE(sendPayload(rig.service->listeningPort(), envelope("doc-1")));
+    rig.service->applySourceToggles(true, false);
+    ASSERT_TRUE(sendPayload(rig.service->listeningPort(), "Tafel 4\r\n2 Soep\r\n"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dropped.size() == 1; }));
+    EXPECT_EQ(dropped.front().at(0).toString(), "127.0.0.1");
+    EXPECT_TRUE(dropped.front().at(1).toBool());
+    EXPECT_TRUE(rig.logged("[KdsInbound] ESC/POS-tekstbon van 127.0.0.1:"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.service->engine().allOrders().size() == 1; }));
+    const std::vector<KitchenSenderCount> senders = rig.service->sendersLastDay();
+    ASSERT_EQ(senders.size(), 2u);
+    for (const KitchenSenderCount& sender : senders) {
+        EXPECT_EQ(sender.address, "127.0.0.1");
+        EXPECT_EQ(sender.lastDay, 1);
+        EXPECT_EQ(sender.droppedLastDay, sender.kind == KitchenPayloadKind::escposText ? 1 : 0);
+    }
+    const QDir captures(QDir(rig.captureFolder.path()).filePath(QStringLiteral("kds_captures")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !captures.entryList(QDir::Files).isEmpty(); }));
+    const QStringList files = captures.entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(files[0].startsWith("raw_"));
 }
 
 TEST(KdsServiceTest, ChangingThePortRebuildsTheListenerAndStoresThePort) {

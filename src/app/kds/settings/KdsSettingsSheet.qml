@@ -518,6 +518,36 @@ Item {
                     }
                 }
 
+                // What the chosen ticket source takes and drops once saved, and the tills it cuts off.
+                ColumnLayout {
+                    objectName: "kds-settings-intake"
+                    Layout.fillWidth: true
+                    Layout.topMargin: 12
+                    spacing: 4
+                    Hint {
+                        objectName: "kds-settings-intake-takes"
+                        text: root.s.intakeTakes
+                        color: Theme.onSurface
+                    }
+                    Hint {
+                        objectName: "kds-settings-intake-drops"
+                        visible: text !== ""
+                        text: root.s.intakeDrops
+                    }
+                    Hint {
+                        objectName: "kds-settings-intake-kept"
+                        visible: text !== ""
+                        text: root.s.intakeKept
+                    }
+                    Hint {
+                        objectName: "kds-settings-intake-cut-off"
+                        visible: text !== ""
+                        text: root.s.intakeCutOff
+                        color: Theme.error
+                        font.bold: true
+                    }
+                }
+
                 PrimaryButton {
                     objectName: "kds-settings-save"
                     Layout.fillWidth: true

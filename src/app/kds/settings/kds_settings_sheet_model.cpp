@@ -186,6 +186,14 @@ QVariantMap KdsSettingsSheetModel::sheet() const {
     m.insert(QStringLiteral("stationEntries"), choiceList(stations));
     m.insert(QStringLiteral("stationIndex"), selectedIndex(stations));
 
+    const KdsIntakeStatement intake = kdsIntakeStatement(
+        c, _opened, service ? service->sendersLastDay() : std::vector<KitchenSenderCount>(), t);
+    m.insert(QStringLiteral("intakeTakes"), intake.takes);
+    m.insert(QStringLiteral("intakeDrops"), intake.drops);
+    m.insert(QStringLiteral("intakeKept"), intake.kept);
+    m.insert(QStringLiteral("intakeCutOff"), intake.cutOff);
+    m.insert(QStringLiteral("intakeCutsOff"), intake.cutsOff);
+
     m.insert(QStringLiteral("saveLabel"), t.save());
     m.insert(QStringLiteral("saving"), _saving);
 

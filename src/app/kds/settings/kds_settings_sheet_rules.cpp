@@ -333,4 +333,50 @@ KdsSettingsSavePlan kdsSettingsSavePlan(const KdsSettingsWorkingCopy& copy, cons
     return plan;
 }
 
+namespace {
+
+// "67 bonnen van 192.168.1.30, 3 bonnen van 192.168.1.31", at most five, then ", …".
+QString kdsIntakeSenderList(const std::vector<KitchenSenderCount>& senders, const KdsStrings& strings) {
+    QStringList parts;
+    for (const KitchenSenderCount& sender : senders) {
+        if (parts.size() == 5) {
+            parts.back() += QStringLiteral(", …");
+            break;
+        }
+        parts.append(strings.intakeSenderCount(sender.lastDay, sender.address));
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+KdsIntakeStatement kdsIntakeStatement(const KdsSettingsWorkingCopy& copy, const KdsSettingsView& opened,
+                                      const std::vector<KitchenSenderCount>& senders,
+                                      const KdsStrings& strings) {
+    KdsIntakeStatement statement;
+    if (copy.isClient()) {
+        statement.takes = strings.intakeExtraScreen();
+        return statement;
+    }
+    const KdsSettingsSavePlan plan = kdsSettingsSavePlan(copy, opened);
+    statement.takes = plan.sourcePrinterEnabled ? strings.intakeTakesPrinter() : strings.intakeTakesVenquil();
+    if (!plan.sourceVenquilEnabled)
+        statement.drops = strings.intakeDropsVenquil();
+    else if (!plan.sourcePrinterEnabled)
+        statement.drops = strings.intakeDropsPrinter();
+    std::vector<KitchenSenderCount> cutOff;
+    std::vector<KitchenSenderCount> kept;
+    for (const KitchenSenderCount& sender : senders) {
+        const bool taken =
+            isPrinterPayload(sender.kind) ? plan.sourcePrinterEnabled : plan.sourceVenquilEnabled;
+        (taken ? kept : cutOff).push_back(sender);
+    }
+    statement.cutsOff = !cutOff.empty();
+    if (!cutOff.empty())
+        statement.cutOff = strings.intakeCutOffSenders(kdsIntakeSenderList(cutOff, strings));
+    if (!kept.empty())
+        statement.kept = strings.intakeKeptSenders(kdsIntakeSenderList(kept, strings));
+    return statement;
+}
+
 } // namespace venquil

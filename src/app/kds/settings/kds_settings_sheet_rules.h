@@ -7,6 +7,7 @@
 #include "app/kds/kds_strings.h"
 #include "core/domain/kitchen/kds_routing_config.h"
 #include "core/kitchen/display/kds_settings_view.h"
+#include "core/kitchen/intake/kitchen_sender_tally.h"
 #include "core/kitchen/touchpoint/touch_point_data.h"
 #include "core/repositories/orders/kitchen_repository.h"
 
@@ -158,5 +159,20 @@ struct KdsSettingsSavePlan {
     std::optional<qint64> changePort;
 };
 KdsSettingsSavePlan kdsSettingsSavePlan(const KdsSettingsWorkingCopy& copy, const KdsSettingsView& opened);
+
+// What the sheet says above Save about the ticket sources the choice keeps: what it takes, what it drops,
+// and the tills of the last 24 hours it keeps and cuts off (at most five named each, the most tickets
+// first). `cutsOff`: a till that sent in the last 24 hours would no longer reach the screen.
+struct KdsIntakeStatement {
+    QString takes;
+    QString drops;
+    QString cutOff;
+    QString kept;
+    bool cutsOff = false;
+    bool operator==(const KdsIntakeStatement&) const = default;
+};
+KdsIntakeStatement kdsIntakeStatement(const KdsSettingsWorkingCopy& copy, const KdsSettingsView& opened,
+                                      const std::vector<KitchenSenderCount>& senders,
+                                      const KdsStrings& strings);
 
 } // namespace venquil

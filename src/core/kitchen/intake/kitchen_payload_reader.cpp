@@ -51,7 +51,12 @@ void KitchenPayloadReader::process(const QByteArray& bytes, const QString& peer,
     if (bytes.isEmpty())
         return;
     const QString text = QString::fromUtf8(bytes);
+    const auto recognised = [&sink](KitchenPayloadKind kind, bool dropped) {
+        if (sink.recognised)
+            sink.recognised(kind, dropped);
+    };
     if (VenquilTicketMapper::looksLikeEnvelope(text)) {
+        recognised(KitchenPayloadKind::envelope, !flags.sourceVenquilEnabled);
         if (flags.sourceVenquilEnabled)
             processEnvelope(text, peer, sink);
         else
@@ -64,6 +69,7 @@ void KitchenPayloadReader::process(const QByteArray& bytes, const QString& peer,
 
     const QStringList documents = KpPrintXmlParser::extractDocuments(text);
     if (!documents.isEmpty()) {
+        recognised(KitchenPayloadKind::kpPrint, !flags.sourcePrinterEnabled);
         if (!flags.sourcePrinterEnabled) {
             tell(sink.log,
                  QStringLiteral("KPPRINT van ") + peer + QStringLiteral(" genegeerd (printerbron uit)"));
@@ -73,20 +79,28 @@ void KitchenPayloadReader::process(const QByteArray& bytes, const QString& peer,
             processKpPrintDocument(document, peer, sink);
         return;
     }
-    if (flags.sourcePrinterEnabled) {
-        // The time in milliseconds, made unique: two tickets without a number of their own that arrive in
+    {
+        // Read also while the printer source is off, so that a dropped till's ticket is told as one. The
+        // time in milliseconds, made unique: two tickets without a number of their own that arrive in
         // the same millisecond (a rush) are two orders, never one.
         _lastFallback = std::max(_clock->nowUtc().toMSecsSinceEpoch(), _lastFallback + 1);
         const QString fallback = QString::number(_lastFallback);
         EscposTextParse parsed = EscposTextTicketParser::read(bytes, fallback);
         if (parsed.ticket) {
+            recognised(KitchenPayloadKind::escposText, !flags.sourcePrinterEnabled);
+            if (!flags.sourcePrinterEnabled) {
+                tell(sink.log, QStringLiteral("ESC/POS-tekstbon van ") + peer +
+                                   QStringLiteral(" genegeerd (printerbron uit)"));
+                return;
+            }
             processTextTicket(std::move(*parsed.ticket), peer, sink);
             return;
         }
-        if (parsed.refusal == EscposTextRefusal::notText)
+        // Why it is no text ticket, told only while such tickets are taken.
+        if (flags.sourcePrinterEnabled && parsed.refusal == EscposTextRefusal::notText)
             tell(sink.log, QStringLiteral("Payload van ") + peer +
                                QStringLiteral(" is grotendeels geen tekst — geen bon"));
-        else if (parsed.refusal == EscposTextRefusal::notLetters)
+        else if (flags.sourcePrinterEnabled && parsed.refusal == EscposTextRefusal::notLetters)
             tell(sink.log, QStringLiteral("Payload van ") + peer +
                                QStringLiteral(": de regels zijn grotendeels geen woorden — geen bon"));
     }

@@ -5,6 +5,7 @@
 // (register envelope, KPPRINT documents, ESC/POS text) and turned into kitchen events.
 
 #include "core/domain/kitchen/kitchen_event.h"
+#include "core/kitchen/intake/kitchen_sender_tally.h"
 #include "core/kitchen/intake/kp_print_ticket.h"
 #include "core/kitchen/intake/venquil_ticket_mapper.h"
 
@@ -31,6 +32,9 @@ struct KitchenPayloadSink {
     std::function<void(const QByteArray& bytes)> raw;
     // A copy of a payload nothing could read.
     std::function<void(const QByteArray& bytes)> unrecognised;
+    // A ticket payload recognised by its kind, before it is read further: taken, or dropped because its
+    // source is off (an ESC/POS text is recognised as a ticket also while the printer source is off).
+    std::function<void(KitchenPayloadKind kind, bool dropped)> recognised;
 };
 
 class KitchenPayloadReader {
