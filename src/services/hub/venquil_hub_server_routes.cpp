@@ -635,8 +635,14 @@ QCoro::Task<LanHttpResponse> VenquilHubServer::masterdataChanges(LanHttpRequest 
     }
     // Read and written into text on the long reads' reader (HubMasterdataReads), never on the register's
     // worker or the event loop.
-    HubMasterdataReads::Read read = [tenantId, since, afterId, limit,
-                                     withhold](AppDatabase& reader, const std::function<bool()>& stop) {
+    HubMasterdataAsk ask;
+    ask.family = QStringLiteral("changes|%1|%2|%3")
+                     .arg(jsonUtcTime(since), afterId ? QStringLiteral("+") + *afterId : QString())
+                     .arg(withhold ? 1 : 0);
+    ask.limit = limit;
+    ask.cut = hubChangesCut;
+    ask.read = [tenantId, since, afterId, limit, withhold](AppDatabase& reader,
+                                                          const std::function<bool()>& stop) {
         return reader.connection().transaction([&] {
             HubReadPage page;
             std::vector<schema::MasterdataChangelogData> rows =
