@@ -243,11 +243,12 @@ HubMasterdataReads::Joined HubMasterdataReads::join(const QString& caller, const
         const std::shared_ptr<Build> held = weakBuild.lock();
         return !held || held->nobodyWaits();
     };
-    build->result = _link->readLong([read = ask.read, stop](AppDatabase& reader) {
+    auto job = [read = ask.read, stop](AppDatabase& reader) {
         if (stop())
             throw HubAnswerStopped();
         return read(reader, stop);
-    });
+    };
+    build->result = ask.feed ? _link->readFeed(std::move(job)) : _link->readLong(std::move(job));
     _builds[key] = build;
     ++_started;
     return Joined{build->result, ask.limit};

@@ -1,7 +1,8 @@
 #pragma once
 
 // The master-data reads of the hub's routes (the snapshot and the changes feed), built where the sale
-// never waits for them: on the link's reader for long reads (HubRegisterDatabase::readLong), one event at a
+// never waits for them: on the link's reader for long reads (HubRegisterDatabase::readLong; the change feed's
+// pages on a reader of their own, readFeed), one event at a
 // time into the answer's text there, so the event loop only hands the finished bytes on. Requests that ask
 // the same while a build of it runs get that build's answer, one body shared by all of them, and a request
 // for fewer rows of the same (another limit) gets its first events, cut from the running build nearest to
@@ -67,6 +68,8 @@ struct HubMasterdataAsk {
     int limit = 0;
     std::function<HubReadPage(AppDatabase& reader, const std::function<bool()>& stop)> read;
     std::function<HubPageCut(const HubReadPage& page, int limit)> cut;
+    // Read on the change feed's reader (a page of changes) instead of the long reads' (a snapshot).
+    bool feed = false;
 };
 
 class HubMasterdataReads {

@@ -645,6 +645,7 @@ QCoro::Task<LanHttpResponse> VenquilHubServer::masterdataChanges(LanHttpRequest 
                      .arg(withhold ? 1 : 0);
     ask.limit = limit;
     ask.cut = hubChangesCut;
+    ask.feed = true;
     ask.read = [tenantId, since, afterId, limit, withhold](AppDatabase& reader,
                                                           const std::function<bool()>& stop) {
         return reader.connection().transaction([&] {
