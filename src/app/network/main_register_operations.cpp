@@ -30,7 +30,7 @@ struct MainRegisterOperations::Services {
     IdSource* ids = nullptr;
     std::function<QCoro::Task<std::vector<LokaalBekendApparaat>>(QDateTime at)> bekendeApparaten;
     const Clock* clock = nullptr;
-    // Shared with a running receipt search on the long reader.
+    // Shared with a running receipt search on the registers' own reader.
     std::shared_ptr<RetourOpHoofdkassa> retour;
     // One for the lookup and redeem routes, one inside the receiver of issue events.
     std::unique_ptr<KadobonOpHoofdkassa> kadobon;
@@ -44,10 +44,10 @@ namespace main_register_operations_detail {
 
 using Shared = std::shared_ptr<MainRegisterOperations>;
 
-// A receipt search reads 180 days of receipts: on the long reader; the claims held come from the shared
-// service (under its lock), which the job keeps alive until it ended.
+// A receipt search reads 180 days of receipts: on the registers' own reader, beside the master-data builds;
+// the claims held come from the shared service (under its lock), which the job keeps alive until it ended.
 QCoro::Task<std::vector<Json>> zoekBonnen(Shared set, qint64 nummer, std::optional<qint64> kassanummer) {
-    auto searching = set->services().reads->readLong(
+    auto searching = set->services().reads->readForRegister(
         [retour = set->services().retour, nummer, kassanummer](AppDatabase& reader) {
             return retour->zoekIn(reader, nummer, kassanummer);
         });
@@ -126,7 +126,7 @@ QCoro::Task<Json> berekenOverzicht(Shared set, QDateTime from, QDateTime to) {
         auto gathering = services.bekendeApparaten(services.clock->nowUtc());
         known = co_await gathering;
     }
-    auto computing = services.reads->readLong([from, to, known, tenantId = services.tenantId,
+    auto computing = services.reads->readForRegister([from, to, known, tenantId = services.tenantId,
                                                locationId = services.locationId,
                                                clock = services.clock](AppDatabase& reader) {
         return LocatieOverzichtOpHoofdkassa(reader, tenantId, locationId, *clock).bereken(from, to, known);

@@ -89,14 +89,34 @@ HubPairingValidationResult HubStateStore::validatePairingCode(const QString& cod
     return granted;
 }
 
+bool HubStateStore::isStalePairingRequest(const HubPairingApproval& asked, const QDateTime& at) {
+    if (asked.allowed || asked.paired)
+        return false;
+    const QDateTime& last = asked.lastTriedAt.isValid() ? asked.lastTriedAt : asked.askedAt;
+    return last.isValid() && last.secsTo(at) > kPairingRequestKept.count();
+}
+
+void HubStateStore::dropStalePairingRequests(const QDateTime& at) {
+    std::erase_if(_pairingApprovals, [&](const HubPairingApproval& asked) {
+        if (!isStalePairingRequest(asked, at))
+            return false;
+        vlog(QStringLiteral("[hub] koppelverzoek van %1 vervalt: het apparaat vroeg niet meer")
+                 .arg(asked.address.isEmpty() ? QStringLiteral("onbekend adres") : asked.address));
+        return true;
+    });
+}
+
 bool HubStateStore::takeApproval(const QString& address, const QString& deviceId, const QString& displayName,
                                  const QDateTime& at, bool withoutCode) {
+    dropStalePairingRequests(at);
     const auto it = std::find_if(
         _pairingApprovals.begin(), _pairingApprovals.end(), [&](const HubPairingApproval& asked) {
             return asked.address == address && asked.deviceId == deviceId && asked.withoutCode == withoutCode;
         });
-    if (it != _pairingApprovals.end())
+    if (it != _pairingApprovals.end()) {
+        it->lastTriedAt = at;
         return it->allowed;
+    }
     if (withoutCode) {
         // One place per address: a new device id from it takes its place again, to be allowed anew.
         const auto own = std::find_if(
@@ -151,11 +171,13 @@ void HubStateStore::forgetApprovals(bool withoutCode) {
 }
 
 std::vector<HubPairingApproval> HubStateStore::pairingApprovals() const {
-    // The window's requests only while it is open: it ran out by time, not by a call.
-    const bool windowOpen = isPairingWindowOpen(now());
+    // The window's requests only while it is open: it ran out by time, not by a call. A request whose
+    // device stopped asking is no longer listed.
+    const QDateTime at = now();
+    const bool windowOpen = isPairingWindowOpen(at);
     std::vector<HubPairingApproval> waiting;
     for (const HubPairingApproval& asked : _pairingApprovals)
-        if (!asked.withoutCode || windowOpen)
+        if ((!asked.withoutCode || windowOpen) && !isStalePairingRequest(asked, at))
             waiting.push_back(asked);
     return waiting;
 }
@@ -165,6 +187,7 @@ int HubStateStore::windowRequestsTurnedAway() const {
 }
 
 int HubStateStore::refuseAllPairingApprovals() {
+    dropStalePairingRequests(now());
     const bool windowOpen = isPairingWindowOpen(now());
     int refused = 0;
     std::erase_if(_pairingApprovals, [&](const HubPairingApproval& asked) {
@@ -293,6 +316,13 @@ HubPairingValidationResult HubStateStore::registerDeviceWithoutCode(const QStrin
                                                                     bool provenByDevice) {
     const QDateTime at = now();
     const QString address = hub_device_registry_detail::addressKey(remoteIp);
+    // Every try keeps the address's request alive, also while the window is closed or its wait runs.
+    for (HubPairingApproval& kept : _windowWaitingAtClose)
+        if (kept.address == address)
+            kept.lastTriedAt = at;
+    for (HubPairingApproval& asked : _pairingApprovals)
+        if (asked.withoutCode && asked.address == address)
+            asked.lastTriedAt = at;
     if (const auto wait = _windowThrottle.waitRemaining(address, at)) {
         vlog(QStringLiteral("[hub] koppelen zonder code van %1 geweigerd: nog %2 s wachten")
                  .arg(address.isEmpty() ? QStringLiteral("onbekend adres") : address)
@@ -395,10 +425,13 @@ void HubStateStore::openPairingWindow(std::chrono::seconds duration) {
     forgetApprovals(true);
     const QDateTime at = now();
     for (HubPairingApproval& asked : again) {
-        if (isDeviceRegistered(asked.deviceId))
+        // Only a device that still asks is listed again.
+        if (isDeviceRegistered(asked.deviceId) || isStalePairingRequest(asked, at))
             continue;
         asked.allowed = false;
         asked.paired = false;
+        if (!asked.lastTriedAt.isValid())
+            asked.lastTriedAt = asked.askedAt;
         asked.askedAt = at;
         _windowThrottle.recordRightCode(asked.address);
         _pairingApprovals.push_back(asked);
@@ -413,8 +446,9 @@ void HubStateStore::closePairingWindow() {
 }
 
 void HubStateStore::rememberWindowWaiting() {
+    const QDateTime at = now();
     for (const HubPairingApproval& asked : _pairingApprovals) {
-        if (!asked.withoutCode || asked.paired)
+        if (!asked.withoutCode || asked.paired || isStalePairingRequest(asked, at))
             continue;
         const bool known =
             std::any_of(_windowWaitingAtClose.begin(), _windowWaitingAtClose.end(),

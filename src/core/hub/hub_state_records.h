@@ -140,6 +140,8 @@ struct HubPairingApproval {
     bool allowed = false;
     bool withoutCode = false;
     bool paired = false;
+    // The device's last try (none: `askedAt`); a request whose device stopped asking leaves the list.
+    QDateTime lastTriedAt;
     bool operator==(const HubPairingApproval&) const = default;
 };
 

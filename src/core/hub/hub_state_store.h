@@ -310,6 +310,9 @@ public:
     // place per address: a new device id from it takes that place again. Its requests that paired stay in
     // their place, marked `paired`, while the window is open.
     static constexpr int kMaxApprovals = 4;
+    // A waiting request (neither allowed nor paired) whose device made no try for this long leaves the
+    // list and its place, so a device that stopped asking holds no place the manager's register needs.
+    static constexpr std::chrono::seconds kPairingRequestKept{30};
     std::vector<HubPairingApproval> pairingApprovals() const;
     // Addresses that asked through the open window while its places were full and have no place yet.
     int windowRequestsTurnedAway() const;
@@ -485,6 +488,9 @@ private:
     void forgetApprovals(bool withoutCode);
     // Keeps the window's waiting requests (at most `kMaxApprovals`, one per address) for its next opening.
     void rememberWindowWaiting();
+    // Whether a waiting request's device stopped asking (see kPairingRequestKept).
+    static bool isStalePairingRequest(const HubPairingApproval& asked, const QDateTime& at);
+    void dropStalePairingRequests(const QDateTime& at);
     // A try while no code is valid counts for the address only: otherwise trying for free until the
     // answer changes would tell a guesser the moment a new code appears.
     void countTryWithoutCode(const QString& address, const QDateTime& at);

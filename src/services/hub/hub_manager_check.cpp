@@ -143,15 +143,19 @@ QFuture<HubPinSaltRead> hubUserPinSalt(HubRegisterDatabase& registerDatabase, co
     });
 }
 
-QFuture<bool> hubUserHasPin(HubRegisterDatabase& registerDatabase, const QString& userId) {
+QFuture<HubSignInUser> hubSignInUser(HubRegisterDatabase& registerDatabase, const QString& userId) {
     return registerDatabase.lookUp([id = userId.trimmed()](AppDatabase& database) {
         try {
             const std::optional<schema::LocalUser> user = LocalUserRepository(database).findById(id);
-            return user && user->isActive && !user->pinCode.trimmed().isEmpty();
+            if (!user)
+                return HubSignInUser::unknown;
+            if (!user->isActive)
+                return HubSignInUser::deactivated;
+            return user->pinCode.trimmed().isEmpty() ? HubSignInUser::withoutPin : HubSignInUser::withPin;
         } catch (const std::exception& error) {
             vlog(QStringLiteral("[hub] gebruiker %1 niet gelezen: %2")
                      .arg(id, QString::fromUtf8(error.what())));
-            return true;
+            return HubSignInUser::withPin;
         }
     });
 }

@@ -78,8 +78,10 @@ struct HubPinSaltRead {
 };
 QFuture<HubPinSaltRead> hubUserPinSalt(HubRegisterDatabase& registerDatabase, const QString& userId);
 
-// Read on the look-ups reader: whether the register database holds an active user with this id who has a
-// PIN (a sign-in of such a user elsewhere needs that PIN). A database error counts as yes.
-QFuture<bool> hubUserHasPin(HubRegisterDatabase& registerDatabase, const QString& userId);
+// What the register database holds of a user who signs in through the hub: no user of this id, a
+// deactivated one, an active user without a PIN, or one with a PIN (a sign-in of such a user elsewhere
+// needs that PIN). Read on the look-ups reader; a database error counts as a PIN.
+enum class HubSignInUser { unknown, deactivated, withoutPin, withPin };
+QFuture<HubSignInUser> hubSignInUser(HubRegisterDatabase& registerDatabase, const QString& userId);
 
 } // namespace venquil

@@ -53,7 +53,7 @@ Json hubMasterdataEvents(const std::vector<schema::MasterdataChangelogData>& row
 
 QByteArray hubMasterdataEventsAnswer(const std::vector<schema::MasterdataChangelogData>& rows,
                                      const QString& tenantId, const Json& tail,
-                                     const std::function<bool()>& stop) {
+                                     const std::function<bool()>& stop, HubEventMarks* marks) {
     std::string text = "{\"events\":[";
     bool first = true;
     for (const auto& row : rows) {
@@ -65,8 +65,18 @@ QByteArray hubMasterdataEventsAnswer(const std::vector<schema::MasterdataChangel
             text += ',';
         first = false;
         text += hub_masterdata_events_detail::eventOf(row).dump();
+        if (marks) {
+            marks->ends.push_back(static_cast<qsizetype>(text.size()));
+            marks->changedAtMs.push_back(row.changedAt.toMSecsSinceEpoch());
+            marks->ids.push_back(row.id);
+        }
     }
-    text += ']';
+    text += hubMasterdataAnswerEnd(tail).toStdString();
+    return QByteArray::fromStdString(text);
+}
+
+QByteArray hubMasterdataAnswerEnd(const Json& tail) {
+    std::string text = "]";
     if (tail.is_object())
         for (auto member = tail.begin(); member != tail.end(); ++member) {
             text += ',';

@@ -14,16 +14,26 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QDateTime>
+#include <QIODevice>
+
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 
 namespace venquil {
 
-// The counts of answers in flight, shared by the tickets (which may end on the LAN thread).
+// The counts of answers in flight, shared by the tickets (which may end on the LAN thread), and the line
+// of devices refused for the hub's bounds, in the order they were first refused.
 struct HubMasterdataReads::Board {
+    struct InLine {
+        QString caller;
+        std::chrono::steady_clock::time_point lastAsked;
+    };
     std::mutex mutex;
     std::map<QString, int> perDevice;
     int total = 0;
+    std::vector<InLine> line;
     Limits limits;
 };
 
@@ -46,8 +56,14 @@ private:
     QString _caller;
 };
 
-// One build, shared by the requests that wait for it and by its job on the reader.
-struct HubMasterdataReads::Build : SharedBuild<HubReadPage> {};
+// One build, shared by the requests that wait for it and by its job on the reader; the device that started
+// it and what it reads.
+struct HubMasterdataReads::Build : SharedBuild<HubReadPage> {
+    QString owner;
+    QString family;
+    int limit = 0;
+    bool cuttable = false;
+};
 
 namespace hub_masterdata_reads_detail {
 
@@ -61,6 +77,43 @@ public:
     }
 
 private:
+    std::shared_ptr<HubMasterdataReads::Ticket> _ticket;
+};
+
+// A body of the first `keep` bytes of a shared page's text and then a rest of its own, read by the LAN
+// thread in chunks; nothing of the page is copied.
+class CutBody : public QIODevice {
+public:
+    CutBody(const QByteArray& body, const HubPageCut& cut, std::shared_ptr<HubMasterdataReads::Ticket> ticket)
+        : _body(body), _keep(std::clamp<qsizetype>(cut.keep, 0, body.size())), _rest(cut.rest),
+          _ticket(std::move(ticket)) {
+        open(QIODevice::ReadOnly);
+    }
+    qint64 size() const override { return _keep + _rest.size(); }
+    bool isSequential() const override { return false; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        const qint64 at = pos();
+        qint64 done = 0;
+        if (at < _keep) {
+            done = std::min<qint64>(maxSize, _keep - at);
+            std::memcpy(data, _body.constData() + at, static_cast<std::size_t>(done));
+        }
+        const qint64 inRest = at + done - _keep;
+        if (done < maxSize && inRest >= 0 && inRest < _rest.size()) {
+            const qint64 more = std::min<qint64>(maxSize - done, _rest.size() - inRest);
+            std::memcpy(data + done, _rest.constData() + inRest, static_cast<std::size_t>(more));
+            done += more;
+        }
+        return done;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray _body;
+    qsizetype _keep;
+    QByteArray _rest;
     std::shared_ptr<HubMasterdataReads::Ticket> _ticket;
 };
 
@@ -91,9 +144,11 @@ HubMasterdataReads::admit(const QString& caller, std::optional<LanHttpResponse>&
         refusal = hub_masterdata_reads_detail::refusedWith(429, "te_veel_verzoeken");
         return nullptr;
     }
-    if (_board->total >= _board->limits.total) {
+    // The free slots go to the devices ahead in line first.
+    if (_board->total + aheadInLine(caller) >= _board->limits.total) {
         if (mine == 0)
             _board->perDevice.erase(caller);
+        waitInLine(caller);
         refusal = busy();
         return nullptr;
     }
@@ -102,18 +157,82 @@ HubMasterdataReads::admit(const QString& caller, std::optional<LanHttpResponse>&
     return std::make_shared<Ticket>(_board, caller);
 }
 
-QFuture<HubReadPage>
-HubMasterdataReads::join(const QString& key, std::shared_ptr<const std::atomic<bool>> callerGone, Read read) {
+int HubMasterdataReads::aheadInLine(const QString& caller) {
+    const auto now = std::chrono::steady_clock::now();
+    const auto kept = _board->limits.turnKept;
+    std::erase_if(_board->line, [&](const Board::InLine& entry) { return now - entry.lastAsked > kept; });
+    int ahead = 0;
+    for (const Board::InLine& entry : _board->line) {
+        if (entry.caller == caller)
+            return ahead;
+        ++ahead;
+    }
+    return ahead;
+}
+
+void HubMasterdataReads::waitInLine(const QString& caller) {
+    const auto now = std::chrono::steady_clock::now();
+    for (Board::InLine& entry : _board->line)
+        if (entry.caller == caller) {
+            entry.lastAsked = now;
+            return;
+        }
+    _board->line.push_back(Board::InLine{caller, now});
+}
+
+void HubMasterdataReads::servedFromLine(const QString& caller) {
+    std::erase_if(_board->line, [&](const Board::InLine& entry) { return entry.caller == caller; });
+}
+
+HubMasterdataReads::Joined HubMasterdataReads::join(const QString& caller, const HubMasterdataAsk& ask,
+                                                     std::shared_ptr<const std::atomic<bool>> callerGone,
+                                                     std::optional<LanHttpResponse>& refusal) {
+    refusal.reset();
     // Only running builds are kept: keys come from the network.
     std::erase_if(_builds, [](const auto& entry) { return entry.second->result.isFinished(); });
-    if (const auto running = _builds.find(key);
-        running != _builds.end() && running->second->join(callerGone)) {
-        ++_joined;
-        return running->second->result;
+    const QString key = ask.family + QStringLiteral("|") + QString::number(ask.limit);
+    // The same page, else the nearest longer page of the family that a cut serves.
+    std::vector<std::shared_ptr<Build>> candidates;
+    if (const auto same = _builds.find(key); same != _builds.end())
+        candidates.push_back(same->second);
+    if (ask.cut) {
+        std::vector<std::shared_ptr<Build>> longer;
+        for (const auto& [runningKey, running] : _builds)
+            if (running->cuttable && running->family == ask.family && running->limit > ask.limit)
+                longer.push_back(running);
+        std::sort(longer.begin(), longer.end(), [](const auto& a, const auto& b) { return a->limit < b->limit; });
+        candidates.insert(candidates.end(), longer.begin(), longer.end());
     }
-    if (static_cast<int>(_builds.size()) >= _board->limits.builds)
-        return QtFuture::makeExceptionalFuture<HubReadPage>(std::make_exception_ptr(HubAnswerStopped()));
+    for (const std::shared_ptr<Build>& running : candidates)
+        if (running->join(callerGone)) {
+            ++_joined;
+            const std::lock_guard lock(_board->mutex);
+            servedFromLine(caller);
+            return Joined{running->result, running->limit};
+        }
+    {
+        const std::lock_guard lock(_board->mutex);
+        // One build of its own a device at a time: its other pages wait for it.
+        const bool ownRunning = std::any_of(_builds.begin(), _builds.end(), [&](const auto& entry) {
+            return entry.second->owner == caller;
+        });
+        if (ownRunning) {
+            refusal = hub_masterdata_reads_detail::refusedWith(429, "te_veel_verzoeken");
+            return {};
+        }
+        // A free build goes to the devices ahead in line first.
+        if (static_cast<int>(_builds.size()) + aheadInLine(caller) >= _board->limits.builds) {
+            waitInLine(caller);
+            refusal = busy();
+            return {};
+        }
+        servedFromLine(caller);
+    }
     auto build = std::make_shared<Build>();
+    build->owner = caller;
+    build->family = ask.family;
+    build->limit = ask.limit;
+    build->cuttable = static_cast<bool>(ask.cut);
     build->join(std::move(callerGone));
     const std::weak_ptr<Build> weakBuild = build;
     const std::shared_ptr<HubRegisterDatabase> link = _link;
@@ -124,14 +243,26 @@ HubMasterdataReads::join(const QString& key, std::shared_ptr<const std::atomic<b
         const std::shared_ptr<Build> held = weakBuild.lock();
         return !held || held->nobodyWaits();
     };
-    build->result = _link->readLong([read = std::move(read), stop](AppDatabase& reader) {
+    auto job = [read = ask.read, stop](AppDatabase& reader) {
         if (stop())
             throw HubAnswerStopped();
         return read(reader, stop);
-    });
+    };
+    build->result = ask.feed ? _link->readFeed(std::move(job)) : _link->readLong(std::move(job));
     _builds[key] = build;
     ++_started;
-    return build->result;
+    return Joined{build->result, ask.limit};
+}
+
+LanHttpResponse HubMasterdataReads::answer(const QByteArray& body, const HubPageCut& cut,
+                                           std::shared_ptr<Ticket> ticket) {
+    LanHttpResponse response;
+    response.status = 200;
+    response.contentType = "application/json; charset=utf-8";
+    auto device = std::make_shared<hub_masterdata_reads_detail::CutBody>(body, cut, std::move(ticket));
+    response.bodyLength = device->size();
+    response.bodyDevice = std::move(device);
+    return response;
 }
 
 LanHttpResponse HubMasterdataReads::answer(const QByteArray& body, std::shared_ptr<Ticket> ticket) {
@@ -185,25 +316,30 @@ QCoro::Task<int> deriveHubSharedPinsNow(std::shared_ptr<HubRegisterDatabase> lin
 
 QCoro::Task<LanHttpResponse>
 serveHubMasterdataRead(HubMasterdataReads& reads, std::shared_ptr<HubRegisterDatabase> linkArgument,
-                       const AsyncLifetime& lifetime, LanHttpRequest requestArgument, QString keyArgument,
-                       HubMasterdataReads::Read readArgument, std::function<void(int)> derivedArgument) {
+                       const AsyncLifetime& lifetime, LanHttpRequest requestArgument, HubMasterdataAsk askArgument,
+                       std::function<void(int)> derivedArgument) {
     const std::shared_ptr<HubRegisterDatabase> link = linkArgument;
     const LanHttpRequest request = requestArgument;
-    const QString key = keyArgument;
-    const HubMasterdataReads::Read read = readArgument;
+    const HubMasterdataAsk ask = askArgument;
     const std::function<void(int)> derivedOnRequest = derivedArgument;
     std::optional<LanHttpResponse> refusal;
     std::shared_ptr<HubMasterdataReads::Ticket> ticket = reads.admit(request.caller, refusal);
     if (!ticket)
         co_return *refusal;
     for (int round = 0; round < 2; ++round) {
-        auto building = asOutcome(reads.join(key, request.callerGone, read));
+        const HubMasterdataReads::Joined joined = reads.join(request.caller, ask, request.callerGone, refusal);
+        if (refusal)
+            co_return *refusal;
+        auto building = asOutcome(joined.page);
         const TaskOutcome<HubReadPage> built = co_await guard(lifetime, building);
         if (!built && built.holds<HubAnswerStopped>())
             co_return HubMasterdataReads::busy();
         built.rethrow();
-        if (built->missingPins.empty())
-            co_return HubMasterdataReads::answer(built->body, ticket);
+        if (built->missingPins.empty()) {
+            if (joined.limit == ask.limit || !ask.cut)
+                co_return HubMasterdataReads::answer(built->body, ticket);
+            co_return HubMasterdataReads::answer(built->body, ask.cut(built.value(), ask.limit), ticket);
+        }
         if (round > 0)
             break;
         auto deriving = deriveHubSharedPinsNow(link, built->missingPins);
@@ -212,6 +348,39 @@ serveHubMasterdataRead(HubMasterdataReads& reads, std::shared_ptr<HubRegisterDat
             derivedOnRequest(derived);
     }
     co_return HubMasterdataReads::busy();
+}
+
+namespace hub_masterdata_reads_detail {
+
+HubPageCut whole(const HubReadPage& page) {
+    return HubPageCut{page.body.size(), QByteArray()};
+}
+
+} // namespace hub_masterdata_reads_detail
+
+HubPageCut hubSnapshotCut(const HubReadPage& page, int limit) {
+    const HubEventMarks& marks = page.marks;
+    const auto count = static_cast<int>(marks.ends.size());
+    if (limit <= 0 || limit >= count)
+        return hub_masterdata_reads_detail::whole(page);
+    int last = limit - 1;
+    while (last + 1 < count && marks.changedAtMs[last + 1] == marks.changedAtMs[limit - 1])
+        ++last;
+    if (last + 1 == count)
+        return hub_masterdata_reads_detail::whole(page);
+    return HubPageCut{marks.ends[last], hubMasterdataAnswerEnd(page.tail)};
+}
+
+HubPageCut hubChangesCut(const HubReadPage& page, int limit) {
+    const HubEventMarks& marks = page.marks;
+    const auto count = static_cast<int>(marks.ends.size());
+    if (limit <= 0 || limit >= count)
+        return hub_masterdata_reads_detail::whole(page);
+    const int last = limit - 1;
+    Json tail = page.tail.is_object() ? page.tail : Json::object();
+    tail["cursor"] = Json{{"since", jsonUtcTime(QDateTime::fromMSecsSinceEpoch(marks.changedAtMs[last], Qt::UTC))},
+                          {"afterId", marks.ids[last]}};
+    return HubPageCut{marks.ends[last], hubMasterdataAnswerEnd(tail)};
 }
 
 } // namespace venquil

@@ -83,8 +83,11 @@ QCoro::Task<LanHttpResponse> masterdataSnapshot(HubRouteContext& context, LanHtt
     }
     // Read and written into text on the long reads' reader, in one read transaction: the sale's worker and
     // the event loop only see the finished bytes.
-    HubMasterdataReads::Read read = [limit, tenantId, withhold](AppDatabase& reader,
-                                                                const std::function<bool()>& stop) {
+    HubMasterdataAsk ask;
+    ask.family = QStringLiteral("snapshot|%1").arg(withhold ? 1 : 0);
+    ask.limit = limit;
+    ask.cut = hubSnapshotCut;
+    ask.read = [limit, tenantId, withhold](AppDatabase& reader, const std::function<bool()>& stop) {
         return reader.connection().transaction([&] {
             HubReadPage page;
             std::vector<schema::MasterdataChangelogData> rows =
@@ -95,14 +98,13 @@ QCoro::Task<LanHttpResponse> masterdataSnapshot(HubRouteContext& context, LanHtt
             else
                 page.missingPins = shareKnownUserPinsInRows(reader, rows);
             if (page.missingPins.empty())
-                page.body = hubMasterdataEventsAnswer(rows, tenantId, Json::object(), stop);
+                page.body = hubMasterdataEventsAnswer(rows, tenantId, page.tail, stop, &page.marks);
             return page;
         });
     };
-    const QString key = QStringLiteral("snapshot|%1|%2").arg(limit).arg(withhold ? 1 : 0);
     auto serving =
         serveHubMasterdataRead(context.masterdataReads(), context.registerDatabaseLink(), context.lifetime(),
-                               request, key, std::move(read), context.hooks().sharedPinsDerivedOnRequest);
+                               request, std::move(ask), context.hooks().sharedPinsDerivedOnRequest);
     co_return co_await serving;
 }
 

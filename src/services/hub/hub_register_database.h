@@ -9,7 +9,10 @@
 // The sale comes first: what the LAN only reads runs on read-only connections of the link's own (WAL lets
 // them read beside the register's writer), never in the register worker's queue. Short look-ups (a user, a
 // PIN's salt, a permission) have one reader; long reads (the master-data snapshot and feed) another, so a
-// look-up never waits behind a snapshot. Both are opened on their first job.
+// look-up never waits behind a snapshot; the change feed's pages a reader of their own, so a starting
+// register's page never waits behind a snapshot either; what a register asks to see of the main register's receipts (a
+// return search, the location overview) a third, so it never waits behind another device's snapshot
+// builds. Each is opened on its first job.
 
 #include "core/database/app_database.h"
 
@@ -53,6 +56,17 @@ public:
     template <typename Job> auto readLong(Job job) -> QFuture<std::invoke_result_t<Job&, AppDatabase&>> {
         return onReader(_longReads, std::move(job));
     }
+    // Runs `job(AppDatabase&)` on the change feed's reader, so a page of changes (a starting register's)
+    // never waits behind another device's snapshot build; after the cut, a failed future.
+    template <typename Job> auto readFeed(Job job) -> QFuture<std::invoke_result_t<Job&, AppDatabase&>> {
+        return onReader(_feedReads, std::move(job));
+    }
+    // Runs `job(AppDatabase&)` on the reader of the registers' own reads (a return search, the location
+    // overview), beside the master-data builds; after the cut, a failed future.
+    template <typename Job>
+    auto readForRegister(Job job) -> QFuture<std::invoke_result_t<Job&, AppDatabase&>> {
+        return onReader(_registerReads, std::move(job));
+    }
 
     // The database while the link is whole, else null. Only for a follower that its owner ends before the
     // cut (a change notifier of a running server).
@@ -76,7 +90,7 @@ public:
     std::vector<QFuture<void>> closeReaders() {
         std::lock_guard lock(_mutex);
         std::vector<QFuture<void>> closing;
-        for (const std::shared_ptr<AppDatabase>& reader : {_lookUps, _longReads})
+        for (const std::shared_ptr<AppDatabase>& reader : {_lookUps, _longReads, _feedReads, _registerReads})
             if (reader)
                 closing.push_back(reader->close());
         return closing;
@@ -106,6 +120,8 @@ private:
     // Kept past the cut: their queued jobs end as usual; they go with the last holder of the link.
     std::shared_ptr<AppDatabase> _lookUps;
     std::shared_ptr<AppDatabase> _longReads;
+    std::shared_ptr<AppDatabase> _feedReads;
+    std::shared_ptr<AppDatabase> _registerReads;
 };
 
 } // namespace venquil

@@ -477,23 +477,27 @@ QCoro::Task<LanHttpResponse> VenquilHubServer::sessionLogin(LanHttpRequest reque
     const std::optional<QString> elsewhere = co_await guard(this, peeking);
     if (!self)
         co_return LanHttpResponse::plain(503, "Service Unavailable");
-    // Signing the user out on another device takes a proof of the user's PIN, when the user has one.
+    // A deactivated user signs in nowhere, and a user the main register does not know ends no session
+    // elsewhere: both refused as a wrong proof is, and no session is ended. Signing the user out on another
+    // device takes a proof of the user's PIN, when the user has one.
+    auto asking = hubSignInUser(_context.registerDatabase(), userId);
+    const HubSignInUser user = co_await guard(this, asking);
+    if (!self)
+        co_return LanHttpResponse::plain(503, "Service Unavailable");
+    if (user == HubSignInUser::deactivated || (user == HubSignInUser::unknown && elsewhere)) {
+        writeLog(QStringLiteral("[hub] aanmelding van %1 op %2 geweigerd: geen actieve gebruiker")
+                     .arg(userId, deviceId));
+        co_return LanHttpResponse::json(403, Json{{"error", "pin_required"}});
+    }
     bool proven = false;
-    bool pinless = false;
-    if (elsewhere) {
-        auto asking = hubUserHasPin(_context.registerDatabase(), userId);
-        pinless = !co_await guard(this, asking);
+    const bool pinless = user == HubSignInUser::withoutPin;
+    if (elsewhere && !pinless) {
+        auto checking = checkHubUserPin(_context.registerDatabase(), request.caller, userId,
+                                        hubPinEvidenceOf(_context, request, body, userId), std::nullopt, now());
+        const HubPinCheck check = co_await guard(this, checking);
         if (!self)
             co_return LanHttpResponse::plain(503, "Service Unavailable");
-        if (!pinless) {
-            auto checking =
-                checkHubUserPin(_context.registerDatabase(), request.caller, userId,
-                                hubPinEvidenceOf(_context, request, body, userId), std::nullopt, now());
-            const HubPinCheck check = co_await guard(this, checking);
-            if (!self)
-                co_return LanHttpResponse::plain(503, "Service Unavailable");
-            proven = check.verdict == HubPinVerdict::proven;
-        }
+        proven = check.verdict == HubPinVerdict::proven;
     }
     const QString hubDeviceId = _context.identity().hubDeviceId;
     auto registering = _context.withStore([=](HubStateStore& store) -> std::optional<HubSessionLoginOutcome> {
@@ -635,8 +639,15 @@ QCoro::Task<LanHttpResponse> VenquilHubServer::masterdataChanges(LanHttpRequest 
     }
     // Read and written into text on the long reads' reader (HubMasterdataReads), never on the register's
     // worker or the event loop.
-    HubMasterdataReads::Read read = [tenantId, since, afterId, limit,
-                                     withhold](AppDatabase& reader, const std::function<bool()>& stop) {
+    HubMasterdataAsk ask;
+    ask.family = QStringLiteral("changes|%1|%2|%3")
+                     .arg(jsonUtcTime(since), afterId ? QStringLiteral("+") + *afterId : QString())
+                     .arg(withhold ? 1 : 0);
+    ask.limit = limit;
+    ask.cut = hubChangesCut;
+    ask.feed = true;
+    ask.read = [tenantId, since, afterId, limit, withhold](AppDatabase& reader,
+                                                          const std::function<bool()>& stop) {
         return reader.connection().transaction([&] {
             HubReadPage page;
             std::vector<schema::MasterdataChangelogData> rows =
@@ -649,25 +660,21 @@ QCoro::Task<LanHttpResponse> VenquilHubServer::masterdataChanges(LanHttpRequest 
                 page.missingPins = shareKnownUserPinsInRows(reader, rows);
             if (!page.missingPins.empty())
                 return page;
-            Json tail = Json::object();
             // A new epoch after every restore: the extra registers then follow the whole feed.
             if (epoch)
-                tail["epoch"] = *epoch;
+                page.tail["epoch"] = *epoch;
+            Json tail = page.tail;
             if (!rows.empty())
                 tail["cursor"] =
                     Json{{"since", jsonUtcTime(rows.back().changedAt)}, {"afterId", rows.back().id}};
-            page.body = hubMasterdataEventsAnswer(rows, tenantId, tail, stop);
+            page.body = hubMasterdataEventsAnswer(rows, tenantId, tail, stop, &page.marks);
             return page;
         });
     };
-    const QString key = QStringLiteral("changes|%1|%2|%3|%4")
-                            .arg(jsonUtcTime(since), afterId ? QStringLiteral("+") + *afterId : QString())
-                            .arg(limit)
-                            .arg(withhold ? 1 : 0);
     const QPointer<VenquilHubServer> self(this);
     auto serving =
         serveHubMasterdataRead(_context.masterdataReads(), _context.registerDatabaseLink(),
-                               _context.lifetime(), request, key, std::move(read), [self](int count) {
+                               _context.lifetime(), request, std::move(ask), [self](int count) {
                                    if (self)
                                        self->noteSharedPinsDerivedOnRequest(count);
                                });

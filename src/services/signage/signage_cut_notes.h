@@ -9,10 +9,14 @@
 // note lives while its address polls (at least every `kPollGrace`) and repeats it within `kLifetime`. Notes
 // are kept per screen, slide and player address, so one address never hides another's note; a screen takes
 // the polls of a bounded number of addresses, and a place goes to a new one only when an address stopped
-// polling, so nothing new pushes out the note of a TV that still plays. Each address may write a bounded
-// number a minute; the log gets at most one line a minute for new counts, with the number folded into it.
-// Thread-safe: bundles are built on the signage reader, polls and notes come on the event loop, the
-// signage settings read them there.
+// polling, so nothing new pushes out the note of a TV that still plays. An address that has polled the
+// screen for `kSettledAfter` is the screen's own TV: it keeps its place and its notes while it is off (for
+// `kSettledKept`, a night and a closed day), and once a screen has such a TV only the notes of its TVs
+// are counted, so strangers polling like a TV neither take its place nor replace its count. What the
+// screen's TVs hold (their places, notes and the slides they note) is kept in a file (`keepIn`) across a
+// restart. Each address may write a bounded number a minute; the log gets at most one line a minute for
+// new counts, with the number folded into it. Thread-safe: bundles are built on the signage reader, polls
+// and notes come on the event loop, the signage settings read them there.
 
 #include <QString>
 
@@ -51,13 +55,17 @@ struct SignageCut {
 
 class SignageCutNotes {
 public:
-    using Clock = std::chrono::steady_clock;
+    // The wall clock: what is kept across a restart holds its moments.
+    using Clock = std::chrono::system_clock;
     static constexpr std::chrono::minutes kLifetime{30};
     static constexpr int kNotesPerMinute = 30; // per address
     // A player asks for its bundle every 30 s; an address that has not for this long no longer plays.
     static constexpr std::chrono::seconds kPollGrace{120};
     // Addresses whose polls a screen keeps (and so whose notes its slides keep).
     static constexpr std::size_t kPollersPerScreen = 64;
+    // Polling a screen this long makes an address the screen's TV, whose place is kept this long silent.
+    static constexpr std::chrono::minutes kSettledAfter{30};
+    static constexpr std::chrono::hours kSettledKept{36};
     static constexpr qint64 kMostColumns = 64; // of a note's wider layout
     // The player's rule: a page shows at least this long, so a slide's time allows
     // max(1, duration / kMinPageMs) pages; its duration is durationMs, at least 2 s, 12 s when not positive.
@@ -99,9 +107,19 @@ public:
     Outcome note(const Note& note, Clock::time_point at = Clock::now());
 
     // The counts reported now, by screen and then slide in the bundle's order, the smallest count first.
+    // Once a screen has a TV of its own (see kSettledAfter), only its TVs' counts.
     std::vector<SignageCut> current(Clock::time_point at = Clock::now()) const;
 
+    // Keeps what the screens' TVs hold in `file` from now on, and takes what it holds (once: a later
+    // call with the same file changes nothing).
+    void keepIn(const QString& file, Clock::time_point at = Clock::now());
+
 private:
+    struct Poller {
+        Clock::time_point first;
+        Clock::time_point last;
+        bool settled() const { return last - first >= kSettledAfter; }
+    };
     struct Kept {
         qint64 rows = 0;
         qint64 pages = 0;
@@ -111,18 +129,25 @@ private:
     };
     using SlideKey = std::pair<qint64, QString>;
 
-    // Drops the screen's addresses that stopped polling, with their notes.
+    // Drops the screen's addresses that stopped polling (a TV: for kSettledKept), with their notes.
     void forgetSilent(qint64 screen, Clock::time_point at);
+    static bool holdsPlace(const Poller& poller, Clock::time_point at);
+    // Whether the address polls the screen now (a note comes from a player that plays).
     bool polls(qint64 screen, const QString& address, Clock::time_point at) const;
+    const Poller* placeOf(qint64 screen, const QString& address, Clock::time_point at) const;
     void logKept(const Note& note, qint64 allowed, Clock::time_point at);
+    // Writes the TVs' part to the file: at once when `now`, else at most once a minute.
+    void save(Clock::time_point at, bool now);
 
     mutable std::mutex _mutex;
     std::map<qint64, std::vector<SignageSlideFacts>> _slides;
-    std::map<qint64, std::map<QString, Clock::time_point>> _pollers; // per screen, each address's last poll
+    std::map<qint64, std::map<QString, Poller>> _pollers; // per screen, each address's polls
     std::map<SlideKey, std::map<QString, Kept>> _notes;
     std::map<QString, std::deque<Clock::time_point>> _recent; // per address, the moments of its notes
     std::optional<Clock::time_point> _loggedAt;               // the last line of a new count
     qint64 _notLogged = 0;                                    // new counts since, folded into the next line
+    QString _file;
+    std::optional<Clock::time_point> _savedAt;
 };
 
 } // namespace venquil

@@ -512,6 +512,9 @@ SignageServiceParts buildSignageService(CustomerApiClient* client, AppDatabase& 
                              ? rootFolder
                              : QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
                                    .filePath(QStringLiteral("signage"));
+    // What the screens' TVs told is kept beside the design, across a restart.
+    if (cuts)
+        cuts->keepIn(QDir(root).filePath(QStringLiteral("cut-notes.json")));
     SignageServiceParts parts;
     parts.reader = database.openReader();
     parts.store = std::make_shared<SignageDesignStore>(root, *parts.reader, tenantId, locationId);

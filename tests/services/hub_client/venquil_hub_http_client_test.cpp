@@ -10,6 +10,7 @@
 #include "support/hub_test_server.h"
 #include "support/task_run.h"
 
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
@@ -410,6 +411,49 @@ TEST(VenquilHubHttpClientWireTest, EveryCallSendsItsMethodPathBodyAndHeaders) {
     ASSERT_EQ(peer.requests().size(), 1u);
     EXPECT_EQ(peer.requests()[0].target,
               QStringLiteral("/hub/v1/masterdata/changes?since=2026-03-02T12:00:00.000Z&limit=50"));
+}
+
+TEST(VenquilHubHttpClientWireTest, AMasterdataPullWaitsTheRetryAfterAndAsksAgainWithinItsTimeOut) {
+    const CannedResponse busy{503, R"({"error":"hub_bezet"})", "application/json", false, false, 0, false, -1,
+                              {{"Retry-After", "1"}}};
+    const CannedResponse own{429, R"({"error":"te_veel_verzoeken"})", "application/json", false, false, 0,
+                             false, -1, {{"Retry-After", "1"}}};
+    const QString changes = QStringLiteral("/hub/v1/masterdata/changes");
+    const QString snapshot = QStringLiteral("/hub/v1/masterdata/snapshot");
+    {
+        FakeCustomerApi peer;
+        peer.respond(QStringLiteral("GET"), changes, busy);
+        peer.respond(QStringLiteral("GET"), changes, own);
+        peer.respondJson(QStringLiteral("GET"), changes, 200, R"({"events":[{"eventId":"e-1"}]})");
+        peer.respond(QStringLiteral("GET"), snapshot, busy);
+        peer.respondJson(QStringLiteral("GET"), snapshot, 200, R"({"events":[{"eventId":"e-2"}]})");
+        VenquilHubHttpClient client(peer.baseUrl(), QStringLiteral("dev-1"), QStringLiteral("loc-1"),
+                                    QStringLiteral("tenant-1"));
+        QElapsedTimer took;
+        took.start();
+        const auto page = runToEnd(client.fetchMasterdataChanges(500, QDateTime::fromMSecsSinceEpoch(0, Qt::UTC)));
+        ASSERT_TRUE(page.ok()) << page.errorMessage().toStdString();
+        EXPECT_EQ(page->events.size(), 1u);
+        EXPECT_EQ(peer.requestsTo(changes).size(), 3u);
+        EXPECT_GE(took.elapsed(), 2000) << "asked again before the named second was over";
+        const auto events = runToEnd(client.fetchMasterdataSnapshot());
+        ASSERT_TRUE(events.ok());
+        ASSERT_TRUE(events->has_value());
+        EXPECT_EQ(events.value()->size(), 1u);
+        EXPECT_EQ(peer.requestsTo(snapshot).size(), 2u);
+    }
+    {
+        // No time left for the wait: the refusal is the answer, asked once.
+        FakeCustomerApi peer;
+        peer.respond(QStringLiteral("GET"), changes, busy);
+        VenquilHubHttpClientOptions options;
+        options.timeoutOverride = std::chrono::milliseconds(800);
+        VenquilHubHttpClient client(peer.baseUrl(), QStringLiteral("dev-1"), QStringLiteral("loc-1"),
+                                    QStringLiteral("tenant-1"), options);
+        const auto page = runToEnd(client.fetchMasterdataChanges(500, QDateTime::fromMSecsSinceEpoch(0, Qt::UTC)));
+        EXPECT_FALSE(page.ok());
+        EXPECT_EQ(peer.requestsTo(changes).size(), 1u);
+    }
 }
 
 TEST(VenquilHubHttpClientWireTest, ASignInWithAPinSendsAProofOfItAndNeverThePin) {

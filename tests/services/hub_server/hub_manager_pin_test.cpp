@@ -358,4 +358,38 @@ TEST(HubManagerPinTest, ASignInThatEndsASessionElsewhereNeedsTheUsersPin) {
     EXPECT_EQ(h.linesWithAPin(), std::vector<QString>{});
 }
 
+TEST(HubManagerPinTest, ADeactivatedOrUnknownUserSignsInNowhereAndEndsNoSession) {
+    PinHub h;
+    const QString login = QStringLiteral("/hub/v1/session/login");
+    // Anna held a session on kassa-a before she was deactivated; Piet never had one.
+    h.hub->addUser(QStringLiteral("anna"), QStringLiteral("cashier"), false, QString::fromLatin1(kUserPin));
+    h.hub->addUser(QStringLiteral("piet"), QStringLiteral("cashier"), false, QString());
+    h.hub->hub([](HubStateStore& store) {
+        store.registerSessionLogin(std::nullopt, "s-anna", "kassa-a", "anna");
+        store.registerSessionLogin(std::nullopt, "s-piet", "kassa-a", "piet");
+        store.registerSessionLogin(std::nullopt, "s-nobody", "kassa-a", "nobody");
+    });
+    auto streamOfA = h.hub->openEvents(h.a);
+    for (const char* user : {"anna", "piet", "nobody"}) {
+        SCOPED_TRACE(user);
+        const HubTestReply refused = h.hub->post(login, Json{{"userId", user}, {"sessionId", "s-b"}}, &h.b);
+        EXPECT_EQ(refused.status, 403);
+        EXPECT_EQ(refused.json(), (Json{{"error", "pin_required"}}));
+    }
+    // Even with her right PIN's proof, and on the device that held her session.
+    EXPECT_EQ(h.hub->post(login,
+                          h.hub->withPinProof(h.b, login, Json{{"userId", "anna"}}, QStringLiteral("anna"),
+                                              QString::fromLatin1(kUserPin)),
+                          &h.b)
+                  .status,
+              403);
+    EXPECT_EQ(h.hub->post(login, Json{{"userId", "anna"}}, &h.a).status, 403);
+    EXPECT_FALSE(streamOfA->waitForEvent("user.session.revoked", std::chrono::milliseconds(200)));
+    h.hub->hub([](HubStateStore& store) {
+        for (const char* user : {"anna", "piet", "nobody"})
+            EXPECT_EQ(store.userSessions().find(QString::fromLatin1(user))->deviceId, QStringLiteral("kassa-a"))
+                << user;
+    });
+}
+
 } // namespace hub_manager_pin_test

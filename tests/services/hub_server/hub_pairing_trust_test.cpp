@@ -385,9 +385,13 @@ TEST(HubPairingTrust, ABlindPollerAheadOfTheWindowWaitsForTheManagersAllow) {
         hub.clock.advanceSeconds(2);
     }
     hub.hub([](HubStateStore& store) { store.openPairingWindow(std::chrono::minutes(5)); });
-    // The register the manager means asks first; the stranger's waits run out a little later.
+    // The register the manager means asks first, and again as it waits; the stranger's waits run out a
+    // little later.
     EXPECT_EQ(autoFrom(7, "kassa-2", "Terras")["failureCode"], "pairing_awaiting_approval");
-    hub.clock.advanceSeconds(HubPairingThrottle::kFirstWait.count() * 4);
+    for (qint64 waited = 0; waited < HubPairingThrottle::kFirstWait.count() * 4; waited += 10) {
+        hub.clock.advanceSeconds(10);
+        EXPECT_EQ(autoFrom(7, "kassa-2", "Terras")["failureCode"], "pairing_awaiting_approval");
+    }
     for (int poll = 0; poll < 3; ++poll)
         for (const int last : stranger) {
             const Json answer = autoFrom(last, QStringLiteral("blind-%1").arg(last));
@@ -516,14 +520,65 @@ TEST(HubPairingTrust, ARegisterWaitingWhenTheWindowClosesIsListedWhenItOpensAgai
     EXPECT_TRUE(allow(hub, 7, "kassa-2"));
     EXPECT_EQ(autoPairFrom(hub, 7, "kassa-2", "Terras")["granted"], true) << "its wait went with the window";
 
-    // A window that runs out by time: its waiting register is listed when it opens once more.
+    // A window that runs out by time: its waiting register, which keeps asking, is listed when it opens
+    // once more.
     EXPECT_EQ(autoPairFrom(hub, 9, "kassa-3", "Keuken")["failureCode"], "pairing_awaiting_approval");
-    hub.clock.advanceSeconds(5 * 60);
+    for (int second = 0; second < 5 * 60; second += 20) {
+        hub.clock.advanceSeconds(20);
+        autoPairFrom(hub, 9, "kassa-3", "Keuken");
+    }
     EXPECT_TRUE(listed(hub).empty());
     hub.hub([](HubStateStore& store) { store.openPairingWindow(std::chrono::minutes(5)); });
     EXPECT_EQ(listed(hub), (std::vector<std::pair<QString, bool>>{{"127.0.0.9", false}}));
     EXPECT_TRUE(allow(hub, 9, "kassa-3"));
     EXPECT_EQ(autoPairFrom(hub, 9, "kassa-3", "Keuken")["granted"], true);
+}
+
+// Four devices that asked through the window once and stopped hold no place: half a minute after their last
+// try they leave the list (also when the window opens again), so the six blind pollers take the places,
+// one "Alles weigeren" refuses those, and the owner's register is listed at its next try even though the
+// pollers ask again first.
+TEST(HubPairingTrust, ARequestWhoseDeviceStoppedAskingLeavesTheListAndItsPlace) {
+    HubTestServer hub;
+    hub.hub([](HubStateStore& store) { store.openPairingWindow(std::chrono::minutes(5)); });
+    for (const int last : {2, 3, 4, 5})
+        EXPECT_EQ(autoPairFrom(hub, last, QStringLiteral("oud-%1").arg(last))["failureCode"],
+                  "pairing_awaiting_approval");
+    hub.clock.advanceSeconds(20);
+    EXPECT_EQ(listed(hub).size(), 4u) << "still within the half minute";
+    hub.clock.advanceSeconds(11);
+    EXPECT_TRUE(listed(hub).empty());
+
+    const std::vector<int> blind{10, 11, 12, 13, 14, 15};
+    int round = 0;
+    const auto pollersAsk = [&] {
+        for (const int last : blind)
+            autoPairFrom(hub, last, QStringLiteral("blind-%1-%2").arg(last).arg(round));
+        ++round;
+    };
+    pollersAsk();
+    EXPECT_EQ(listed(hub), (std::vector<std::pair<QString, bool>>{
+                               {"127.0.0.10", false}, {"127.0.0.11", false}, {"127.0.0.12", false},
+                               {"127.0.0.13", false}}));
+    EXPECT_EQ(autoPairFrom(hub, 7, "kassa-2", "Terras")["failureCode"], "pairing_awaiting_approval");
+    EXPECT_EQ(hub.hub([](HubStateStore& store) { return store.refuseAllPairingApprovals(); }),
+              HubStateStore::kMaxApprovals);
+    pollersAsk();
+    EXPECT_EQ(autoPairFrom(hub, 7, "kassa-2", "Terras")["failureCode"], "pairing_awaiting_approval");
+    const std::vector<std::pair<QString, bool>> waiting{
+        {"127.0.0.14", false}, {"127.0.0.15", false}, {"127.0.0.7", false}};
+    EXPECT_EQ(listed(hub), waiting);
+    EXPECT_TRUE(allow(hub, 7, "kassa-2"));
+    EXPECT_EQ(autoPairFrom(hub, 7, "kassa-2", "Terras")["granted"], true);
+
+    // Closed and opened again a minute later: only an address that kept asking is listed again.
+    hub.hub([](HubStateStore& store) { store.closePairingWindow(); });
+    for (int second = 0; second < 60; second += 15) {
+        hub.clock.advanceSeconds(15);
+        autoPairFrom(hub, 15, QStringLiteral("blind-15-%1").arg(round++));
+    }
+    hub.hub([](HubStateStore& store) { store.openPairingWindow(std::chrono::minutes(5)); });
+    EXPECT_EQ(listed(hub), (std::vector<std::pair<QString, bool>>{{"127.0.0.15", false}}));
 }
 
 TEST(HubPairingTrust, ACodePairsOneDeviceAndIsStoredOnlyAsAHash) {

@@ -602,6 +602,7 @@ TEST(HubServerHealthTest, APairedCallerIsSeenAndRenamedFromItsHeader) {
 
 TEST(HubServerSessionTest, ALoginElsewhereRevokesTheOlderSession) {
     HubTestServer hub;
+    hub.addUser(QStringLiteral("u1"), QStringLiteral("cashier"), true, QString());
     const HubTestDevice a = hub.pairDevice(QStringLiteral("kassa-a"));
     const HubTestDevice b = hub.pairDevice(QStringLiteral("kassa-b"));
     auto stream = hub.openEvents(a);

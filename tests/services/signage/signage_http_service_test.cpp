@@ -408,4 +408,57 @@ TEST(SignageCutNotesRules, NotesLiveWhileTheirTvPollsAndTheLogIsBounded) {
     EXPECT_TRUE(notes.current(flood).empty());
 }
 
+// The screen's own TV polled for an hour, then was off for ten minutes while 64 strangers polled like TVs
+// and told a false count: its place and its note are kept, the strangers' count does not replace it, one
+// stranger found no place, and the TV's note is answered again when it is back. After a restart (a new
+// store over the same file) the TV's note is listed at once and the TV keeps its place over the strangers.
+TEST(SignageCutNotesRules, ATvThatPlayedLongKeepsItsPlaceAndItsNoteOverStrangersAlsoAfterARestart) {
+    using Clock = SignageCutNotes::Clock;
+    QTemporaryDir dir;
+    const QString file = QDir(dir.path()).filePath(QStringLiteral("cut-notes.json"));
+    const Clock::time_point start = Clock::now();
+    const QString tv = QStringLiteral("10.0.0.5");
+    const auto stranger = [](int i) { return QStringLiteral("10.0.7.%1").arg(i); };
+    const auto tell = [](SignageCutNotes& notes, const QString& address, qint64 rows, Clock::time_point at) {
+        return notes.note({1, QStringLiteral("alles"), address, (20 + rows - 1) / rows, 1, rows, 20, 6000}, at);
+    };
+    const auto only = [](const std::vector<SignageCut>& cuts) {
+        return cuts.size() == 1 ? std::make_tuple(cuts[0].shown, cuts[0].players) : std::make_tuple(qint64(-1), 0);
+    };
+    {
+        SignageCutNotes notes;
+        notes.keepIn(file, start);
+        notes.bundleBuilt(1, {1}, {{QStringLiteral("alles"), QStringLiteral("Alles"), 20, 6000, true}});
+        Clock::time_point at = start;
+        for (; at < start + std::chrono::hours(1); at += std::chrono::seconds(30)) {
+            notes.polled(1, tv, at);
+            if (at - start < std::chrono::seconds(30) || (at - start) % std::chrono::minutes(10) == Clock::duration(0))
+                EXPECT_NE(tell(notes, tv, 12, at), SignageCutNotes::Outcome::notPolling);
+        }
+        // Off; the strangers poll every 15 s for ten minutes and tell one product of twenty.
+        const Clock::time_point off = at;
+        for (; at < off + std::chrono::minutes(10); at += std::chrono::seconds(15))
+            for (int i = 0; i < 64; ++i) {
+                notes.polled(1, stranger(i), at);
+                tell(notes, stranger(i), 1, at);
+            }
+        EXPECT_EQ(only(notes.current(at)), std::make_tuple(qint64(12), 1));
+        EXPECT_EQ(tell(notes, stranger(63), 1, at), SignageCutNotes::Outcome::notPolling) << "no place left";
+        // Back on: its note is taken again.
+        notes.polled(1, tv, at);
+        EXPECT_EQ(tell(notes, tv, 12, at), SignageCutNotes::Outcome::repeated);
+        EXPECT_EQ(only(notes.current(at)), std::make_tuple(qint64(12), 1));
+    }
+    SignageCutNotes restarted;
+    const Clock::time_point later = start + std::chrono::minutes(75);
+    restarted.keepIn(file, later);
+    EXPECT_EQ(only(restarted.current(later)), std::make_tuple(qint64(12), 1)) << "listed before any bundle";
+    for (int i = 0; i < 64; ++i)
+        restarted.polled(1, stranger(100 + i), later);
+    restarted.polled(1, tv, later);
+    EXPECT_EQ(tell(restarted, tv, 12, later), SignageCutNotes::Outcome::repeated);
+    EXPECT_EQ(tell(restarted, stranger(163), 1, later), SignageCutNotes::Outcome::notPolling);
+    EXPECT_EQ(only(restarted.current(later)), std::make_tuple(qint64(12), 1));
+}
+
 } // namespace signage_http_service_test

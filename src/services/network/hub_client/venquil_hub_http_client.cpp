@@ -24,6 +24,7 @@
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <functional>
 
 namespace venquil {
@@ -339,8 +340,41 @@ QCoro::Task<HubHttpAnswer> VenquilHubHttpClient::sendOnce(QByteArray methodArgum
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
         throw HubTransportError(QStringLiteral("%1: %2").arg(where, raw->errorString()));
-    HubHttpAnswer answer{status.toInt(), raw->readAll()};
+    HubHttpAnswer answer{status.toInt(), raw->readAll(), std::nullopt};
+    bool whole = false;
+    const int retryAfter = raw->rawHeader("retry-after").trimmed().toInt(&whole);
+    if (whole && retryAfter >= 0)
+        answer.retryAfterSeconds = retryAfter;
     co_return answer;
+}
+
+QCoro::Task<HubHttpAnswer> VenquilHubHttpClient::sendTakingTurns(QByteArray methodArgument,
+                                                                 QString pathArgument,
+                                                                 std::chrono::milliseconds timeout,
+                                                                 QUrlQuery queryArgument) {
+    const QByteArray method = methodArgument;
+    const QString path = pathArgument;
+    const QUrlQuery query = queryArgument;
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        const std::chrono::milliseconds left = timeout - std::chrono::milliseconds(clock.elapsed());
+        auto sending = send(method, path, {}, std::max(left, std::chrono::milliseconds(1)), query);
+        HubHttpAnswer answer = co_await guard(_lifetime, sending);
+        if ((answer.status != 503 && answer.status != 429) || !answer.retryAfterSeconds)
+            co_return answer;
+        // The main register's own bound: its turn comes after the wait it names (a wait of a few seconds
+        // at most, whatever it says), while the answer can still come in time.
+        const std::chrono::milliseconds wait =
+            std::chrono::seconds(std::clamp(*answer.retryAfterSeconds, 1, 5));
+        if (std::chrono::milliseconds(clock.elapsed()) + wait >= timeout)
+            co_return answer;
+        vhc::netDiag(QStringLiteral("%1: HTTP %2, opnieuw over %3 ms")
+                         .arg(path)
+                         .arg(answer.status)
+                         .arg(wait.count()));
+        co_await guard(_lifetime, OwnedPause(_network.get(), wait));
+    }
 }
 
 // --- shared orders ---
@@ -779,8 +813,8 @@ VenquilHubHttpClient::fetchMasterdataChanges(int limit, QDateTime sinceArgument,
         query.addQueryItem(QStringLiteral("pinHashes"), QStringLiteral("0"));
     QElapsedTimer clock;
     clock.start();
-    auto sending = asOutcome<std::exception>(send("GET", QStringLiteral("/hub/v1/masterdata/changes"), {},
-                                                  timeoutFor(std::chrono::seconds(12)), query));
+    auto sending = asOutcome<std::exception>(sendTakingTurns(
+        "GET", QStringLiteral("/hub/v1/masterdata/changes"), timeoutFor(std::chrono::seconds(12)), query));
     const TaskOutcome<HubHttpAnswer> answer = co_await guard(_lifetime, sending);
     const qint64 latency = vhc::elapsedMs(clock);
     if (!answer) {
@@ -876,8 +910,8 @@ QCoro::Task<std::optional<std::vector<Json>>> VenquilHubHttpClient::fetchMasterd
         query.addQueryItem(QStringLiteral("pinHashes"), QStringLiteral("0"));
     QElapsedTimer clock;
     clock.start();
-    auto sending = asOutcome<std::exception>(send("GET", QStringLiteral("/hub/v1/masterdata/snapshot"), {},
-                                                  timeoutFor(std::chrono::seconds(30)), query));
+    auto sending = asOutcome<std::exception>(sendTakingTurns(
+        "GET", QStringLiteral("/hub/v1/masterdata/snapshot"), timeoutFor(std::chrono::seconds(30)), query));
     const TaskOutcome<HubHttpAnswer> answer = co_await guard(_lifetime, sending);
     const qint64 latency = vhc::elapsedMs(clock);
     if (!answer) {

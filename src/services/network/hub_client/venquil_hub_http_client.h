@@ -104,6 +104,8 @@ struct HubFacturenVraag {
 struct HubHttpAnswer {
     int status = 0;
     QByteArray body;
+    // The seconds of a "Retry-After" header (a refusal of the main register's bounds), when it has one.
+    std::optional<int> retryAfterSeconds;
 };
 
 // `url` without user info ("user:pw@"), for logs and diagnostics.
@@ -263,6 +265,10 @@ private:
     std::chrono::milliseconds timeoutFor(std::chrono::milliseconds own) const;
     QCoro::Task<HubHttpAnswer> sendOnce(QByteArray method, QString path, QByteArray body,
                                         std::chrono::milliseconds timeout, QUrlQuery query);
+    // send(), and while the main register answers 503 or 429 with a "Retry-After", the same again after
+    // that wait, as long as the answer can still come within `timeout` counted from the first try.
+    QCoro::Task<HubHttpAnswer> sendTakingTurns(QByteArray method, QString path, std::chrono::milliseconds timeout,
+                                               QUrlQuery query);
     QCoro::Task<HubOrderClaimResponse> claim(QString path, std::optional<QString> actorUserId,
                                              QString commandId, QString resourceId);
     QCoro::Task<bool> release(QString path);
