@@ -420,10 +420,12 @@ TEST(SignageCutNotesRules, ATvThatPlayedLongKeepsItsPlaceAndItsNoteOverStrangers
     const QString tv = QStringLiteral("10.0.0.5");
     const auto stranger = [](int i) { return QStringLiteral("10.0.7.%1").arg(i); };
     const auto tell = [](SignageCutNotes& notes, const QString& address, qint64 rows, Clock::time_point at) {
-        return notes.note({1, QStringLiteral("alles"), address, (20 + rows - 1) / rows, 1, rows, 20, 6000}, at);
+        return notes.note({1, QStringLiteral("alles"), address, (20 + rows - 1) / rows, 1, rows, 20, 6000},
+                          at);
     };
     const auto only = [](const std::vector<SignageCut>& cuts) {
-        return cuts.size() == 1 ? std::make_tuple(cuts[0].shown, cuts[0].players) : std::make_tuple(qint64(-1), 0);
+        return cuts.size() == 1 ? std::make_tuple(cuts[0].shown, cuts[0].players)
+                                : std::make_tuple(qint64(-1), 0);
     };
     {
         SignageCutNotes notes;
@@ -432,8 +434,10 @@ TEST(SignageCutNotesRules, ATvThatPlayedLongKeepsItsPlaceAndItsNoteOverStrangers
         Clock::time_point at = start;
         for (; at < start + std::chrono::hours(1); at += std::chrono::seconds(30)) {
             notes.polled(1, tv, at);
-            if (at - start < std::chrono::seconds(30) || (at - start) % std::chrono::minutes(10) == Clock::duration(0))
+            if (at - start < std::chrono::seconds(30) ||
+                (at - start) % std::chrono::minutes(10) == Clock::duration(0)) {
                 EXPECT_NE(tell(notes, tv, 12, at), SignageCutNotes::Outcome::notPolling);
+            }
         }
         // Off; the strangers poll every 15 s for ten minutes and tell one product of twenty.
         const Clock::time_point off = at;

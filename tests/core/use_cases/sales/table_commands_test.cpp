@@ -597,8 +597,9 @@ TEST(AssignToTableCommandTest, JoiningABillWithAnOpenOrderMovesTheSaleIntoIt) {
                       std::optional<QSet<QString>>(QSet<QString>{"d1-fanta"}));
             EXPECT_TRUE(numbers.asked.isEmpty());
         });
-        if (!paid)
+        if (!paid) {
             EXPECT_EQ(stock.calls, QStringList{"o1,d1"});
+        }
     }
 }
 
