@@ -185,8 +185,8 @@ void HubMasterdataReads::servedFromLine(const QString& caller) {
 }
 
 HubMasterdataReads::Joined HubMasterdataReads::join(const QString& caller, const HubMasterdataAsk& ask,
-                                                     std::shared_ptr<const std::atomic<bool>> callerGone,
-                                                     std::optional<LanHttpResponse>& refusal) {
+                                                    std::shared_ptr<const std::atomic<bool>> callerGone,
+                                                    std::optional<LanHttpResponse>& refusal) {
     refusal.reset();
     // Only running builds are kept: keys come from the network.
     std::erase_if(_builds, [](const auto& entry) { return entry.second->result.isFinished(); });
@@ -200,7 +200,8 @@ HubMasterdataReads::Joined HubMasterdataReads::join(const QString& caller, const
         for (const auto& [runningKey, running] : _builds)
             if (running->cuttable && running->family == ask.family && running->limit > ask.limit)
                 longer.push_back(running);
-        std::sort(longer.begin(), longer.end(), [](const auto& a, const auto& b) { return a->limit < b->limit; });
+        std::sort(longer.begin(), longer.end(),
+                  [](const auto& a, const auto& b) { return a->limit < b->limit; });
         candidates.insert(candidates.end(), longer.begin(), longer.end());
     }
     for (const std::shared_ptr<Build>& running : candidates)
@@ -213,9 +214,8 @@ HubMasterdataReads::Joined HubMasterdataReads::join(const QString& caller, const
     {
         const std::lock_guard lock(_board->mutex);
         // One build of its own a device at a time: its other pages wait for it.
-        const bool ownRunning = std::any_of(_builds.begin(), _builds.end(), [&](const auto& entry) {
-            return entry.second->owner == caller;
-        });
+        const bool ownRunning = std::any_of(_builds.begin(), _builds.end(),
+                                            [&](const auto& entry) { return entry.second->owner == caller; });
         if (ownRunning) {
             refusal = hub_masterdata_reads_detail::refusedWith(429, "te_veel_verzoeken");
             return {};
@@ -235,10 +235,10 @@ HubMasterdataReads::Joined HubMasterdataReads::join(const QString& caller, const
     build->cuttable = static_cast<bool>(ask.cut);
     build->join(std::move(callerGone));
     const std::weak_ptr<Build> weakBuild = build;
-    const std::shared_ptr<HubRegisterDatabase> link = _link;
-    // The job holds the build weakly: a build nobody keeps (its callers and the map let go) stops too.
-    auto stop = [weakBuild, link] {
-        if (link->isCut())
+    // The job holds the build weakly: a build nobody keeps (its callers and the map let go) stops too. It
+    // holds the link's cut, not the link, so that the link never goes on its own reader's thread.
+    auto stop = [weakBuild, cut = _link->cutFlag()] {
+        if (cut->load())
             return true;
         const std::shared_ptr<Build> held = weakBuild.lock();
         return !held || held->nobodyWaits();
@@ -316,8 +316,8 @@ QCoro::Task<int> deriveHubSharedPinsNow(std::shared_ptr<HubRegisterDatabase> lin
 
 QCoro::Task<LanHttpResponse>
 serveHubMasterdataRead(HubMasterdataReads& reads, std::shared_ptr<HubRegisterDatabase> linkArgument,
-                       const AsyncLifetime& lifetime, LanHttpRequest requestArgument, HubMasterdataAsk askArgument,
-                       std::function<void(int)> derivedArgument) {
+                       const AsyncLifetime& lifetime, LanHttpRequest requestArgument,
+                       HubMasterdataAsk askArgument, std::function<void(int)> derivedArgument) {
     const std::shared_ptr<HubRegisterDatabase> link = linkArgument;
     const LanHttpRequest request = requestArgument;
     const HubMasterdataAsk ask = askArgument;
@@ -327,7 +327,8 @@ serveHubMasterdataRead(HubMasterdataReads& reads, std::shared_ptr<HubRegisterDat
     if (!ticket)
         co_return *refusal;
     for (int round = 0; round < 2; ++round) {
-        const HubMasterdataReads::Joined joined = reads.join(request.caller, ask, request.callerGone, refusal);
+        const HubMasterdataReads::Joined joined =
+            reads.join(request.caller, ask, request.callerGone, refusal);
         if (refusal)
             co_return *refusal;
         auto building = asOutcome(joined.page);
@@ -378,8 +379,9 @@ HubPageCut hubChangesCut(const HubReadPage& page, int limit) {
         return hub_masterdata_reads_detail::whole(page);
     const int last = limit - 1;
     Json tail = page.tail.is_object() ? page.tail : Json::object();
-    tail["cursor"] = Json{{"since", jsonUtcTime(QDateTime::fromMSecsSinceEpoch(marks.changedAtMs[last], Qt::UTC))},
-                          {"afterId", marks.ids[last]}};
+    tail["cursor"] =
+        Json{{"since", jsonUtcTime(QDateTime::fromMSecsSinceEpoch(marks.changedAtMs[last], Qt::UTC))},
+             {"afterId", marks.ids[last]}};
     return HubPageCut{marks.ends[last], hubMasterdataAnswerEnd(tail)};
 }
 

@@ -10,9 +10,9 @@
 // them read beside the register's writer), never in the register worker's queue. Short look-ups (a user, a
 // PIN's salt, a permission) have one reader; long reads (the master-data snapshot and feed) another, so a
 // look-up never waits behind a snapshot; the change feed's pages a reader of their own, so a starting
-// register's page never waits behind a snapshot either; what a register asks to see of the main register's receipts (a
-// return search, the location overview) a third, so it never waits behind another device's snapshot
-// builds. Each is opened on its first job.
+// register's page never waits behind a snapshot either; what a register asks to see of the main register's
+// receipts (a return search, the location overview) a third, so it never waits behind another device's
+// snapshot builds. Each is opened on its first job.
 
 #include "core/database/app_database.h"
 
@@ -80,10 +80,13 @@ public:
     void cut() {
         std::lock_guard lock(_mutex);
         _database = nullptr;
-        _cut = true;
+        _cut->store(true);
     }
     // True once cut (any thread): a long read checks it between rows.
-    bool isCut() const { return _cut.load(); }
+    bool isCut() const { return _cut->load(); }
+    // The cut as a value of its own, for a job on a reader to check: a job that held the link itself could
+    // be its last holder and take the reader down from the reader's own thread.
+    std::shared_ptr<const std::atomic<bool>> cutFlag() const { return _cut; }
 
     // Closes the readers once their jobs so far have ran (before the file is removed); a later job opens
     // the file again.
@@ -116,7 +119,7 @@ private:
 
     mutable std::mutex _mutex;
     AppDatabase* _database;
-    std::atomic<bool> _cut = false;
+    const std::shared_ptr<std::atomic<bool>> _cut = std::make_shared<std::atomic<bool>>(false);
     // Kept past the cut: their queued jobs end as usual; they go with the last holder of the link.
     std::shared_ptr<AppDatabase> _lookUps;
     std::shared_ptr<AppDatabase> _longReads;

@@ -69,8 +69,8 @@ TEST(HubMasterdataTurns, APageCutFromALongerOneIsTheShorterPageItself) {
                   hubMasterdataEventsAnswer(first, QStringLiteral("tenant-1"), tail));
         // The snapshot: the rows up to the moment of the `limit`-th, ties included.
         HubReadPage snapshot;
-        snapshot.body = hubMasterdataEventsAnswer(rows, QStringLiteral("tenant-1"), Json::object(), {},
-                                                  &snapshot.marks);
+        snapshot.body =
+            hubMasterdataEventsAnswer(rows, QStringLiteral("tenant-1"), Json::object(), {}, &snapshot.marks);
         const int withTies = std::min(10, limit % 2 ? limit + 1 : limit);
         const std::vector<schema::MasterdataChangelogData> upTo(rows.begin(), rows.begin() + withTies);
         EXPECT_EQ(bodyOf(snapshot, hubSnapshotCut(snapshot, limit)),
@@ -119,8 +119,8 @@ TEST(HubMasterdataTurns, OneBuildADeviceAndAFreeBuildForTheDeviceThatWaitedFirst
     std::optional<LanHttpResponse> refusal;
     const auto join = [&](const char* caller, const char* family, int limit,
                           std::shared_future<void> until = {}) {
-        return reads.join(QString::fromLatin1(caller), askFor(QString::fromLatin1(family), limit, until), here,
-                          refusal);
+        return reads.join(QString::fromLatin1(caller), askFor(QString::fromLatin1(family), limit, until),
+                          here, refusal);
     };
     const auto retryAfter = [&] {
         for (const auto& [name, value] : refusal->headers)
@@ -165,9 +165,10 @@ TEST(HubMasterdataTurns, OneBuildADeviceAndAFreeBuildForTheDeviceThatWaitedFirst
     ASSERT_TRUE(spinUntil([&] { return b2.page.isFinished() && c.page.isFinished(); }));
     EXPECT_EQ(c.page.result().body, "500");
     // A waited meanwhile and has its turn now.
-    join("a", "snapshot", 20000);
+    const HubMasterdataReads::Joined last = join("a", "snapshot", 20000);
     EXPECT_FALSE(refusal);
-    ASSERT_TRUE(spinUntil([&] { return reads.buildsStarted() == 4; }));
+    EXPECT_EQ(reads.buildsStarted(), 4);
+    ASSERT_TRUE(spinUntil([&] { return last.page.isFinished(); }));
     holding.waitForFinished();
 }
 
