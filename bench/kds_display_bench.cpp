@@ -7,12 +7,12 @@
 //
 // Screen: the real kitchen display page (QML) in a window (offscreen, or the X display QT_QPA_PLATFORM=xcb
 // gives, e.g. under xvfb-run) over its real service and listener on 127.0.0.1. Counters: the memory over the
-// empty display per open ticket, the CPU share of one core at rest (30 s, nothing arriving), the time one
-// more ticket takes to stand in the grid's rows with a frame drawn after it, and the memory once every
-// ticket is bumped. The bump taps "ALLES KLAAR" on the first card and recalls the ticket, and gives the time
-// until the card is gone (or back) with a frame drawn after it. The rush sends 2 000 tickets over 60 s (one
-// connection each) and gives the time to screen (median and p99), the last ticket's and how long the senders'
-// connections stayed open.
+// empty display per open ticket, the tickets sent by tills in a process of their own, the CPU share of one
+// core at rest (30 s, nothing arriving), the time one more ticket takes to stand in the grid's rows with a
+// frame drawn after it, and the memory once every ticket is bumped. The bump taps "ALLES KLAAR" on the first
+// card and recalls the ticket, and gives the time until the card is gone (or back) with a frame drawn after
+// it. The rush sends 2 000 tickets over 60 s (one connection each) and gives the time to screen (median and
+// p99), the last ticket's and how long the senders' connections stayed open.
 
 #include "app/kds/kds_bel.h"
 #include "app/kds/kds_card_rows.h"
