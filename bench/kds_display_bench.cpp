@@ -7,12 +7,12 @@
 //
 // Screen: the real kitchen display page (QML) in a window (offscreen, or the X display QT_QPA_PLATFORM=xcb
 // gives, e.g. under xvfb-run) over its real service and listener on 127.0.0.1. Counters: the memory over the
-// empty display per open ticket, the CPU share of one core at rest (30 s, nothing arriving), the time one
-// more ticket takes to stand in the grid's rows with a frame drawn after it, and the memory once every
-// ticket is bumped. The bump taps "ALLES KLAAR" on the first card and recalls the ticket, and gives the time
-// until the card is gone (or back) with a frame drawn after it. The rush sends 2 000 tickets over 60 s (one
-// connection each) and gives the time to screen (median and p99), the last ticket's and how long the senders'
-// connections stayed open.
+// empty display per open ticket, the tickets sent by tills in a process of their own, the CPU share of one
+// core at rest (30 s, nothing arriving), the time one more ticket takes to stand in the grid's rows with a
+// frame drawn after it, and the memory once every ticket is bumped. The bump taps "ALLES KLAAR" on the first
+// card and recalls the ticket, and gives the time until the card is gone (or back) with a frame drawn after
+// it. The rush sends 2 000 tickets over 60 s (one connection each) and gives the time to screen (median and
+// p99), the last ticket's and how long the senders' connections stayed open.
 
 #include "app/kds/kds_bel.h"
 #include "app/kds/kds_card_rows.h"
@@ -62,7 +62,11 @@
 #include <memory>
 #include <vector>
 
+#include <arpa/inet.h>
 #include <malloc.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace venquil;
@@ -389,6 +393,40 @@ void sendTickets(ScreenDevice& device, int& number, int count) {
     untilShown(device, target, 300'000);
 }
 
+// Tills outside the display, as in a kitchen: a child process sends `count` tickets from number `first` on,
+// one connection each and one after the other, to 127.0.0.1, so that the senders' sockets and buffers are
+// not in the display's memory. The child only makes system calls (the tickets are made before the fork).
+pid_t sendFromOutside(quint16 port, int first, int count) {
+    std::vector<QByteArray> tickets;
+    for (int i = 0; i < count; ++i)
+        tickets.push_back(ticket(first + i));
+    const pid_t child = fork();
+    if (child != 0)
+        return child;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (const QByteArray& bytes : tickets) {
+        const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (socket < 0 || ::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+            _exit(1);
+        for (qsizetype done = 0; done < bytes.size();) {
+            const ssize_t written =
+                ::write(socket, bytes.constData() + done, static_cast<std::size_t>(bytes.size() - done));
+            if (written <= 0)
+                _exit(1);
+            done += written;
+        }
+        ::shutdown(socket, SHUT_WR);
+        char sink[256];
+        while (::read(socket, sink, sizeof sink) > 0) {
+        }
+        ::close(socket);
+    }
+    _exit(0);
+}
+
 void BM_KdsScreenOpenTickets(benchmark::State& state) {
     bench::ensureBenchApplication();
     const int open = static_cast<int>(state.range(0));
@@ -402,8 +440,17 @@ void BM_KdsScreenOpenTickets(benchmark::State& state) {
         QTest::qWait(1500);
         const long rssEmpty = residentKilobytes();
         const MemoryParts partsEmpty = memoryParts();
+        // A rush from tills outside the process, as by hand.
         int number = 1;
-        sendTickets(device, number, open);
+        const pid_t tills = sendFromOutside(device.port(), number, open);
+        number += open;
+        untilShown(device, open, 300'000);
+        int tillsStatus = -1;
+        waitpid(tills, &tillsStatus, 0);
+        if (device.rows() != open || !WIFEXITED(tillsStatus) || WEXITSTATUS(tillsStatus) != 0) {
+            state.SkipWithError("the tills' tickets did not all come");
+            return;
+        }
         // The new tickets' flash (6 s) is over before the display is at rest.
         QTest::qWait(7000);
         device.screen->settle();

@@ -274,6 +274,9 @@ QVariantList KdsTicketGridModel::totalsChips() const {
 }
 
 QVariantList KdsTicketGridModel::totalsRows() const {
+    // Read again at every redraw: the totals of every open ticket are worked out only while they are shown.
+    if (!_frame.totalsShown)
+        return {};
     const KdsRoutingConfig* config = kds_ticket_grid_model_detail::routingOf(_frame);
     const std::optional<QString> filter = _frame.settings ? _frame.settings->stationFilter : std::nullopt;
     const std::vector<KdsTotalRow> rows =

@@ -328,6 +328,14 @@ TEST(KdsGridModelTotals, ModeChipsRowsAndTakingAQuantity) {
     EXPECT_FALSE(rows[0].toMap()["takes"].toBool());
     EXPECT_EQ(k.grid.totalsChips()[0].toMap()["selected"].toBool(), true);
 
+    // The panel hidden: its rows, read again at every redraw, are not worked out over the open tickets.
+    k.totalsShown = false;
+    k.redraw();
+    EXPECT_TRUE(k.grid.totalsRows().isEmpty());
+    k.totalsShown = true;
+    k.redraw();
+    EXPECT_EQ(k.grid.totalsRows().size(), 3);
+
     // "all" rows do not react to a long press.
     k.grid.longPressTotalsRow("Friet", 5, 900, 400, 1280, 720);
     EXPECT_FALSE(k.grid.takeOpen());
