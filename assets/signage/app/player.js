@@ -717,26 +717,33 @@
     if (view.pages.length > 1 || view.node.hasAttribute("data-cut")) showPage(view, 0);
   }
 
-  // Pages that all show rows: the same number of lines on each (the last one not left half empty), when
-  // each such page still fits; otherwise the pages as they filled.
+  // Pages as they filled (as many rows as fit on each), evened out to the same number of lines on each (the
+  // last one not left half empty) only when each such page still fits: evening never costs a row or adds
+  // a page, so one tall row does not set every page.
   function balancePages(view) {
-    if (!view.pages || view.pages.length < 2 || view.node.hasAttribute("data-cut")) return;
+    if (!view.pages || view.pages.length < 2) return;
     var rows = view.rows;
     var columns = view.lists[0].columns;
-    var perPage = Math.ceil(Math.ceil(rows.length / columns) / view.pages.length) * columns;
-    var limit = view.box.clientHeight;
+    var end = view.pages[view.pages.length - 1][1];
+    var perPage = Math.ceil(Math.ceil(end / columns) / view.pages.length) * columns;
     var balanced = [];
-    for (var first = 0; first < rows.length; first += perPage) {
-      var end = Math.min(rows.length, first + perPage);
-      var top = Infinity, bottom = 0;
-      for (var i = first; i < end; i++) {
-        top = Math.min(top, rows[i].offsetTop);
-        bottom = Math.max(bottom, rows[i].offsetTop + rows[i].offsetHeight);
-      }
-      if (bottom - top > limit - 1) return;
-      balanced.push([first, end]);
+    for (var first = 0; first < end; first += perPage) {
+      var last = Math.min(end, first + perPage);
+      if (!holdsRows(view, first, last)) return;
+      balanced.push([first, last]);
     }
     if (balanced.length === view.pages.length) view.pages = balanced;
+  }
+
+  // Whether rows [first, end) fit the rows box on one page.
+  function holdsRows(view, first, end) {
+    var rows = view.rows;
+    var top = Infinity, bottom = 0;
+    for (var i = first; i < end; i++) {
+      top = Math.min(top, rows[i].offsetTop);
+      bottom = Math.max(bottom, rows[i].offsetTop + rows[i].offsetHeight);
+    }
+    return bottom - top <= view.box.clientHeight - 1; // offsets are whole pixels: keep one spare
   }
 
   // How many pages the slide's time allows, each at least MIN_PAGE_MS.
@@ -775,15 +782,10 @@
     setColumns(list.box, list.columns);
   }
 
-  // The rows the first `allowed` pages show at the current layout, on pages of the same number of rows.
+  // The rows the first `allowed` pages show at the current layout, each page as full as it fits.
   function shownOnPages(view, allowed) {
     var pages = pagesAtScale(view);
-    if (pages.length <= allowed) return view.rows.length;
-    var kept = view.pages;
-    view.pages = pages;
-    var even = evenPages(view, allowed);
-    view.pages = kept;
-    return even[allowed - 1][1];
+    return pages.length <= allowed ? view.rows.length : pages[allowed - 1][1];
   }
 
   // The pages that fit in the slide's time, each long enough to read; the rows of the others are left out,
@@ -797,41 +799,12 @@
       return;
     }
     var needed = view.pages.length;
-    view.pages = evenPages(view, most);
+    view.pages = view.pages.slice(0, most);
     var shown = view.pages[most - 1][1];
     view.rows = view.rows.slice(0, shown);
     view.node.setAttribute("data-cut", shown + "/" + of);
     if (view.wider) view.node.setAttribute("data-wider", view.wider.shown + "/" + view.wider.columns);
     tellHub(view.slide, needed, most, shown, view.wider);
-  }
-
-  // The `count` pages of a cut list with the same number of rows on each: the most rows a page can take
-  // (whole lines of the list's columns) such that each of those pages still fits the rows box.
-  function evenPages(view, count) {
-    var rows = view.rows;
-    var columns = view.lists[0].columns;
-    var limit = view.box.clientHeight;
-    var holds = function (first, end) {
-      var top = Infinity, bottom = 0;
-      for (var i = first; i < end; i++) {
-        top = Math.min(top, rows[i].offsetTop);
-        bottom = Math.max(bottom, rows[i].offsetTop + rows[i].offsetHeight);
-      }
-      return bottom - top <= limit - 1;
-    };
-    var widest = 0;
-    view.pages.forEach(function (page) { widest = Math.max(widest, page[1] - page[0]); });
-    var perPage = Math.ceil(widest / columns) * columns;
-    for (; perPage > columns; perPage -= columns) {
-      if (perPage * count > rows.length) continue;
-      var all = true;
-      for (var p = 0; p < count && all; p++) all = holds(p * perPage, (p + 1) * perPage);
-      if (all) break;
-    }
-    perPage = Math.max(columns, Math.min(perPage, Math.floor(rows.length / count)));
-    var pages = [];
-    for (var k = 0; k < count; k++) pages.push([k * perPage, Math.min(rows.length, (k + 1) * perPage)]);
-    return pages;
   }
 
   // Told again when the count changes, with a new bundle, and every few minutes while the slide plays, so

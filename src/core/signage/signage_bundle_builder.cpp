@@ -135,6 +135,32 @@ SignageBundleBuilder::loadProducts(SignageSourceKind kind, const std::optional<Q
     return products;
 }
 
+qint64 SignageBundleBuilder::countProducts(SignageSourceKind kind, const std::optional<QString>& sourceId,
+                                          const QStringList& productIds) {
+    sql::Connection& connection = _database.connection();
+    const std::string geschikt = metLocatie(kGeschikt, "p");
+    if (kind == SignageSourceKind::custom) {
+        if (productIds.isEmpty())
+            return 0;
+        return connection
+            .queryScalar<qint64>("SELECT COUNT(DISTINCT p.id) FROM products p WHERE " + geschikt +
+                                     " AND p.id IN (SELECT value FROM json_each(?3))",
+                                 _tenantId, _locationId, jsonIds(productIds))
+            .value_or(0);
+    }
+    if (kind == SignageSourceKind::revenueGroup)
+        return connection
+            .queryScalar<qint64>("SELECT COUNT(*) FROM products p WHERE " + geschikt +
+                                     " AND (?3 IS NULL OR p.revenue_group_id = ?3)",
+                                 _tenantId, _locationId, sourceId)
+            .value_or(0);
+    return connection
+        .queryScalar<qint64>("SELECT COUNT(*) FROM product_screen_category_links l JOIN products p ON p.id = "
+                             "l.product_id WHERE " + geschikt + " AND (?3 IS NULL OR l.category_id = ?3)",
+                             _tenantId, _locationId, sourceId)
+        .value_or(0);
+}
+
 std::vector<SignageItem> SignageBundleBuilder::loadItems(qint64 maxItems, const QString& priceKey,
                                                          const QStringList& productIds,
                                                          const std::optional<QString>& sourceId,
@@ -149,9 +175,20 @@ std::vector<SignageItem> SignageBundleBuilder::loadItems(qint64 maxItems, const 
         noteBound(QStringLiteral("ten hoogste %1 artikelen per bundel").arg(_limits.itemsPerBundle));
         limit = std::max<qint64>(0, _itemsLeft);
     }
-    if (limit == 0)
-        return {};
-    const std::vector<Product> products = loadProducts(sourceKind, sourceId, limit, productIds);
+    _lastOver = {};
+    const std::vector<Product> products =
+        limit == 0 ? std::vector<Product>{} : loadProducts(sourceKind, sourceId, limit, productIds);
+    // A full load may leave products of the source out: how many, so the register can say so.
+    const qint64 loaded = static_cast<qint64>(products.size());
+    qint64 left = 0;
+    if (sourceKind == SignageSourceKind::custom) {
+        if (productIds.size() > limit)
+            left = countProducts(sourceKind, sourceId, productIds.mid(static_cast<qsizetype>(limit)));
+    } else if (loaded >= limit) {
+        left = std::max<qint64>(0, countProducts(sourceKind, sourceId, productIds) - loaded);
+    }
+    if (left > 0)
+        _lastOver = {left, limit};
     std::vector<SignageItem> items;
     if (products.empty())
         return items;
@@ -262,6 +299,8 @@ Json SignageBundleBuilder::buildSlide(const SignageSlide& slide, const SignageSc
                                                  slide.sourceId, slide.sourceKind, slide.showAllergens))
             items.push_back(item.toJson());
         json["items"] = std::move(items);
+        if (_lastOver.left > 0)
+            _overMaximum[slide.id] = _lastOver;
         if ((!slide.title || slide.title->isEmpty()) && slide.sourceId) {
             const std::optional<QString> name = sourceName(slide.sourceKind, *slide.sourceId);
             json["title"] = name ? Json(*name) : Json(nullptr);
@@ -295,6 +334,7 @@ QString SignageBundleBuilder::bundleVersion(const Json& payload) {
 Json SignageBundleBuilder::buildBundle(const SignageBranding& branding, bool designGenerated,
                                        const SignageScreen& screen) {
     _boundNotes.clear();
+    _overMaximum.clear();
     _itemsLeft = _limits.itemsPerBundle;
     if (static_cast<qint64>(screen.slides.size()) > _limits.slides)
         noteBound(QStringLiteral("ten hoogste %1 dia's per scherm (het ontwerp heeft er %2)")

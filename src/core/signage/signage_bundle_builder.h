@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -62,6 +63,13 @@ public:
     void setCancelCheck(std::function<bool()> cancelled) { _cancelled = std::move(cancelled); }
     // What the last build left out for a limit, one Dutch line each.
     const QStringList& boundNotes() const { return _boundNotes; }
+    // Product slides of the last build whose source holds more products than the slide's maximum (its
+    // maxItems, or the register's bound when lower) lets in: slide id -> the products left out and that maximum.
+    struct OverMaximum {
+        qint64 left = 0;
+        qint64 maximum = 0;
+    };
+    const std::map<QString, OverMaximum>& overMaximum() const { return _overMaximum; }
 
     // "bundleVersion", "generatedAt", "screen", "branding", "slides", "designGenerated". Throws
     // std::invalid_argument for a canvas element with a non-numeric "maxItems" or a non-text source id;
@@ -81,6 +89,9 @@ private:
     struct Product;
     std::vector<Product> loadProducts(SignageSourceKind kind, const std::optional<QString>& sourceId,
                                       qint64 limit, const QStringList& productIds);
+    // The source's eligible products, whatever the limit.
+    qint64 countProducts(SignageSourceKind kind, const std::optional<QString>& sourceId,
+                         const QStringList& productIds);
     nlohmann::ordered_json buildSlide(const SignageSlide& slide, const SignageScreen& screen);
     nlohmann::ordered_json processElement(const nlohmann::ordered_json& element, const SignageScreen& screen);
     std::optional<QString> sourceName(SignageSourceKind kind, const QString& sourceId);
@@ -93,6 +104,8 @@ private:
     SignageBundleLimits _limits;
     std::function<bool()> _cancelled;
     QStringList _boundNotes;
+    std::map<QString, OverMaximum> _overMaximum;
+    OverMaximum _lastOver; // of the last loadItems
     qint64 _itemsLeft = SignageBundleLimits{}.itemsPerBundle;
 };
 

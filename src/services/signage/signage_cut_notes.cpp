@@ -67,6 +67,16 @@ void SignageCutNotes::bundleBuilt(qint64 screen, const std::set<qint64>& designS
     known = std::move(slides);
 }
 
+std::vector<SignageOverMaximum> SignageCutNotes::overMaximum() const {
+    const std::lock_guard lock(_mutex);
+    std::vector<SignageOverMaximum> over;
+    for (const auto& [screen, slides] : _slides)
+        for (const SignageSlideFacts& slide : slides)
+            if (slide.productSlide && slide.overMaximum > 0)
+                over.push_back({screen, slide.id, slide.title, slide.overMaximum, slide.maximum});
+    return over;
+}
+
 void SignageCutNotes::forgetSilent(qint64 screen, Clock::time_point at) {
     const auto pollers = _pollers.find(screen);
     if (pollers == _pollers.end())

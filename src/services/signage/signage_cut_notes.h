@@ -38,6 +38,18 @@ struct SignageSlideFacts {
     qint64 items = 0; // products in the bundle's slide
     qint64 durationMs = 0;
     bool productSlide = false; // a product list or grid
+    // Products of its source beyond the slide's maximum (`maximum`), not in the bundle.
+    qint64 overMaximum = 0;
+    qint64 maximum = 0;
+};
+
+// A product slide of a screen whose source holds `left` products more than its maximum lets in.
+struct SignageOverMaximum {
+    qint64 screen = 0;
+    QString slideId;
+    QString slideTitle;
+    qint64 left = 0;
+    qint64 maximum = 0;
 };
 
 // One count that a screen's players report: `shown` of `of` products of a slide, for lack of time.
@@ -109,6 +121,9 @@ public:
     // The counts reported now, by screen and then slide in the bundle's order, the smallest count first.
     // Once a screen has a TV of its own (see kSettledAfter), only its TVs' counts.
     std::vector<SignageCut> current(Clock::time_point at = Clock::now()) const;
+    // The product slides of the screens' last bundles that leave products beyond their maximum out, by
+    // screen and then slide in the bundle's order.
+    std::vector<SignageOverMaximum> overMaximum() const;
 
     // Keeps what the screens' TVs hold in `file` from now on, and takes what it holds (once: a later
     // call with the same file changes nothing).

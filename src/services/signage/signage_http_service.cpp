@@ -240,8 +240,14 @@ SignageHttpService::joinBuild(qint64 number, std::shared_ptr<const std::atomic<b
             board->noteBounds(boundsOf, builder.boundNotes());
         std::vector<SignageSlideFacts> facts;
         if (const auto slides = bundle.find("slides"); slides != bundle.end() && slides->is_array())
-            for (const Json& slide : *slides)
+            for (const Json& slide : *slides) {
                 facts.push_back(slideFacts(slide));
+                if (const auto over = builder.overMaximum().find(facts.back().id);
+                    over != builder.overMaximum().end()) {
+                    facts.back().overMaximum = over->second.left;
+                    facts.back().maximum = over->second.maximum;
+                }
+            }
         board->cuts->bundleBuilt(number, designScreens, std::move(facts));
         ++board->built;
         const auto version = bundle.find("bundleVersion");

@@ -46,6 +46,7 @@
 #include <chrono>
 
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <vector>
 
@@ -976,6 +977,56 @@ TEST_F(SignageBoardBrowserTest, AListOfTwoHundredShowsEveryProductItsTimeAllows)
     EXPECT_GE(marks.size(), 6u) << report.facts.dump();
     EXPECT_TRUE(signage.service->cuts().current().empty());
     screenshots(QStringLiteral("signage-two-hundred"), 1920, 1080, {3000, 40000, 58000});
+}
+
+// A cut list with one tall row (a long name and description): each page shows as many rows as fit on it,
+// so the tall row's page holds fewer and the others are not cut down to its count; the pages are evened
+// only when that costs no row.
+TEST_F(SignageBoardBrowserTest, ATallRowOfACutListCostsOnlyItsOwnPage) {
+    Json ids = Json::array();
+    hub->registerDatabase()
+        .run([](AppDatabase& d) {
+            for (int i = 0; i < 60; ++i) {
+                const QString id = QStringLiteral("kaart-%1").arg(i);
+                ProductEntry product = sampleProduct(id, QStringLiteral("Gerecht %1").arg(i + 1));
+                if (i == 0) {
+                    product.name = QStringLiteral("Gestoofde runderwang van de boerderij met knolselderijpuree, "
+                                                  "geroosterde wortel en jus");
+                    product.descriptionShort =
+                        QStringLiteral("Zes uur gegaard in rode wijn met tijm en laurier, geserveerd met een "
+                                       "romige puree, seizoensgroenten en een krokant uitje erbovenop");
+                }
+                seedProduct(d, product);
+                seedPrice(d, samplePrice(id + QStringLiteral("-prijs"), id, QStringLiteral("default"),
+                                         900 + i, true));
+            }
+        })
+        .waitForFinished();
+    for (int i = 0; i < 60; ++i)
+        ids.push_back("kaart-" + std::to_string(i));
+    Json design = designOf(R"([
+        {"id":"kaart","type":"product_list","durationMs":10000,"title":"Grote kaart","maxItems":60,"columns":1,
+         "showDescription":true,"source":{"kind":"custom"}},
+        {"id":"pauze","type":"promo","durationMs":5000,"title":"Koffie en taart","priceCents":650}])");
+    design["screens"][0]["slides"][0]["source"]["productIds"] = ids;
+    store->save(SignageDesign::fromJson(design));
+    for (const Screen& screen : {kScreens[0], kScreens[1]}) {
+        const QString what = QStringLiteral("tall row, ") + QString::fromLatin1(screen.name);
+        const CheckReport report = check(screen.width, screen.height, budgetFor({10000, 5000, 10000, 5000}));
+        expectClean(report, what);
+        const qint64 shown = report.facts.value("cut", Json::object()).value("kaart", -1);
+        const Json counts = report.facts.value("cutPageRows", Json::object()).value("kaart", Json::array());
+        ASSERT_EQ(counts.size(), 2u) << what.toStdString() << " " << report.facts.dump();
+        const qint64 first = counts[0].get<qint64>(), second = counts[1].get<qint64>();
+        EXPECT_EQ(first + second, shown) << what.toStdString() << " " << report.facts.dump();
+        // The tall row's page holds fewer; the other is as full as without it.
+        EXPECT_LT(first, second) << what.toStdString() << " " << report.facts.dump();
+        EXPECT_GT(shown, 2 * first) << what.toStdString() << " " << report.facts.dump();
+        std::cout << "[tall row] " << screen.name << ": pages hold " << first << " and " << second << ", "
+                  << shown << " of 60 shown\n";
+        screenshots(QStringLiteral("signage-tall-row-") + QString::fromLatin1(screen.name), screen.width,
+                    screen.height, {2000, 7000});
+    }
 }
 
 // A board of one paged slide shows each page for the same time, round after round.

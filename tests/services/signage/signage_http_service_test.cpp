@@ -19,7 +19,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <iterator>
 #include <set>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -317,6 +319,62 @@ TEST_F(SignageCutNotesTest, NotesAreHintsOfTheTvsThatPollTheirScreen) {
          "productIds":["p1","p2","p3"]}}]}]})")));
     ASSERT_EQ(poll("127.0.0.20"), 200);
     EXPECT_TRUE(signage.service->cuts().current().empty());
+}
+
+// A source that holds more products than a slide's maximum lets in: the products left out are counted for
+// the register's signage settings, per screen and slide, whether the design's maxItems or the register's
+// own bound of products a source stops them; a slide that holds all its products says nothing.
+TEST_F(SignageCutNotesTest, ProductsBeyondASlidesMaximumAreCounted) {
+    signage.hub->registerDatabase()
+        .run([](AppDatabase& d) {
+            for (int i = 0; i < 201; ++i) {
+                const QString id = QStringLiteral("veel-%1").arg(i);
+                seedProduct(d, sampleProduct(id, QStringLiteral("Artikel %1").arg(i + 1)));
+                seedPrice(d, samplePrice(id + QStringLiteral("-prijs"), id, QStringLiteral("default"), 300, true));
+            }
+        })
+        .waitForFinished();
+    Json all = Json::array();
+    for (int i = 0; i < 201; ++i)
+        all.push_back("veel-" + std::to_string(i));
+    Json design = Json::parse(R"({"screens":[{"number":1,"name":"Bar","slides":[
+        {"id":"alles","type":"product_list","title":"Alles","maxItems":500,"source":{"kind":"custom"}},
+        {"id":"kort","type":"product_list","title":"Kort","maxItems":200,"source":{"kind":"custom"}},
+        {"id":"twaalf","type":"product_list","maxItems":12,"source":{"kind":"custom"}},
+        {"id":"dranken","type":"product_list","title":"Dranken","maxItems":12,"source":{"kind":"custom",
+         "productIds":["p1","p2","p3"]}}]},{"number":2,"name":"Terras","slides":[
+        {"id":"terras","type":"product_list","title":"Terras","maxItems":195,"source":{"kind":"custom"}}]}]})");
+    for (int slide : {0, 1, 2})
+        design["screens"][0]["slides"][slide]["source"]["productIds"] = all;
+    design["screens"][1]["slides"][0]["source"]["productIds"] = all;
+    signage.store->save(SignageDesign::fromJson(design));
+    ASSERT_EQ(poll("127.0.0.20"), 200);
+    ASSERT_EQ(poll("127.0.0.21", 2), 200);
+    struct Over {
+        qint64 screen;
+        const char* slide;
+        const char* title;
+        qint64 left;
+        qint64 maximum;
+    };
+    const Over expected[] = {{1, "alles", "Alles", 1, 200},
+                             {1, "kort", "Kort", 1, 200},
+                             {1, "twaalf", "", 189, 12},
+                             {2, "terras", "Terras", 6, 195}};
+    const std::vector<SignageOverMaximum> over = signage.service->cuts().overMaximum();
+    ASSERT_EQ(over.size(), std::size(expected));
+    for (std::size_t i = 0; i < over.size(); ++i)
+        EXPECT_EQ(std::tie(over[i].screen, over[i].slideId, over[i].slideTitle, over[i].left, over[i].maximum),
+                  std::make_tuple(expected[i].screen, QString::fromLatin1(expected[i].slide),
+                                  QString::fromLatin1(expected[i].title), expected[i].left, expected[i].maximum))
+            << expected[i].slide;
+    // A design that lets every product in says nothing any more.
+    design["screens"][1]["slides"][0]["maxItems"] = 200;
+    design["screens"][1]["slides"][0]["source"]["productIds"] = Json::array({"veel-0", "veel-1"});
+    signage.store->save(SignageDesign::fromJson(design));
+    ASSERT_EQ(poll("127.0.0.21", 2), 200);
+    for (const SignageOverMaximum& left : signage.service->cuts().overMaximum())
+        EXPECT_NE(left.screen, 2) << left.slideId.toStdString();
 }
 
 // A stranger who asks for the bundles of 71 screens the design lacks and sends agreeing notes from 16 new

@@ -60,7 +60,7 @@ Flickable {
 
         SettingsSection {
             title: "Menuborden"
-            help: "Wat de schermen in de winkel van een dia weglaten omdat de tijd te kort is, zoals de schermen het nu melden. Het ontwerp maak je in de portal."
+            help: "Wat de schermen in de winkel van een dia weglaten omdat de tijd te kort is, zoals de schermen het nu melden, en de artikelen boven het maximum van een dia. Het ontwerp maak je in de portal."
             Repeater {
                 model: panel.signageCuts
                 SettingsNote {

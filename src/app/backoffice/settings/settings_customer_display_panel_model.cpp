@@ -48,9 +48,13 @@ void SettingsCustomerDisplayPanelModel::sessionSet() {
 void SettingsCustomerDisplayPanelModel::refreshSignage() {
     QStringList lines;
     const PosShellDependencies* dependencies = session() ? &session()->dependencies() : nullptr;
-    if (dependencies && dependencies->hubNetworkRuntime && dependencies->hubNetworkRuntime->signageCuts())
-        for (const SignageCut& cut : dependencies->hubNetworkRuntime->signageCuts()->current())
+    if (dependencies && dependencies->hubNetworkRuntime && dependencies->hubNetworkRuntime->signageCuts()) {
+        const SignageCutNotes& notes = *dependencies->hubNetworkRuntime->signageCuts();
+        for (const SignageCut& cut : notes.current())
             lines.append(signageCutText(cut));
+        for (const SignageOverMaximum& over : notes.overMaximum())
+            lines.append(signageOverMaximumText(over));
+    }
     if (lines == _signageCuts)
         return;
     _signageCuts = lines;

@@ -327,6 +327,20 @@ QString signageCutText(const SignageCut& cut) {
     return text;
 }
 
+QString signageOverMaximumText(const SignageOverMaximum& over) {
+    const QString slide = over.slideTitle.trimmed().isEmpty() ? over.slideId : over.slideTitle.trimmed();
+    return over.left == 1
+               ? QStringLiteral("Scherm %1, dia %2: 1 artikel boven het maximum van %3 wordt niet getoond")
+                     .arg(over.screen)
+                     .arg(slide)
+                     .arg(over.maximum)
+               : QStringLiteral("Scherm %1, dia %2: %3 artikelen boven het maximum van %4 worden niet getoond")
+                     .arg(over.screen)
+                     .arg(slide)
+                     .arg(over.left)
+                     .arg(over.maximum);
+}
+
 qint64 portOrDefault(const QString& text, qint64 fallback) {
     bool whole = false;
     const qlonglong number = text.trimmed().toLongLong(&whole);

@@ -128,6 +128,8 @@ QString reclameSubtitle(int imageCount);
 // artikelen, te weinig tijd" (the slide's id when it has no title), with "(2 schermen)" when more than one
 // player reports that count.
 QString signageCutText(const SignageCut& cut);
+// A product slide that leaves the products beyond its maximum out, for the page "Menuborden".
+QString signageOverMaximumText(const SignageOverMaximum& over);
 
 // ---- PIN and CCV ----
 // A trimmed whole number within 1..65535, else `fallback`.

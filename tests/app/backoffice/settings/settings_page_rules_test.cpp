@@ -174,6 +174,10 @@ TEST(SettingsPageRulesTest, HoldTimeStepsAndTexts) {
     // A list the design gives fewer columns than would show more of it.
     EXPECT_EQ(signageCutText({1, QStringLiteral("dranken"), QStringLiteral("Dranken"), 9, 12, 1, 12, 2}),
               "Scherm 1, dia Dranken: 9 van 12 artikelen, te weinig tijd; met 2 kolommen passen er 12");
+    EXPECT_EQ(signageOverMaximumText({1, QStringLiteral("alles"), QStringLiteral("Alles"), 1, 200}),
+              "Scherm 1, dia Alles: 1 artikel boven het maximum van 200 wordt niet getoond");
+    EXPECT_EQ(signageOverMaximumText({2, QStringLiteral("auto-3"), {}, 14, 12}),
+              "Scherm 2, dia auto-3: 14 artikelen boven het maximum van 12 worden niet getoond");
 }
 
 TEST(SettingsPageRulesTest, TheCcvFormTakesDefaultsForEmptyOrImpossiblePorts) {

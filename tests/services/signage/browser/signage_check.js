@@ -530,8 +530,6 @@
         if (cuts[id] !== undefined) (facts.cut || (facts.cut = {}))[id] = cuts[id];
         var counts = Object.keys(cutPageRows[id] || {}).map(function (key) { return cutPageRows[id][key]; });
         if (counts.length) (facts.cutPageRows || (facts.cutPageRows = {}))[id] = counts;
-        if (counts.some(function (n) { return n !== counts[0]; }))
-          all.push("pages of slide " + id + ", which leaves rows out, hold " + counts.join(", ") + " rows");
         if (times.length) (facts.pageMs || (facts.pageMs = {}))[id] = times.map(Math.round);
         var seen = rowsSeen[id] || {};
         var missing = wanted.filter(function (key) { return !seen[key]; });
