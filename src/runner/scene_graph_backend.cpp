@@ -32,7 +32,8 @@ bool isOpenGlRendererProbe(const QStringList& arguments) {
 
 namespace scene_graph_backend_detail {
 
-// How long the probe may take (it starts the program's libraries and the driver); past it Qt keeps its choice.
+// How long the probe may take (it starts the program's libraries and the driver); past it Qt keeps its
+// choice.
 constexpr int kProbeLimitMs = 10000;
 
 // This process's OpenGL renderer name; empty when no OpenGL context can be made.

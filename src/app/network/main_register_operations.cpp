@@ -127,8 +127,8 @@ QCoro::Task<Json> berekenOverzicht(Shared set, QDateTime from, QDateTime to) {
         known = co_await gathering;
     }
     auto computing = services.reads->readForRegister([from, to, known, tenantId = services.tenantId,
-                                               locationId = services.locationId,
-                                               clock = services.clock](AppDatabase& reader) {
+                                                      locationId = services.locationId,
+                                                      clock = services.clock](AppDatabase& reader) {
         return LocatieOverzichtOpHoofdkassa(reader, tenantId, locationId, *clock).bereken(from, to, known);
     });
     Json answer = co_await computing;

@@ -136,7 +136,7 @@ SignageBundleBuilder::loadProducts(SignageSourceKind kind, const std::optional<Q
 }
 
 qint64 SignageBundleBuilder::countProducts(SignageSourceKind kind, const std::optional<QString>& sourceId,
-                                          const QStringList& productIds) {
+                                           const QStringList& productIds) {
     sql::Connection& connection = _database.connection();
     const std::string geschikt = metLocatie(kGeschikt, "p");
     if (kind == SignageSourceKind::custom) {
@@ -156,7 +156,8 @@ qint64 SignageBundleBuilder::countProducts(SignageSourceKind kind, const std::op
             .value_or(0);
     return connection
         .queryScalar<qint64>("SELECT COUNT(*) FROM product_screen_category_links l JOIN products p ON p.id = "
-                             "l.product_id WHERE " + geschikt + " AND (?3 IS NULL OR l.category_id = ?3)",
+                             "l.product_id WHERE " +
+                                 geschikt + " AND (?3 IS NULL OR l.category_id = ?3)",
                              _tenantId, _locationId, sourceId)
         .value_or(0);
 }

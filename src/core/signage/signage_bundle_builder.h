@@ -64,7 +64,8 @@ public:
     // What the last build left out for a limit, one Dutch line each.
     const QStringList& boundNotes() const { return _boundNotes; }
     // Product slides of the last build whose source holds more products than the slide's maximum (its
-    // maxItems, or the register's bound when lower) lets in: slide id -> the products left out and that maximum.
+    // maxItems, or the register's bound when lower) lets in: slide id -> the products left out and that
+    // maximum.
     struct OverMaximum {
         qint64 left = 0;
         qint64 maximum = 0;

@@ -110,7 +110,8 @@ public:
     // 200 with the JSON text (its first `cut.keep` bytes, then `cut.rest`) as a body that the LAN thread
     // sends in chunks; it keeps the ticket until then.
     static LanHttpResponse answer(const QByteArray& body, std::shared_ptr<Ticket> ticket);
-    static LanHttpResponse answer(const QByteArray& body, const HubPageCut& cut, std::shared_ptr<Ticket> ticket);
+    static LanHttpResponse answer(const QByteArray& body, const HubPageCut& cut,
+                                  std::shared_ptr<Ticket> ticket);
     // 503 {"error": "hub_bezet"} with "Retry-After: 1".
     static LanHttpResponse busy();
 

@@ -492,8 +492,9 @@ QCoro::Task<LanHttpResponse> VenquilHubServer::sessionLogin(LanHttpRequest reque
     bool proven = false;
     const bool pinless = user == HubSignInUser::withoutPin;
     if (elsewhere && !pinless) {
-        auto checking = checkHubUserPin(_context.registerDatabase(), request.caller, userId,
-                                        hubPinEvidenceOf(_context, request, body, userId), std::nullopt, now());
+        auto checking =
+            checkHubUserPin(_context.registerDatabase(), request.caller, userId,
+                            hubPinEvidenceOf(_context, request, body, userId), std::nullopt, now());
         const HubPinCheck check = co_await guard(this, checking);
         if (!self)
             co_return LanHttpResponse::plain(503, "Service Unavailable");
@@ -647,7 +648,7 @@ QCoro::Task<LanHttpResponse> VenquilHubServer::masterdataChanges(LanHttpRequest 
     ask.cut = hubChangesCut;
     ask.feed = true;
     ask.read = [tenantId, since, afterId, limit, withhold](AppDatabase& reader,
-                                                          const std::function<bool()>& stop) {
+                                                           const std::function<bool()>& stop) {
         return reader.connection().transaction([&] {
             HubReadPage page;
             std::vector<schema::MasterdataChangelogData> rows =
@@ -672,12 +673,11 @@ QCoro::Task<LanHttpResponse> VenquilHubServer::masterdataChanges(LanHttpRequest 
         });
     };
     const QPointer<VenquilHubServer> self(this);
-    auto serving =
-        serveHubMasterdataRead(_context.masterdataReads(), _context.registerDatabaseLink(),
-                               _context.lifetime(), request, std::move(ask), [self](int count) {
-                                   if (self)
-                                       self->noteSharedPinsDerivedOnRequest(count);
-                               });
+    auto serving = serveHubMasterdataRead(_context.masterdataReads(), _context.registerDatabaseLink(),
+                                          _context.lifetime(), request, std::move(ask), [self](int count) {
+                                              if (self)
+                                                  self->noteSharedPinsDerivedOnRequest(count);
+                                          });
     const LanHttpResponse answer = co_await guard(this, serving);
     co_return answer;
 }

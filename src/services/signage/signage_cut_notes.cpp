@@ -295,7 +295,8 @@ void SignageCutNotes::save(Clock::time_point at, bool now) {
     QSaveFile file(_file);
     if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray::fromStdString(all.dump())) < 0 ||
         !file.commit())
-        vlog(QStringLiteral("[signage] schermmeldingen niet bewaard in %1: %2").arg(_file, file.errorString()));
+        vlog(QStringLiteral("[signage] schermmeldingen niet bewaard in %1: %2")
+                 .arg(_file, file.errorString()));
 }
 
 void SignageCutNotes::keepIn(const QString& path, Clock::time_point at) {
@@ -320,7 +321,7 @@ void SignageCutNotes::keepIn(const QString& path, Clock::time_point at) {
     const auto text = [](const Json& entry, const char* key) {
         const auto found = entry.find(key);
         return found != entry.end() && found->is_string() ? QString::fromStdString(found->get<std::string>())
-                                                         : QString();
+                                                          : QString();
     };
     const auto list = [&](const char* key) {
         const auto found = parsed.find(key);
@@ -337,7 +338,8 @@ void SignageCutNotes::keepIn(const QString& path, Clock::time_point at) {
                                     product != entry.end() && product->is_boolean() && product->get<bool>()});
     }
     for (const Json& entry : list("pollers")) {
-        const auto screen = number(entry, "screen"), first = number(entry, "first"), last = number(entry, "last");
+        const auto screen = number(entry, "screen"), first = number(entry, "first"),
+                   last = number(entry, "last");
         if (!entry.is_object() || !screen || !first || !last || text(entry, "address").isEmpty() ||
             !_slides.contains(*screen))
             continue;
@@ -347,14 +349,15 @@ void SignageCutNotes::keepIn(const QString& path, Clock::time_point at) {
             pollers[text(entry, "address")] = poller;
     }
     for (const Json& entry : list("notes")) {
-        const auto screen = number(entry, "screen"), rows = number(entry, "rows"), pages = number(entry, "pages"),
-                   wider = number(entry, "wider"), columns = number(entry, "widerColumns"),
-                   noted = number(entry, "at");
+        const auto screen = number(entry, "screen"), rows = number(entry, "rows"),
+                   pages = number(entry, "pages"), wider = number(entry, "wider"),
+                   columns = number(entry, "widerColumns"), noted = number(entry, "at");
         const QString address = text(entry, "address");
         if (!entry.is_object() || !screen || !rows || !pages || !wider || !columns || !noted ||
             !placeOf(*screen, address, at))
             continue;
-        _notes[{*screen, text(entry, "slide")}][address] = Kept{*rows, *pages, *wider, *columns, atMs(*noted)};
+        _notes[{*screen, text(entry, "slide")}][address] =
+            Kept{*rows, *pages, *wider, *columns, atMs(*noted)};
     }
 }
 

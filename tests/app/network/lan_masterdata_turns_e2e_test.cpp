@@ -45,8 +45,8 @@ void recordCatalogue(LanRegister& main, int count) {
             for (int i = 0; i < count; ++i) {
                 const QDateTime at = venquil::testing::kLanE2eSeededAt.addSecs(i);
                 const QString id = QStringLiteral("p-%1").arg(i);
-                const auto rows = venquil::testing::lanE2eProductRows(id, QStringLiteral("Artikel %1").arg(i),
-                                                                      100 + i, at);
+                const auto rows =
+                    venquil::testing::lanE2eProductRows(id, QStringLiteral("Artikel %1").arg(i), 100 + i, at);
                 schema::productsTable().insert(d.connection(), rows.product);
                 schema::productPricesTable().insert(d.connection(), rows.price);
                 const auto change = [&](const QString& type, const QString& entityId, Json snapshot) {
@@ -62,9 +62,9 @@ void recordCatalogue(LanRegister& main, int count) {
                 };
                 changelog.appendApplied(change(QStringLiteral("product"), id, productSnapshot(rows.product)),
                                         QString(), id + QStringLiteral("-log"));
-                changelog.appendApplied(change(QStringLiteral("product_price"), rows.price.id,
-                                               productPriceSnapshot(rows.price)),
-                                        QString(), rows.price.id + QStringLiteral("-log"));
+                changelog.appendApplied(
+                    change(QStringLiteral("product_price"), rows.price.id, productPriceSnapshot(rows.price)),
+                    QString(), rows.price.id + QStringLiteral("-log"));
             }
         });
     });
@@ -84,15 +84,16 @@ LanLoadDevice pairDevice(LanRegister& main, quint16 port, const QString& deviceI
     const LanLoadReply reply = pairing.get();
     EXPECT_EQ(reply.status, 200) << reply.body.toStdString();
     const Json answer = Json::parse(reply.body.toStdString(), nullptr, false);
-    return LanLoadDevice{deviceId,
-                         answer.is_object() ? QString::fromStdString(answer.value("deviceSecret", "")) : QString()};
+    return LanLoadDevice{
+        deviceId, answer.is_object() ? QString::fromStdString(answer.value("deviceSecret", "")) : QString()};
 }
 
 // One GET signed as the device signs it.
-LanLoadReply signedGet(LoopbackHttpConnection& connection, const LanLoadDevice& device, const QByteArray& target) {
+LanLoadReply signedGet(LoopbackHttpConnection& connection, const LanLoadDevice& device,
+                       const QByteArray& target) {
     return connection.send("GET", target,
-                           hubSignedHeaders(device.id, hubSigningKeyOfSecret(device.secret), "GET", target, {},
-                                            QDateTime::currentDateTimeUtc()));
+                           hubSignedHeaders(device.id, hubSigningKeyOfSecret(device.secret), "GET", target,
+                                            {}, QDateTime::currentDateTimeUtc()));
 }
 
 // Connections that each ask the snapshot with a limit of their own, again at once after every answer.
@@ -107,7 +108,8 @@ struct Flood {
             threads.emplace_back([this, port, asker] {
                 try {
                     LoopbackHttpConnection connection(port, asker.sourceHost);
-                    const QByteArray target = "/hub/v1/masterdata/snapshot?limit=" + QByteArray::number(asker.limit);
+                    const QByteArray target =
+                        "/hub/v1/masterdata/snapshot?limit=" + QByteArray::number(asker.limit);
                     while (!stopping) {
                         const LanLoadReply reply = signedGet(connection, asker.device, target);
                         (reply.status == 200 ? answered : refused)++;
@@ -249,7 +251,8 @@ TEST(LanMasterdataTurns, AReturnSearchAndTheLocationOverviewDoNotWaitBehindTheMa
 
     for (const QByteArray& target :
          {QByteArray("/hub/v1/retour/bonnen?nummer=1"),
-          QByteArray("/hub/v1/reporting/location-closeout?from=2026-03-01T00:00:00.000Z&to=2026-03-02T00:00:00.000Z")}) {
+          QByteArray("/hub/v1/reporting/"
+                     "location-closeout?from=2026-03-01T00:00:00.000Z&to=2026-03-02T00:00:00.000Z")}) {
         auto asking = std::async(std::launch::async, [port, device, target] {
             LoopbackHttpConnection connection(port, 24);
             return signedGet(connection, device, target);

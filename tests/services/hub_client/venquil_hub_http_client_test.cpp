@@ -414,10 +414,17 @@ TEST(VenquilHubHttpClientWireTest, EveryCallSendsItsMethodPathBodyAndHeaders) {
 }
 
 TEST(VenquilHubHttpClientWireTest, AMasterdataPullWaitsTheRetryAfterAndAsksAgainWithinItsTimeOut) {
-    const CannedResponse busy{503, R"({"error":"hub_bezet"})", "application/json", false, false, 0, false, -1,
-                              {{"Retry-After", "1"}}};
-    const CannedResponse own{429, R"({"error":"te_veel_verzoeken"})", "application/json", false, false, 0,
-                             false, -1, {{"Retry-After", "1"}}};
+    const CannedResponse busy{503, R"({"error":"hub_bezet"})", "application/json", false, false, 0, false,
+                              -1,  {{"Retry-After", "1"}}};
+    const CannedResponse own{429,
+                             R"({"error":"te_veel_verzoeken"})",
+                             "application/json",
+                             false,
+                             false,
+                             0,
+                             false,
+                             -1,
+                             {{"Retry-After", "1"}}};
     const QString changes = QStringLiteral("/hub/v1/masterdata/changes");
     const QString snapshot = QStringLiteral("/hub/v1/masterdata/snapshot");
     {
@@ -431,7 +438,8 @@ TEST(VenquilHubHttpClientWireTest, AMasterdataPullWaitsTheRetryAfterAndAsksAgain
                                     QStringLiteral("tenant-1"));
         QElapsedTimer took;
         took.start();
-        const auto page = runToEnd(client.fetchMasterdataChanges(500, QDateTime::fromMSecsSinceEpoch(0, Qt::UTC)));
+        const auto page =
+            runToEnd(client.fetchMasterdataChanges(500, QDateTime::fromMSecsSinceEpoch(0, Qt::UTC)));
         ASSERT_TRUE(page.ok()) << page.errorMessage().toStdString();
         EXPECT_EQ(page->events.size(), 1u);
         EXPECT_EQ(peer.requestsTo(changes).size(), 3u);
@@ -450,7 +458,8 @@ TEST(VenquilHubHttpClientWireTest, AMasterdataPullWaitsTheRetryAfterAndAsksAgain
         options.timeoutOverride = std::chrono::milliseconds(800);
         VenquilHubHttpClient client(peer.baseUrl(), QStringLiteral("dev-1"), QStringLiteral("loc-1"),
                                     QStringLiteral("tenant-1"), options);
-        const auto page = runToEnd(client.fetchMasterdataChanges(500, QDateTime::fromMSecsSinceEpoch(0, Qt::UTC)));
+        const auto page =
+            runToEnd(client.fetchMasterdataChanges(500, QDateTime::fromMSecsSinceEpoch(0, Qt::UTC)));
         EXPECT_FALSE(page.ok());
         EXPECT_EQ(peer.requestsTo(changes).size(), 1u);
     }

@@ -377,17 +377,19 @@ TEST(HubManagerPinTest, ADeactivatedOrUnknownUserSignsInNowhereAndEndsNoSession)
         EXPECT_EQ(refused.json(), (Json{{"error", "pin_required"}}));
     }
     // Even with her right PIN's proof, and on the device that held her session.
-    EXPECT_EQ(h.hub->post(login,
-                          h.hub->withPinProof(h.b, login, Json{{"userId", "anna"}}, QStringLiteral("anna"),
-                                              QString::fromLatin1(kUserPin)),
-                          &h.b)
+    EXPECT_EQ(h.hub
+                  ->post(login,
+                         h.hub->withPinProof(h.b, login, Json{{"userId", "anna"}}, QStringLiteral("anna"),
+                                             QString::fromLatin1(kUserPin)),
+                         &h.b)
                   .status,
               403);
     EXPECT_EQ(h.hub->post(login, Json{{"userId", "anna"}}, &h.a).status, 403);
     EXPECT_FALSE(streamOfA->waitForEvent("user.session.revoked", std::chrono::milliseconds(200)));
     h.hub->hub([](HubStateStore& store) {
         for (const char* user : {"anna", "piet", "nobody"})
-            EXPECT_EQ(store.userSessions().find(QString::fromLatin1(user))->deviceId, QStringLiteral("kassa-a"))
+            EXPECT_EQ(store.userSessions().find(QString::fromLatin1(user))->deviceId,
+                      QStringLiteral("kassa-a"))
                 << user;
     });
 }

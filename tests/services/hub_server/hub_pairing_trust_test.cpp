@@ -557,9 +557,10 @@ TEST(HubPairingTrust, ARequestWhoseDeviceStoppedAskingLeavesTheListAndItsPlace) 
         ++round;
     };
     pollersAsk();
-    EXPECT_EQ(listed(hub), (std::vector<std::pair<QString, bool>>{
-                               {"127.0.0.10", false}, {"127.0.0.11", false}, {"127.0.0.12", false},
-                               {"127.0.0.13", false}}));
+    EXPECT_EQ(
+        listed(hub),
+        (std::vector<std::pair<QString, bool>>{
+            {"127.0.0.10", false}, {"127.0.0.11", false}, {"127.0.0.12", false}, {"127.0.0.13", false}}));
     EXPECT_EQ(autoPairFrom(hub, 7, "kassa-2", "Terras")["failureCode"], "pairing_awaiting_approval");
     EXPECT_EQ(hub.hub([](HubStateStore& store) { return store.refuseAllPairingApprovals(); }),
               HubStateStore::kMaxApprovals);

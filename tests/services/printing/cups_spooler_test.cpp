@@ -298,9 +298,9 @@ struct Pipeline {
 
     Pipeline(std::shared_ptr<platform::RawPrinterSpooler> spooler, std::shared_ptr<PrintTransportLanes> lanes,
              std::chrono::milliseconds limit)
-        : orchestrator(db.database(), {std::make_shared<TextRenderer>()},
-                       {std::make_shared<WindowsSpoolerPrintAdapter>(std::move(spooler), std::move(lanes),
-                                                                     limit)}) {
+        : orchestrator(
+              db.database(), {std::make_shared<TextRenderer>()},
+              {std::make_shared<WindowsSpoolerPrintAdapter>(std::move(spooler), std::move(lanes), limit)}) {
         db.run([at = at](AppDatabase& d) {
             PrintTargetRepository(d).upsert({"bon-cups", "receipt", "", 0, QStringLiteral("Bon"), at});
         });
@@ -356,8 +356,9 @@ TEST_F(CupsSpoolerTest, AHungDaemonCutByTheCloseJournalsTheClose) {
     const qint64 ms = clock.elapsed();
     ::kill(pid_t(daemon.pid()), SIGCONT);
     EXPECT_EQ(cut.first, "failed");
-    EXPECT_EQ(cut.second, "print.closed_while_waiting: Het programma werd gesloten terwijl de printer nog niet "
-                          "had geantwoord.");
+    EXPECT_EQ(cut.second,
+              "print.closed_while_waiting: Het programma werd gesloten terwijl de printer nog niet "
+              "had geantwoord.");
     EXPECT_LT(ms, 10000);
 }
 

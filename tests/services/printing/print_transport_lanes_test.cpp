@@ -296,8 +296,9 @@ TEST(PrintTransportLanesTest, TheCloseCutsEveryWaitAtOnce) {
     QTimer::singleShot(100, [lanes] { lanes->cutWaits(); });
     const Sent cut = sendWatched(adapter, payloadOf("\x1B@EEN\n"), spoolerTarget("Hangt"));
     // The close ended the wait, not the bound: the text says so.
-    EXPECT_EQ(cut.error, "print.closed_while_waiting: Het programma werd gesloten terwijl de printer nog niet "
-                         "had geantwoord.");
+    EXPECT_EQ(cut.error,
+              "print.closed_while_waiting: Het programma werd gesloten terwijl de printer nog niet "
+              "had geantwoord.");
     EXPECT_LT(cut.ms, 5000);
     const Sent after = sendWatched(adapter, payloadOf("\x1B@TWEE\n"), spoolerTarget("Bon"));
     EXPECT_EQ(after.error, cut.error);

@@ -990,8 +990,9 @@ TEST_F(SignageBoardBrowserTest, ATallRowOfACutListCostsOnlyItsOwnPage) {
                 const QString id = QStringLiteral("kaart-%1").arg(i);
                 ProductEntry product = sampleProduct(id, QStringLiteral("Gerecht %1").arg(i + 1));
                 if (i == 0) {
-                    product.name = QStringLiteral("Gestoofde runderwang van de boerderij met knolselderijpuree, "
-                                                  "geroosterde wortel en jus");
+                    product.name =
+                        QStringLiteral("Gestoofde runderwang van de boerderij met knolselderijpuree, "
+                                       "geroosterde wortel en jus");
                     product.descriptionShort =
                         QStringLiteral("Zes uur gegaard in rode wijn met tijm en laurier, geserveerd met een "
                                        "romige puree, seizoensgroenten en een krokant uitje erbovenop");

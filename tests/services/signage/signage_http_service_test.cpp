@@ -330,7 +330,8 @@ TEST_F(SignageCutNotesTest, ProductsBeyondASlidesMaximumAreCounted) {
             for (int i = 0; i < 201; ++i) {
                 const QString id = QStringLiteral("veel-%1").arg(i);
                 seedProduct(d, sampleProduct(id, QStringLiteral("Artikel %1").arg(i + 1)));
-                seedPrice(d, samplePrice(id + QStringLiteral("-prijs"), id, QStringLiteral("default"), 300, true));
+                seedPrice(
+                    d, samplePrice(id + QStringLiteral("-prijs"), id, QStringLiteral("default"), 300, true));
             }
         })
         .waitForFinished();
@@ -364,9 +365,10 @@ TEST_F(SignageCutNotesTest, ProductsBeyondASlidesMaximumAreCounted) {
     const std::vector<SignageOverMaximum> over = signage.service->cuts().overMaximum();
     ASSERT_EQ(over.size(), std::size(expected));
     for (std::size_t i = 0; i < over.size(); ++i)
-        EXPECT_EQ(std::tie(over[i].screen, over[i].slideId, over[i].slideTitle, over[i].left, over[i].maximum),
-                  std::make_tuple(expected[i].screen, QString::fromLatin1(expected[i].slide),
-                                  QString::fromLatin1(expected[i].title), expected[i].left, expected[i].maximum))
+        EXPECT_EQ(
+            std::tie(over[i].screen, over[i].slideId, over[i].slideTitle, over[i].left, over[i].maximum),
+            std::make_tuple(expected[i].screen, QString::fromLatin1(expected[i].slide),
+                            QString::fromLatin1(expected[i].title), expected[i].left, expected[i].maximum))
             << expected[i].slide;
     // A design that lets every product in says nothing any more.
     design["screens"][1]["slides"][0]["maxItems"] = 200;

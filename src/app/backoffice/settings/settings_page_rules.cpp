@@ -334,7 +334,8 @@ QString signageOverMaximumText(const SignageOverMaximum& over) {
                      .arg(over.screen)
                      .arg(slide)
                      .arg(over.maximum)
-               : QStringLiteral("Scherm %1, dia %2: %3 artikelen boven het maximum van %4 worden niet getoond")
+               : QStringLiteral(
+                     "Scherm %1, dia %2: %3 artikelen boven het maximum van %4 worden niet getoond")
                      .arg(over.screen)
                      .arg(slide)
                      .arg(over.left)

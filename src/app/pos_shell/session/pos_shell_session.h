@@ -105,7 +105,8 @@ Q_SIGNALS:
 public:
     // Why a signed-in user whose account was deactivated or removed from this register was signed out.
     static constexpr const char* kAfgemeldAccountNietActief =
-        "U bent afgemeld: uw account is op deze kassa niet meer actief. Vraag een manager als dit niet klopt.";
+        "U bent afgemeld: uw account is op deze kassa niet meer actief. Vraag een manager als dit niet "
+        "klopt.";
 
 private:
     // A signed-in user who is no longer an active user of this register (gone with a join, deactivated)

@@ -139,7 +139,8 @@ void PosPageFrame::attach() {
     connect(session, &PosShellSession::localUsersChanged, _loginGate, &PosLoginGateModel::usersChanged);
     connect(_page, &PosShellPageState::sessionTakenElsewhere, _loginGate,
             &PosLoginGateModel::setAfgemeldMelding);
-    connect(session, &PosShellSession::signedOutWithReason, _loginGate, &PosLoginGateModel::setAfgemeldMelding);
+    connect(session, &PosShellSession::signedOutWithReason, _loginGate,
+            &PosLoginGateModel::setAfgemeldMelding);
     _userMenu = new PosUserMenuModel(
         PosSignInPort::of(session->auth()),
         [guardedPage]() -> QCoro::Task<void> {

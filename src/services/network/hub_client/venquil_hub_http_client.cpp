@@ -369,10 +369,8 @@ QCoro::Task<HubHttpAnswer> VenquilHubHttpClient::sendTakingTurns(QByteArray meth
             std::chrono::seconds(std::clamp(*answer.retryAfterSeconds, 1, 5));
         if (std::chrono::milliseconds(clock.elapsed()) + wait >= timeout)
             co_return answer;
-        vhc::netDiag(QStringLiteral("%1: HTTP %2, opnieuw over %3 ms")
-                         .arg(path)
-                         .arg(answer.status)
-                         .arg(wait.count()));
+        vhc::netDiag(
+            QStringLiteral("%1: HTTP %2, opnieuw over %3 ms").arg(path).arg(answer.status).arg(wait.count()));
         co_await guard(_lifetime, OwnedPause(_network.get(), wait));
     }
 }

@@ -267,8 +267,8 @@ private:
                                         std::chrono::milliseconds timeout, QUrlQuery query);
     // send(), and while the main register answers 503 or 429 with a "Retry-After", the same again after
     // that wait, as long as the answer can still come within `timeout` counted from the first try.
-    QCoro::Task<HubHttpAnswer> sendTakingTurns(QByteArray method, QString path, std::chrono::milliseconds timeout,
-                                               QUrlQuery query);
+    QCoro::Task<HubHttpAnswer> sendTakingTurns(QByteArray method, QString path,
+                                               std::chrono::milliseconds timeout, QUrlQuery query);
     QCoro::Task<HubOrderClaimResponse> claim(QString path, std::optional<QString> actorUserId,
                                              QString commandId, QString resourceId);
     QCoro::Task<bool> release(QString path);

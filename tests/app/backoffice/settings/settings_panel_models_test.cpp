@@ -241,7 +241,8 @@ TEST_F(SettingsPanelModelsTest, SignageCutsShowWithTheirCurrentCount) {
     cuts.bundleBuilt(1, {1}, {{QStringLiteral("alles"), QStringLiteral("Alles"), 200, 60000, true, 1, 200}});
     panel->refreshSignage();
     EXPECT_EQ(panel->signageCuts(),
-              QStringList{QStringLiteral("Scherm 1, dia Alles: 1 artikel boven het maximum van 200 wordt niet getoond")});
+              QStringList{QStringLiteral(
+                  "Scherm 1, dia Alles: 1 artikel boven het maximum van 200 wordt niet getoond")});
 }
 
 TEST_F(SettingsPanelModelsTest, OnlyTheDemonstrationRegisterOffersTheDemonstrationProvider) {
