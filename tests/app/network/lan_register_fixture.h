@@ -18,6 +18,7 @@
 #include "platform/secure_key_store.h"
 #include "services/network/hub_client/venquil_hub_http_client.h"
 #include "services/printing/print_event_publisher.h"
+#include "support/lan_test_pings.h"
 #include "support/task_run.h"
 #include "support/temp_database.h"
 
@@ -95,7 +96,7 @@ inline void lanUseLoopback(HubNetworkRuntimeNotifierOptions& o, platform::Secure
         in.hubDocumentsFolder = [hubFolder] { return hubFolder; };
         in.hubBindAddress = QHostAddress::LocalHost;
         in.hubListenPort = 0;
-        in.hubPingInterval = std::chrono::hours(1);
+        lanWithoutPings(in);
         in.lanInterfaces = [] {
             return std::optional<std::vector<LanAdresKandidaat>>(std::vector<LanAdresKandidaat>{});
         };

@@ -31,6 +31,7 @@
 #include "services/sync/sync_event_outbox_processor.h"
 #include "support/fake_customer_api.h"
 #include "support/hub_test_server.h"
+#include "support/lan_test_pings.h"
 #include "support/loopback_wait.h"
 #include "support/qstring_print.h"
 #include "support/task_run.h"
@@ -107,7 +108,7 @@ public:
         };
         in.hubBindAddress = QHostAddress::LocalHost;
         in.hubListenPort = 0;
-        in.hubPingInterval = std::chrono::hours(1);
+        venquil::testing::lanWithoutPings(in);
         in.hubHooks = suppliers.hubHooks;
         in.closeoutZRunner = suppliers.closeoutZRunner;
         if (role == VenquilDeviceRole::satellite) {

@@ -12,6 +12,7 @@
 #include "services/network/hub_client/venquil_hub_http_client.h"
 #include "services/runtime/event_loop_call.h"
 #include "support/fake_customer_api.h"
+#include "support/lan_test_pings.h"
 #include "support/loopback_wait.h"
 #include "support/qstring_print.h"
 #include "support/task_run.h"
@@ -104,6 +105,7 @@ void wireSinks(HubNetworkRuntimeInputs& in, Recorder& rec) {
 
 // Periodic work runs only when a test calls it; the event stream retries at once.
 void quietTimers(HubNetworkRuntimeInputs& in) {
+    venquil::testing::lanWithoutPings(in);
     in.healthPolicy.checkInterval = std::chrono::hours(1);
     in.intervals.recoveryProbe = std::chrono::hours(1);
     in.intervals.watchdogCheck = std::chrono::hours(1);
@@ -178,7 +180,7 @@ public:
         };
         in.hubBindAddress = QHostAddress::LocalHost;
         in.hubListenPort = port;
-        in.hubPingInterval = std::chrono::hours(1);
+        venquil::testing::lanWithoutPings(in);
         in.hubStopSettle = _config.stopSettle;
         in.intervals.lockCallWait = _config.lockCallWait;
         in.onHubStarted = [this]() -> QCoro::Task<void> {

@@ -26,6 +26,7 @@
 #include "services/hub/venquil_hub_server.h"
 #include "services/network/hub_runtime/hub_network_runtime.h"
 #include "services/network/lan_interfaces.h"
+#include "support/lan_test_pings.h"
 #include "support/qml_screen_harness.h"
 #include "support/qstring_print.h"
 #include "support/sales_fixtures.h"
@@ -71,7 +72,7 @@ struct LanShopRegister {
             in.hubDocumentsFolder = [hubFolder] { return hubFolder; };
             in.hubBindAddress = QHostAddress::LocalHost;
             in.hubListenPort = 0;
-            in.hubPingInterval = std::chrono::hours(1);
+            venquil::testing::lanWithoutPings(in);
             in.lanInterfaces = [] {
                 return std::optional<std::vector<LanAdresKandidaat>>(std::vector<LanAdresKandidaat>{});
             };
