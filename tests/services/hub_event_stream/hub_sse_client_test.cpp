@@ -299,6 +299,51 @@ TEST(HubSseClientRaw, RefusedConnectionsKeepTheGapAndReconnectNowStartsAtOnce) {
     EXPECT_EQ(rec.reports.back().reason, QStringLiteral("stopped"));
 }
 
+// A stream that lives several times its stale limit stays open on the real hub's pings, also while large
+// events fill it (each more than one read of the client, so pings come in one read with an event's end or
+// are cut across two).
+TEST(HubSseClientHub, PingsKeepABusyStreamOpenPastItsStaleLimit) {
+    HubTestServer::Config config;
+    config.pingInterval = std::chrono::milliseconds(50);
+    HubTestServer hub(config);
+    const HubTestDevice kassa = hub.pairDevice(QStringLiteral("kassa-2"));
+    Recorder rec;
+    HubSseClient::Options options;
+    options.deviceSecret = kassa.secret;
+    options.staleAfter = std::chrono::milliseconds(1000);
+    auto client = makeClient(hub.port(), rec, options);
+    client->connect();
+    ASSERT_TRUE(waitUntil([&] { return rec.hasReason(QStringLiteral("sse_open")); }));
+    const auto bulky = [&] {
+        return std::count_if(rec.events.begin(), rec.events.end(),
+                             [](const auto& e) { return e.eventType == QLatin1String("test.bulky"); });
+    };
+    const std::string filler(150 * 1024, 'x');
+    QElapsedTimer open;
+    open.start();
+    int sent = 0;
+    while (open.elapsed() < 3 * options.staleAfter.count()) {
+        hub.hub([&filler, sent](HubStateStore& store) {
+            HubEventEnvelope e;
+            e.eventId = QStringLiteral("bulky-%1").arg(sent);
+            e.sourceDeviceId = QStringLiteral("kassa-3");
+            e.eventType = QStringLiteral("test.bulky");
+            e.occurredAt = QDateTime::currentDateTimeUtc();
+            e.payload = Json{{"filler", filler}};
+            store.broadcastEvent(e);
+        });
+        ++sent;
+        waitUntil([&] { return bulky() == sent; }, 100);
+    }
+    ASSERT_TRUE(waitUntil([&] { return bulky() == sent; }));
+    EXPECT_FALSE(rec.hasReason(QStringLiteral("heartbeat_stale")));
+    EXPECT_EQ(std::count_if(rec.reports.begin(), rec.reports.end(),
+                            [](const auto& r) { return r.reason == QLatin1String("sse_open"); }),
+              1);
+    EXPECT_TRUE(client->streamOpen());
+    client->disconnect();
+}
+
 TEST(HubSseClientHub, ReceivesOtherDevicesEventAndSurvivesRestart) {
     HubTestServer hub;
     const HubTestDevice kassa = hub.pairDevice(QStringLiteral("kassa-2"));
