@@ -110,7 +110,7 @@ QVariantMap KdsTicketGridModel::viewOf(const QString& orderId) {
         const std::optional<double> limit = std::isfinite(_kaartMaxHoogte) && _kaartMaxHoogte > 0
                                                 ? std::optional<double>(_kaartMaxHoogte)
                                                 : std::nullopt;
-        KdsOrderCardInputs inputs = kdsGridCardInputs(_frame, card.order, _kaartBreedte, limit, _dark);
+        KdsOrderCardInputs inputs = kdsGridCardInputs(_frame, *card.order, _kaartBreedte, limit, _dark);
         inputs.isNew = card.isNew;
         card.view = kdsOrderCardView(inputs);
         card.view.insert(QStringLiteral("contentKey"), kdsCardContentKey(card.view));
@@ -181,7 +181,8 @@ void KdsTicketGridModel::refreshCards() {
     std::vector<KdsCardRow> rows;
     rows.reserve(_frame.visible.size());
     QSet<QString> changedViews;
-    for (const KitchenOrder& order : _frame.visible) {
+    for (auto it = _frame.visible.begin(); it != _frame.visible.end(); ++it) {
+        const KitchenOrder& order = *it;
         const QString& id = order.kitchenOrderId;
         const bool isNew = _frame.flashing.contains(id);
         auto found = _built.find(id);
@@ -190,8 +191,11 @@ void KdsTicketGridModel::refreshCards() {
             found = _built.insert(id, CardBuilt{});
         CardBuilt& card = *found;
         card.round = _builtRound;
-        if (fresh || everyCard || card.isNew != isNew || !(card.order == order)) {
-            card.order = order;
+        // The very order the card was built from is equal without comparing; another one is compared.
+        const bool sameOrder = !fresh && (card.order == it.shared() || *card.order == order);
+        // An equal order keeps the card; its pointer is taken, so that the next frame compares pointers.
+        card.order = it.shared();
+        if (fresh || everyCard || card.isNew != isNew || !sameOrder) {
             card.isNew = isNew;
             card.view = kdsOrderCardView(kdsGridCardInputs(_frame, order, _kaartBreedte, limit, _dark));
             card.view.insert(QStringLiteral("contentKey"), kdsCardContentKey(card.view));

@@ -9,6 +9,7 @@
 #include "app/kds/kds_strings.h"
 #include "app/kds/kds_ticket_grid_rules.h"
 #include "core/domain/kitchen/kitchen_order.h"
+#include "core/domain/kitchen/kitchen_order_list.h"
 #include "core/kitchen/display/kds_settings_view.h"
 
 #include <QByteArray>
@@ -310,7 +311,8 @@ private:
     KdsCardRows* _cardRows;
     // What each card on the screen was last built from.
     struct CardBuilt {
-        KitchenOrder order;
+        // Shared with the frame's list: the same pointer in a later frame is the same order.
+        KitchenOrderList::Shared order;
         bool isNew = false;
         // Empty once let go (see _viewsKept).
         QVariantMap view;

@@ -196,7 +196,7 @@ struct KdsGridKitchen {
 
     // Redraws at every change of the engine and keeps the totals mode the grid chooses.
     void followEngine() {
-        harness.engine.ordersStream().listen([this](const std::vector<KitchenOrder>&) { redraw(); });
+        harness.engine.ordersStream().listen([this](const KitchenOrderList&) { redraw(); });
         QObject::connect(&grid, &KdsTicketGridModel::totalsModeChosen, &grid, [this](const QString& mode) {
             totalsMode = mode;
             redraw();
