@@ -128,8 +128,8 @@ bool kdsZichtbaarheidVolgtDeTijd(const KitchenOrderList& orders, const QDateTime
     return false;
 }
 
-KdsOrderSplit kdsSplitOrders(const KitchenOrderList& orders,
-                             const std::optional<KdsSettingsView>& settings, const QDateTime& now) {
+KdsOrderSplit kdsSplitOrders(const KitchenOrderList& orders, const std::optional<KdsSettingsView>& settings,
+                             const QDateTime& now) {
     const QString bumpMode = kdsBumpMode(settings);
     const std::optional<QString> filter = kdsGridStationFilter(settings);
     KdsOrderSplit split;

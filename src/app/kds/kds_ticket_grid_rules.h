@@ -66,8 +66,8 @@ bool kdsIsFinished(const KitchenOrder& order, const QString& bumpMode);
 
 // The visible and finished orders of `orders` at `now` under the settings (none: bump mode "ready",
 // no station filter).
-KdsOrderSplit kdsSplitOrders(const KitchenOrderList& orders,
-                             const std::optional<KdsSettingsView>& settings, const QDateTime& now);
+KdsOrderSplit kdsSplitOrders(const KitchenOrderList& orders, const std::optional<KdsSettingsView>& settings,
+                             const QDateTime& now);
 
 // ---- Urgency ----
 // Red from the late threshold on, orange from the warn threshold on (both inclusive), else none; judged on

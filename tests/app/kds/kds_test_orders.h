@@ -216,7 +216,8 @@ struct KdsGridKitchen {
     void redraw() {
         KdsGridFrame frame;
         frame.now = now;
-        frame.visible = kdsSplitOrders(harness.engine.allOrders(), settings, frame.now).visible;
+        // The list the engine publishes, as the page takes it from the stream.
+        frame.visible = kdsSplitOrders(harness.engine.orderList(), settings, frame.now).visible;
         frame.settings = settings;
         frame.settingsRevision = settingsRevision;
         frame.flashing = flashing;

@@ -143,11 +143,12 @@ public:
     void clear() { _orders.clear(); }
     // Sorts the orders (stable) by `less` over the orders; no order is copied.
     template <typename Less> void stableSort(Less less) {
-        if (size() < 2)
+        const auto byOrder = [&less](const Shared& a, const Shared& b) { return less(*a, *b); };
+        // Already in order (as the engine's arrival order mostly is): nothing moves.
+        if (std::is_sorted(_orders.begin(), _orders.end(), byOrder))
             return;
         std::vector<Shared>& orders = _orders.mutableVector();
-        std::stable_sort(orders.begin(), orders.end(),
-                         [&less](const Shared& a, const Shared& b) { return less(*a, *b); });
+        std::stable_sort(orders.begin(), orders.end(), byOrder);
     }
 
     friend bool operator==(const KitchenOrderList& a, const KitchenOrderList& b) {
