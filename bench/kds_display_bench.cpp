@@ -24,6 +24,7 @@
 #include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "app/pos_shell/session/pos_shell_session.h"
 #include "core/domain/kitchen/kitchen_event.h"
+#include "core/domain/kitchen/kitchen_order_list.h"
 #include "core/kitchen/intake/escpos_text_ticket_parser.h"
 #include "core/kitchen/intake/kitchen_payload_reader.h"
 #include "core/kitchen/kitchen_engine.h"
@@ -103,7 +104,8 @@ struct ModelKitchen {
     void redraw() {
         KdsGridFrame frame;
         frame.now = now;
-        const std::vector<KitchenOrder> orders = engine.allOrders();
+        // The list the engine publishes, as the page takes it from the stream.
+        const KitchenOrderList orders = engine.orderList();
         timeDependent = kdsZichtbaarheidVolgtDeTijd(orders, now);
         frame.visible = kdsSplitOrders(orders, std::nullopt, now).visible;
         frame.controller = &controller;
@@ -487,7 +489,7 @@ void BM_KdsScreenOpenTickets(benchmark::State& state) {
 
         // Every ticket bumped: the memory the cards took is given back.
         KdsScreenController* controller = &kdsServiceProvider().current()->controller();
-        const std::vector<KitchenOrder> toBump = device.page()->visibleOrders();
+        const KitchenOrderList toBump = device.page()->visibleOrders();
         for (const KitchenOrder& order : toBump) {
             controller->readyAllLines(order.kitchenOrderId, std::nullopt);
             controller->serveOrder(order.kitchenOrderId);

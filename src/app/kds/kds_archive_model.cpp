@@ -22,7 +22,7 @@ std::optional<QString> kdsArchiveOrderNumber(const KitchenOrder& order) {
     return std::nullopt;
 }
 
-std::vector<KdsArchiveRow> kdsArchiveRows(const std::vector<KitchenOrder>& orders,
+std::vector<KdsArchiveRow> kdsArchiveRows(const KitchenOrderList& orders,
                                           const std::optional<KdsSettingsView>& settings,
                                           const KdsStrings& strings) {
     // The grid's finished rule; the station filter does not apply.

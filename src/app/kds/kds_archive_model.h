@@ -7,6 +7,7 @@
 
 #include "app/kds/kds_strings.h"
 #include "core/domain/kitchen/kitchen_order.h"
+#include "core/domain/kitchen/kitchen_order_list.h"
 #include "core/kitchen/display/kds_settings_view.h"
 
 #include <QDateTime>
@@ -50,7 +51,7 @@ std::optional<QString> kdsArchiveOrderNumber(const KitchenOrder& order);
 
 // The finished orders among `orders` (the grid's finished rule, without the station filter), newest first
 // by archive time, at most 15, as rows.
-std::vector<KdsArchiveRow> kdsArchiveRows(const std::vector<KitchenOrder>& orders,
+std::vector<KdsArchiveRow> kdsArchiveRows(const KitchenOrderList& orders,
                                           const std::optional<KdsSettingsView>& settings,
                                           const KdsStrings& strings);
 

@@ -5,7 +5,7 @@
 #include <QList>
 
 #include <algorithm>
-
+#include <iterator>
 #include <utility>
 
 namespace venquil {
@@ -86,61 +86,77 @@ void KdsCardRows::setIds(const QStringList& ids) {
 }
 
 void KdsCardRows::setRows(std::vector<KdsCardRow> rows, const QSet<QString>& changedViews) {
+    replaceRows(0, _rows.size(), std::move(rows), changedViews);
+}
+
+void KdsCardRows::replaceRows(std::size_t first, std::size_t count, std::vector<KdsCardRow> rows,
+                              const QSet<QString>& changedViews) {
     const auto schat = [](KdsCardRow& row) {
         if (row.hoogteSchatting <= 0 && !row.view.isEmpty())
             row.hoogteSchatting = kdsKaartHoogteSchatting(row.view);
     };
+    const auto at = [this](std::size_t i) { return _rows.begin() + static_cast<std::ptrdiff_t>(i); };
+    first = std::min(first, _rows.size());
+    std::size_t end = first + std::min(count, _rows.size() - first);
     QSet<QString> wanted;
     for (const KdsCardRow& row : rows)
         wanted.insert(row.orderId);
-    for (std::size_t i = _rows.size(); i-- > 0;) {
+    for (std::size_t i = end; i-- > first;) {
         if (wanted.contains(_rows[i].orderId))
             continue;
         beginRemoveRows({}, static_cast<int>(i), static_cast<int>(i));
-        _rows.erase(_rows.begin() + static_cast<std::ptrdiff_t>(i));
+        _rows.erase(at(i));
         endRemoveRows();
+        --end;
     }
     QSet<QString> present;
-    for (const KdsCardRow& row : _rows)
-        present.insert(row.orderId);
+    for (std::size_t i = first; i < end; ++i)
+        present.insert(_rows[i].orderId);
     // The ids that stay keep their order, or the rows start over.
-    std::size_t staying = 0;
+    std::size_t staying = first;
     for (const KdsCardRow& row : rows) {
         if (!present.contains(row.orderId))
             continue;
         if (_rows[staying].orderId != row.orderId) {
-            beginResetModel();
             for (KdsCardRow& row : rows)
                 schat(row);
-            _rows = std::move(rows);
+            std::vector<KdsCardRow> all;
+            all.reserve(first + rows.size() + (_rows.size() - end));
+            std::move(_rows.begin(), at(first), std::back_inserter(all));
+            std::move(rows.begin(), rows.end(), std::back_inserter(all));
+            std::move(at(end), _rows.end(), std::back_inserter(all));
+            beginResetModel();
+            _rows = std::move(all);
             endResetModel();
             return;
         }
         ++staying;
     }
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (i < _rows.size() && _rows[i].orderId == rows[i].orderId) {
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const std::size_t i = first + k;
+        if (i < end && _rows[i].orderId == rows[k].orderId) {
             KdsCardRow& stored = _rows[i];
-            const QModelIndex at = index(static_cast<int>(i));
+            const QModelIndex changed = index(static_cast<int>(i));
             if (changedViews.contains(stored.orderId)) {
-                schat(rows[i]);
-                stored.view = std::move(rows[i].view);
-                stored.hoogteSchatting = rows[i].hoogteSchatting;
-                Q_EMIT dataChanged(at, at, {viewRole, hoogteSchattingRole});
+                schat(rows[k]);
+                stored.view = std::move(rows[k].view);
+                stored.hoogteSchatting = rows[k].hoogteSchatting;
+                Q_EMIT dataChanged(changed, changed, {viewRole, hoogteSchattingRole});
             }
-            if (stored.klok != rows[i].klok || stored.createdAt != rows[i].createdAt ||
-                stored.isNew != rows[i].isNew) {
-                stored.klok = std::move(rows[i].klok);
-                stored.createdAt = rows[i].createdAt;
-                stored.isNew = rows[i].isNew;
-                Q_EMIT dataChanged(at, at, {klokRole});
+            if (stored.klok != rows[k].klok || stored.createdAt != rows[k].createdAt ||
+                stored.isNew != rows[k].isNew) {
+                stored.klok = std::move(rows[k].klok);
+                stored.createdAt = rows[k].createdAt;
+                stored.isNew = rows[k].isNew;
+                Q_EMIT dataChanged(changed, changed, {klokRole});
             }
             continue;
         }
-        schat(rows[i]);
+        schat(rows[k]);
         beginInsertRows({}, static_cast<int>(i), static_cast<int>(i));
-        _rows.insert(_rows.begin() + static_cast<std::ptrdiff_t>(i), std::move(rows[i]));
+        _rows.insert(at(i), std::move(rows[k]));
         endInsertRows();
+        ++end;
     }
 }
 

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -48,6 +49,10 @@ public:
     // only for the ids in `changedViews` (with its height estimate) and the clock only when it differs, each
     // with a change of that row and those roles alone.
     void setRows(std::vector<KdsCardRow> rows, const QSet<QString>& changedViews);
+    // The same for the `count` rows from `first` on, which `rows` replace; the rows before and after stay
+    // as they are (an id that moves between the span and the rest is the caller's fault).
+    void replaceRows(std::size_t first, std::size_t count, std::vector<KdsCardRow> rows,
+                     const QSet<QString>& changedViews);
     // The clocks of the rows as they stand, in their order: the rows whose clock differs change, as one
     // change of the clock role over their range.
     void setKlokken(std::vector<QVariantMap> klokken);

@@ -15,7 +15,7 @@ QString kdsWaitDuration(qint64 seconds) {
            QStringLiteral("%1").arg(whole % 60, 2, 10, QLatin1Char('0'));
 }
 
-std::optional<QString> kdsAverageWait(const std::vector<KitchenOrder>& visible, const QDateTime& now) {
+std::optional<QString> kdsAverageWait(const KitchenOrderList& visible, const QDateTime& now) {
     if (visible.empty())
         return std::nullopt;
     qint64 sum = 0;
@@ -151,6 +151,11 @@ void kdsSortFinished(std::vector<KitchenOrder>& finished) {
     std::stable_sort(finished.begin(), finished.end(), [](const KitchenOrder& a, const KitchenOrder& b) {
         return kdsArchiveTime(a) > kdsArchiveTime(b);
     });
+}
+
+void kdsSortFinished(KitchenOrderList& finished) {
+    finished.stableSort(
+        [](const KitchenOrder& a, const KitchenOrder& b) { return kdsArchiveTime(a) > kdsArchiveTime(b); });
 }
 
 KdsHeaderIndeling kdsHeaderIndeling(const KdsHeaderMaten& m) {

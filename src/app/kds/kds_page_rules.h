@@ -8,6 +8,7 @@
 #include "app/kds/kds_strings.h"
 #include "core/domain/kitchen/kds_routing_config.h"
 #include "core/domain/kitchen/kitchen_order.h"
+#include "core/domain/kitchen/kitchen_order_list.h"
 #include "core/kitchen/display/kds_settings_view.h"
 
 #include <QDateTime>
@@ -31,7 +32,7 @@ QString kdsWaitDuration(qint64 seconds);
 
 // The average wait of the visible orders at `now` (whole seconds from each creation, summed, divided with
 // integer division) as kdsWaitDuration; none without visible orders.
-std::optional<QString> kdsAverageWait(const std::vector<KitchenOrder>& visible, const QDateTime& now);
+std::optional<QString> kdsAverageWait(const KitchenOrderList& visible, const QDateTime& now);
 
 // The screen title: the screen's name, else the name of the filtered station, else "Keuken".
 // The business and the location the screen works for, under its title: "<business> · <location>", either
@@ -165,6 +166,7 @@ QString kdsIdlePicture(const std::optional<KdsSettingsView>& settings);
 
 // Finished orders newest first by archive time (see kdsArchiveTime).
 void kdsSortFinished(std::vector<KitchenOrder>& finished);
+void kdsSortFinished(KitchenOrderList& finished);
 
 // The archive time of an order: its served time; else the latest ready time of its lines (lines without
 // one skipped, cancelled ones included); else its last update.

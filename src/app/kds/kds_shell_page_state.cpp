@@ -380,7 +380,7 @@ KitchenOrderList KdsShellPageState::currentOrders() const {
     if (_streamOrders)
         return *_streamOrders;
     KdsScreenController* screen = _ready ? controller() : nullptr;
-    return screen ? screen->allOrders() : std::vector<KitchenOrder>{};
+    return screen ? screen->allOrders() : KitchenOrderList();
 }
 
 void KdsShellPageState::requestRedraw() {

@@ -18,6 +18,7 @@
 #include "app/kds/kds_strings.h"
 #include "app/kds/settings/kds_settings_photo_picker.h"
 #include "core/domain/kitchen/kitchen_order.h"
+#include "core/domain/kitchen/kitchen_order_list.h"
 #include "core/kitchen/display/kds_settings_view.h"
 
 #include <QCoroTask>
@@ -102,9 +103,9 @@ public:
     KdsStrings strings() const;
     // The moment of the current redraw.
     QDateTime now() const { return _now; }
-    const std::vector<KitchenOrder>& visibleOrders() const { return _visibleOrders.vector(); }
+    const KitchenOrderList& visibleOrders() const { return _visibleOrders; }
     // Newest first by archive time.
-    const std::vector<KitchenOrder>& finishedOrders() const { return _finishedOrders; }
+    const KitchenOrderList& finishedOrders() const { return _finishedOrders; }
     bool isFlashing(const QString& orderId) const { return _flashingOrders.contains(orderId); }
     // How many times the memory freed went back to the system.
     int memoryGivenBack() const { return _memoryGivenBack; }
@@ -264,7 +265,7 @@ private:
 
     QDateTime _now;
     KitchenOrderList _visibleOrders;
-    std::vector<KitchenOrder> _finishedOrders;
+    KitchenOrderList _finishedOrders;
     QSet<QString> _flashingOrders;
     // When each flashing order last arrived (a later arrival restarts its flash).
     QHash<QString, qint64> _flashTimes;

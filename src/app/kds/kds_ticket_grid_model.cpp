@@ -110,7 +110,7 @@ QVariantMap KdsTicketGridModel::viewOf(const QString& orderId) {
         const std::optional<double> limit = std::isfinite(_kaartMaxHoogte) && _kaartMaxHoogte > 0
                                                 ? std::optional<double>(_kaartMaxHoogte)
                                                 : std::nullopt;
-        KdsOrderCardInputs inputs = kdsGridCardInputs(_frame, card.order, _kaartBreedte, limit, _dark);
+        KdsOrderCardInputs inputs = kdsGridCardInputs(_frame, *card.order, _kaartBreedte, limit, _dark);
         inputs.isNew = card.isNew;
         card.view = kdsOrderCardView(inputs);
         card.view.insert(QStringLiteral("contentKey"), kdsCardContentKey(card.view));
@@ -176,22 +176,37 @@ void KdsTicketGridModel::refreshCards() {
     const std::optional<double> limit = std::isfinite(_kaartMaxHoogte) && _kaartMaxHoogte > 0
                                             ? std::optional<double>(_kaartMaxHoogte)
                                             : std::nullopt;
-    // The cards are kept in place: a redraw touches the cards that changed, came or went.
-    ++_builtRound;
+    // The cards are kept in place: a redraw touches the cards that changed, came or went. The cards at
+    // either end whose order is the very same one (shared, not compared) and whose flash did not change
+    // stay as they are; only the span between them is worked out again, from `first` up to `oldEnd` in the
+    // rows and up to `newEnd` in the frame.
+    const KitchenOrderList& visible = _frame.visible;
+    const KdsCardSpan span = everyCard
+                                 ? KdsCardSpan{0, _builtOrders.size(), visible.size()}
+                                 : kdsChangedSpan(_builtOrders, visible, _builtFlashing, _frame.flashing);
+    const std::size_t first = span.first;
+    const std::size_t oldEnd = span.beforeEnd;
+    const std::size_t newEnd = span.afterEnd;
     std::vector<KdsCardRow> rows;
-    rows.reserve(_frame.visible.size());
+    rows.reserve(newEnd - first);
     QSet<QString> changedViews;
-    for (const KitchenOrder& order : _frame.visible) {
+    QSet<QString> spanIds;
+    for (std::size_t index = first; index < newEnd; ++index) {
+        const KitchenOrder& order = visible[index];
+        const KitchenOrderList::Shared& shared = visible.shared(index);
         const QString& id = order.kitchenOrderId;
+        spanIds.insert(id);
         const bool isNew = _frame.flashing.contains(id);
         auto found = _built.find(id);
         const bool fresh = found == _built.end();
         if (fresh)
             found = _built.insert(id, CardBuilt{});
         CardBuilt& card = *found;
-        card.round = _builtRound;
-        if (fresh || everyCard || card.isNew != isNew || !(card.order == order)) {
-            card.order = order;
+        // The very order the card was built from is equal without comparing; another one is compared.
+        const bool sameOrder = !fresh && (card.order == shared || *card.order == order);
+        // An equal order keeps the card; its pointer is taken, so that the next frame compares pointers.
+        card.order = shared;
+        if (fresh || everyCard || card.isNew != isNew || !sameOrder) {
             card.isNew = isNew;
             card.view = kdsOrderCardView(kdsGridCardInputs(_frame, order, _kaartBreedte, limit, _dark));
             card.view.insert(QStringLiteral("contentKey"), kdsCardContentKey(card.view));
@@ -206,11 +221,56 @@ void KdsTicketGridModel::refreshCards() {
                                   .createdAt = order.createdAt,
                                   .isNew = isNew});
     }
-    if (static_cast<std::size_t>(_built.size()) > _frame.visible.size())
-        _built.removeIf([round = _builtRound](const auto& entry) { return entry.value().round != round; });
+    // The cards of the span that left the grid.
+    for (std::size_t index = first; index < oldEnd; ++index) {
+        const QString& id = _builtOrders[index].kitchenOrderId;
+        if (!spanIds.contains(id))
+            _built.remove(id);
+    }
+    _builtOrders = visible;
+    _builtFlashing = _frame.flashing;
     // The new rows read their clocks at the new moment, the others with one change of them all.
     _cardRows->setMoment(_frame.now, warn, late);
-    _cardRows->setRows(std::move(rows), changedViews);
+    _cardRows->replaceRows(first, oldEnd - first, std::move(rows), changedViews);
+}
+
+KdsCardSpan kdsChangedSpan(const KitchenOrderList& before, const KitchenOrderList& after,
+                           const QSet<QString>& flashingBefore, const QSet<QString>& flashingAfter) {
+    std::size_t first = 0;
+    std::size_t beforeEnd = before.size();
+    std::size_t afterEnd = after.size();
+    while (first < beforeEnd && first < afterEnd && before.shared(first) == after.shared(first))
+        ++first;
+    while (beforeEnd > first && afterEnd > first &&
+           before.shared(beforeEnd - 1) == after.shared(afterEnd - 1)) {
+        --beforeEnd;
+        --afterEnd;
+    }
+    // A card outside the span whose flash began or ended joins it, with the cards between.
+    const auto widen = [&](const QString& id) {
+        for (std::size_t i = 0; i < first; ++i) {
+            if (after[i].kitchenOrderId == id) {
+                first = i;
+                return;
+            }
+        }
+        for (std::size_t i = afterEnd; i < after.size(); ++i) {
+            if (after[i].kitchenOrderId == id) {
+                beforeEnd += i + 1 - afterEnd;
+                afterEnd = i + 1;
+                return;
+            }
+        }
+    };
+    for (const QString& id : flashingAfter) {
+        if (!flashingBefore.contains(id))
+            widen(id);
+    }
+    for (const QString& id : flashingBefore) {
+        if (!flashingAfter.contains(id))
+            widen(id);
+    }
+    return {first, beforeEnd, afterEnd};
 }
 
 KdsStrings KdsTicketGridModel::strings() const {

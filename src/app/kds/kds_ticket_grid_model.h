@@ -9,6 +9,7 @@
 #include "app/kds/kds_strings.h"
 #include "app/kds/kds_ticket_grid_rules.h"
 #include "core/domain/kitchen/kitchen_order.h"
+#include "core/domain/kitchen/kitchen_order_list.h"
 #include "core/kitchen/display/kds_settings_view.h"
 
 #include <QByteArray>
@@ -23,6 +24,7 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+#include <cstddef>
 #include <deque>
 #include <optional>
 #include <utility>
@@ -54,6 +56,17 @@ struct KdsGridFrame {
 KdsOrderCardInputs kdsGridCardInputs(const KdsGridFrame& frame, const KitchenOrder& order, double width,
                                      std::optional<double> maxHeight, bool dark);
 KdsOrderCardInputs kdsFullTicketCardInputs(const KdsGridFrame& frame, const KitchenOrder& order, bool dark);
+
+// The span of the grid's cards that a redraw works out again: the cards before `first` and those from
+// `beforeEnd` on (in the old list) and `afterEnd` on (in the new one) hold the very same orders, whose flash
+// did not change; in between they may differ.
+struct KdsCardSpan {
+    std::size_t first = 0;
+    std::size_t beforeEnd = 0;
+    std::size_t afterEnd = 0;
+};
+KdsCardSpan kdsChangedSpan(const KitchenOrderList& before, const KitchenOrderList& after,
+                           const QSet<QString>& flashingBefore, const QSet<QString>& flashingAfter);
 
 // A key of the card's line lists (sections, lines, cancelled lines): the card takes new lists, and rebuilds
 // its tiles, only when it changes, not at every redraw of the clock.
@@ -310,13 +323,12 @@ private:
     KdsCardRows* _cardRows;
     // What each card on the screen was last built from.
     struct CardBuilt {
-        KitchenOrder order;
+        // Shared with the frame's list: the same pointer in a later frame is the same order.
+        KitchenOrderList::Shared order;
         bool isNew = false;
         // Empty once let go (see _viewsKept).
         QVariantMap view;
         double hoogteSchatting = 0;
-        // The redraw that last had this card.
-        quint64 round = 0;
         // When its view was last built or read.
         quint64 keptAt = 0;
     };
@@ -325,7 +337,9 @@ private:
     // Keeps the card's view among the latest ones; the oldest beyond kViewsKept is let go.
     void keepView(const QString& orderId, CardBuilt& card);
     QHash<QString, CardBuilt> _built;
-    quint64 _builtRound = 0;
+    // The orders and flashes the cards (and their rows) were last built from, in the rows' order.
+    KitchenOrderList _builtOrders;
+    QSet<QString> _builtFlashing;
     std::deque<std::pair<QString, quint64>> _viewsKept;
     quint64 _keepSerial = 0;
     // The inputs all cards share, as they were when the cards were built.

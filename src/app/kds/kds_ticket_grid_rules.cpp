@@ -117,7 +117,7 @@ bool kdsIsFinished(const KitchenOrder& order, const QString& bumpMode) {
     return false;
 }
 
-bool kdsZichtbaarheidVolgtDeTijd(const std::vector<KitchenOrder>& orders, const QDateTime& now) {
+bool kdsZichtbaarheidVolgtDeTijd(const KitchenOrderList& orders, const QDateTime& now) {
     for (const KitchenOrder& order : orders) {
         if (order.status == KitchenOrderStatus::cancelled && kdsNetGeannuleerd(order.updatedAt, now))
             return true;
@@ -128,25 +128,20 @@ bool kdsZichtbaarheidVolgtDeTijd(const std::vector<KitchenOrder>& orders, const 
     return false;
 }
 
-KdsOrderSplit kdsSplitOrders(const std::vector<KitchenOrder>& orders,
-                             const std::optional<KdsSettingsView>& settings, const QDateTime& now) {
+KdsOrderSplit kdsSplitOrders(const KitchenOrderList& orders, const std::optional<KdsSettingsView>& settings,
+                             const QDateTime& now) {
     const QString bumpMode = kdsBumpMode(settings);
     const std::optional<QString> filter = kdsGridStationFilter(settings);
     KdsOrderSplit split;
-    // Sorted by reference, each order copied once.
-    std::vector<const KitchenOrder*> visible;
-    for (const KitchenOrder& order : orders) {
-        if (kdsVisibleHere(order, bumpMode, filter, now))
-            visible.push_back(&order);
-        if (kdsIsFinished(order, bumpMode))
-            split.finished.push_back(order);
+    // The orders themselves are shared, not copied.
+    for (auto it = orders.begin(); it != orders.end(); ++it) {
+        if (kdsVisibleHere(*it, bumpMode, filter, now))
+            split.visible.push_back(it.shared());
+        if (kdsIsFinished(*it, bumpMode))
+            split.finished.push_back(it.shared());
     }
-    std::stable_sort(visible.begin(), visible.end(), [](const KitchenOrder* a, const KitchenOrder* b) {
-        return a->createdAt < b->createdAt;
-    });
-    split.visible.reserve(visible.size());
-    for (const KitchenOrder* order : visible)
-        split.visible.push_back(*order);
+    split.visible.stableSort(
+        [](const KitchenOrder& a, const KitchenOrder& b) { return a.createdAt < b.createdAt; });
     return split;
 }
 
@@ -311,7 +306,7 @@ bool matchesTotalsMode(const QString& mode, KitchenLineStatus status) {
 
 } // namespace kds_ticket_grid_rules_detail
 
-std::vector<KdsTotalRow> kdsTotalsRows(const std::vector<KitchenOrder>& orders, const QString& mode,
+std::vector<KdsTotalRow> kdsTotalsRows(const KitchenOrderList& orders, const QString& mode,
                                        const std::optional<QString>& stationFilter,
                                        const std::function<KdsKleur(const KitchenLine&)>& accentFor) {
     std::vector<KdsTotalRow> rows;

@@ -7,6 +7,7 @@
 
 #include "app/kds/kds_order_card.h"
 #include "core/domain/kitchen/kitchen_order.h"
+#include "core/domain/kitchen/kitchen_order_list.h"
 #include "core/kitchen/display/kds_settings_view.h"
 
 #include <QDateTime>
@@ -44,16 +45,17 @@ double kdsCardScale(const std::optional<KdsSettingsView>& settings);
 QString kdsLineGrouping(const std::optional<KdsSettingsView>& settings);
 
 // ---- Visibility ----
+// Both lists share their orders with the list they were split from.
 struct KdsOrderSplit {
-    std::vector<KitchenOrder> visible;  // oldest first
-    std::vector<KitchenOrder> finished; // unsorted; the page sorts them by archive time
+    KitchenOrderList visible;  // oldest first
+    KitchenOrderList finished; // unsorted; the page sorts them by archive time
 };
 
 // Less than 180 seconds have passed since `updatedAt`.
 bool kdsNetGeannuleerd(const QDateTime& updatedAt, const QDateTime& now);
 // Whether the moment alone may change which of these orders show: an order or line cancelled so recently
 // that it still shows. Otherwise a tick of the clock moves the cards' clocks only.
-bool kdsZichtbaarheidVolgtDeTijd(const std::vector<KitchenOrder>& orders, const QDateTime& now);
+bool kdsZichtbaarheidVolgtDeTijd(const KitchenOrderList& orders, const QDateTime& now);
 // At least one live line and every live line staged or served.
 bool kdsFullyStaged(const KitchenOrder& order);
 // Whether a screen in `bumpMode` with the grid's station filter shows the order at `now`.
@@ -64,8 +66,8 @@ bool kdsIsFinished(const KitchenOrder& order, const QString& bumpMode);
 
 // The visible and finished orders of `orders` at `now` under the settings (none: bump mode "ready",
 // no station filter).
-KdsOrderSplit kdsSplitOrders(const std::vector<KitchenOrder>& orders,
-                             const std::optional<KdsSettingsView>& settings, const QDateTime& now);
+KdsOrderSplit kdsSplitOrders(const KitchenOrderList& orders, const std::optional<KdsSettingsView>& settings,
+                             const QDateTime& now);
 
 // ---- Urgency ----
 // Red from the late threshold on, orange from the warn threshold on (both inclusive), else none; judged on
@@ -122,7 +124,7 @@ bool kdsIsTotalsMode(const QString& mode);
 // The product totals of the visible orders in the mode ("all", "todo", "busy", "ready", "staged"),
 // largest first, equal totals by name regardless of case. Lines of other stations than `stationFilter`
 // (when set) and cancelled lines are left out.
-std::vector<KdsTotalRow> kdsTotalsRows(const std::vector<KitchenOrder>& orders, const QString& mode,
+std::vector<KdsTotalRow> kdsTotalsRows(const KitchenOrderList& orders, const QString& mode,
                                        const std::optional<QString>& stationFilter,
                                        const std::function<KdsKleur(const KitchenLine&)>& accentFor);
 

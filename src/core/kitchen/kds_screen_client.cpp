@@ -42,10 +42,12 @@ bool KdsScreenClient::applySnapshot(const Json& message) {
         previous.insert(order.kitchenOrderId);
     const bool first = !_hadSnapshot;
     _hadSnapshot = true;
-    _orders = std::move(orders);
-    _ordersStream.publish(_orders);
+    _orders = KitchenOrderList(std::move(orders));
+    // The list as it is now, also for listeners told after a snapshot applied from within a listener.
+    const KitchenOrderList published = _orders;
+    _ordersStream.publish(published);
     if (!first) {
-        for (const auto& order : _orders) {
+        for (const auto& order : published) {
             if (!previous.contains(order.kitchenOrderId))
                 _newOrderStream.publish(order);
         }

@@ -5,13 +5,13 @@
 // snapshot and publishes them.
 
 #include "core/domain/kitchen/kitchen_order.h"
+#include "core/domain/kitchen/kitchen_order_list.h"
 #include "core/json/qt_json.h"
 #include "core/kitchen/kitchen_broadcast.h"
 
 #include <QByteArray>
 
 #include <functional>
-#include <vector>
 
 namespace venquil {
 
@@ -33,14 +33,14 @@ public:
     bool applySnapshot(const Json& message);
 
     // The orders of the last applied snapshot; empty before the first.
-    const std::vector<KitchenOrder>& orders() const { return _orders; }
+    const KitchenOrderList& orders() const { return _orders; }
     KitchenStream<KitchenOrderList>& ordersStream() { return _ordersStream; }
     // Orders of a snapshot whose id the previous snapshot did not have (nothing for the first snapshot).
     KitchenStream<KitchenOrder>& newOrderStream() { return _newOrderStream; }
 
 private:
     LineWriter _writer;
-    std::vector<KitchenOrder> _orders;
+    KitchenOrderList _orders;
     bool _hadSnapshot = false;
     KitchenBroadcast<KitchenOrderList> _ordersStream;
     KitchenBroadcast<KitchenOrder> _newOrderStream;

@@ -5,10 +5,10 @@
 // no failure.
 
 #include "core/domain/kitchen/kitchen_order.h"
+#include "core/domain/kitchen/kitchen_order_list.h"
 #include "core/kitchen/kitchen_broadcast.h"
 
 #include <optional>
-#include <vector>
 
 namespace venquil {
 
@@ -19,7 +19,8 @@ public:
     virtual KitchenStream<KitchenOrderList>& ordersStream() = 0;
     // Orders that need attention (new, or changed by a register).
     virtual KitchenStream<KitchenOrder>& newOrderStream() = 0;
-    virtual std::vector<KitchenOrder> allOrders() const = 0;
+    // The present orders; a copy of the list copies no order.
+    virtual KitchenOrderList allOrders() const = 0;
 
     virtual void startLine(const QString& orderId, const QString& lineId) = 0;
     virtual void readyLine(const QString& orderId, const QString& lineId) = 0;

@@ -10,6 +10,7 @@
 #include "core/kitchen/kitchen_status_publisher.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace venquil {
 
@@ -150,7 +151,7 @@ void KitchenEngine::registerSource(KitchenOrderSource& source) {
 
 void KitchenEngine::start() {
     publishAll();
-    log(QStringLiteral("Gestart (%1 orders hersteld)").arg(_orderIds.size()));
+    log(QStringLiteral("Gestart (%1 orders hersteld)").arg(_orders.size()));
 }
 
 void KitchenEngine::stop() {
@@ -176,28 +177,25 @@ void KitchenEngine::removeStatusPublisher(KitchenStatusPublisher* publisher) {
 // ---- orders in memory ----------------------------------------------------------------------------------
 
 const KitchenOrder* KitchenEngine::find(const QString& orderId) const {
-    const auto it = _orders.constFind(orderId);
-    return it == _orders.constEnd() ? nullptr : &*it;
+    const auto it = _positions.constFind(orderId);
+    return it == _positions.constEnd() ? nullptr : &_orders[*it];
 }
 
 void KitchenEngine::put(const KitchenOrder& order) {
-    if (!_orders.contains(order.kitchenOrderId))
-        _orderIds.push_back(order.kitchenOrderId);
-    _orders.insert(order.kitchenOrderId, order);
-}
-
-std::vector<KitchenOrder> KitchenEngine::allOrders() const {
-    std::vector<KitchenOrder> list;
-    list.reserve(_orderIds.size());
-    for (const auto& id : _orderIds)
-        list.push_back(*find(id));
-    return list;
+    // A new order in place of the old one: lists handed out earlier keep the old one, and share the rest.
+    auto shared = std::make_shared<const KitchenOrder>(order);
+    const auto it = _positions.constFind(order.kitchenOrderId);
+    if (it != _positions.constEnd()) {
+        _orders.set(*it, std::move(shared));
+        return;
+    }
+    _positions.insert(order.kitchenOrderId, _orders.size());
+    _orders.push_back(std::move(shared));
 }
 
 std::vector<KitchenOrder> KitchenEngine::openOrders() const {
     std::vector<KitchenOrder> list;
-    for (const auto& id : _orderIds) {
-        const KitchenOrder& order = *find(id);
+    for (const KitchenOrder& order : _orders) {
         if (isOpen(order))
             list.push_back(order);
     }
@@ -224,7 +222,9 @@ void KitchenEngine::publishAll() {
         _publishPending = true;
         return;
     }
-    _ordersStream.publish(allOrders());
+    // The list as it is now, also for listeners told after one that changes the orders again.
+    const KitchenOrderList published = _orders;
+    _ordersStream.publish(published);
 }
 
 // ---- persistence and events ----------------------------------------------------------------------------
@@ -313,9 +313,9 @@ void KitchenEngine::handleEvent(const KitchenEvent& event) {
 
 const KitchenOrder* KitchenEngine::openBonVan(const QString& key) const {
     const KitchenOrder* best = nullptr;
-    for (const auto& id : _orderIds) {
-        const KitchenOrder* candidate = find(id);
-        if (!candidate || !isOpen(*candidate))
+    for (const KitchenOrder& order : _orders) {
+        const KitchenOrder* candidate = &order;
+        if (!isOpen(*candidate))
             continue;
         const bool holds = std::any_of(candidate->lines.begin(), candidate->lines.end(),
                                        [&](const KitchenLine& line) { return madeFrom(line, key); });
@@ -423,7 +423,8 @@ void KitchenEngine::annuleerVanuitPayload(const QString& payloadText) {
                 line += QStringLiteral(" (") + QString::number(notFound) + QStringLiteral(" niet gevonden)");
             log(line);
             if (notFound < aantal) {
-                for (const auto& order : allOrders()) {
+                const KitchenOrderList orders = _orders;
+                for (const auto& order : orders) {
                     const bool hit =
                         std::any_of(order.lines.begin(), order.lines.end(),
                                     [&](const KitchenLine& l) { return l.cancelled && madeFrom(l, *key); });
@@ -443,8 +444,8 @@ int KitchenEngine::annuleerBronRegels(const QString& key, int count) {
     if (key.isEmpty())
         return remaining;
     std::vector<std::pair<QString, QDateTime>> orders;
-    for (const auto& id : _orderIds)
-        orders.emplace_back(id, find(id)->createdAt);
+    for (const KitchenOrder& order : _orders)
+        orders.emplace_back(order.kitchenOrderId, order.createdAt);
     std::stable_sort(orders.begin(), orders.end(),
                      [](const auto& a, const auto& b) { return a.second > b.second; });
 
@@ -895,17 +896,21 @@ int KitchenEngine::ruimGeheugenOp() {
         keep.insert(order.kitchenOrderId);
 
     int removed = 0;
-    std::vector<QString> ids;
-    for (const auto& id : _orderIds) {
+    KitchenOrderList kept;
+    kept.reserve(_orders.size());
+    QHash<QString, std::size_t> positions;
+    for (std::size_t i = 0; i < _orders.size(); ++i) {
+        const QString& id = _orders[i].kitchenOrderId;
         if (keep.contains(id)) {
-            ids.push_back(id);
+            positions.insert(id, kept.size());
+            kept.push_back(_orders.shared(i));
         } else {
-            _orders.remove(id);
             _announcedStatus.remove(id);
             ++removed;
         }
     }
-    _orderIds = std::move(ids);
+    _orders = std::move(kept);
+    _positions = std::move(positions);
 
     const QDateTime seenBound = at.addSecs(-kProcessedEventSeconds);
     for (auto it = _processedEventIds.begin(); it != _processedEventIds.end();) {

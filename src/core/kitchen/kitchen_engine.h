@@ -12,6 +12,7 @@
 
 #include "core/domain/kitchen/kitchen_event.h"
 #include "core/domain/kitchen/kitchen_order.h"
+#include "core/domain/kitchen/kitchen_order_list.h"
 #include "core/json/qt_json.h"
 #include "core/kitchen/kitchen_broadcast.h"
 #include "core/runtime/clock.h"
@@ -75,12 +76,15 @@ public:
     // pieces that were not found.
     int annuleerBronRegels(const QString& key, int count);
 
-    // Streams: every change publishes allOrders() (a screen command once, when all its changes are made);
+    // Streams: every change publishes orderList() (a screen command once, when all its changes are made);
     // orders that need the kitchen's attention go to newOrderStream.
     KitchenStream<KitchenOrderList>& ordersStream() { return _ordersStream; }
     KitchenStream<KitchenOrder>& newOrderStream() { return _newOrderStream; }
-    // Every order in memory, in arrival order.
-    std::vector<KitchenOrder> allOrders() const;
+    // Every order in memory, in arrival order, as ordersStream publishes it: a copy of the list copies no
+    // order, and the list after a change shares every order that did not change.
+    const KitchenOrderList& orderList() const { return _orders; }
+    // The same orders, each copied.
+    std::vector<KitchenOrder> allOrders() const { return _orders.toVector(); }
     // Orders neither served nor cancelled, oldest first.
     std::vector<KitchenOrder> openOrders() const;
     std::optional<KitchenOrder> order(const QString& kitchenOrderId) const;
@@ -157,8 +161,9 @@ private:
     const Clock& _clock;
     IdSource& _ids;
 
-    std::vector<QString> _orderIds; // arrival order
-    QHash<QString, KitchenOrder> _orders;
+    // The orders in arrival order, and each one's place in that list by kitchen order id.
+    KitchenOrderList _orders;
+    QHash<QString, std::size_t> _positions;
     QHash<QString, QDateTime> _processedEventIds; // first seen
     QHash<QString, KitchenOrderStatus> _announcedStatus;
     std::vector<KitchenStatusPublisher*> _publishers;

@@ -12,8 +12,8 @@ KitchenStream<KitchenOrder>& LocalKdsScreenController::newOrderStream() {
     return _engine.newOrderStream();
 }
 
-std::vector<KitchenOrder> LocalKdsScreenController::allOrders() const {
-    return _engine.allOrders();
+KitchenOrderList LocalKdsScreenController::allOrders() const {
+    return _engine.orderList();
 }
 
 void LocalKdsScreenController::startLine(const QString& orderId, const QString& lineId) {

@@ -13,7 +13,7 @@ KitchenStream<KitchenOrder>& RemoteKdsScreenController::newOrderStream() {
     return _client.newOrderStream();
 }
 
-std::vector<KitchenOrder> RemoteKdsScreenController::allOrders() const {
+KitchenOrderList RemoteKdsScreenController::allOrders() const {
     return _client.orders();
 }
 

@@ -16,7 +16,7 @@ public:
 
     KitchenStream<KitchenOrderList>& ordersStream() override;
     KitchenStream<KitchenOrder>& newOrderStream() override;
-    std::vector<KitchenOrder> allOrders() const override;
+    KitchenOrderList allOrders() const override;
 
     void startLine(const QString& orderId, const QString& lineId) override;
     void readyLine(const QString& orderId, const QString& lineId) override;

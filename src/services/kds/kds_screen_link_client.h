@@ -9,6 +9,7 @@
 // Lives on the event loop's thread. Every log line begins with "[KdsSchermClient] ".
 
 #include "core/domain/kitchen/kds_routing_config.h"
+#include "core/domain/kitchen/kitchen_order_list.h"
 #include "core/kitchen/display/kds_screen_link.h"
 #include "core/kitchen/kds_screen_client.h"
 #include "core/kitchen/kitchen_broadcast.h"
@@ -61,7 +62,7 @@ public:
     KdsScreenLinkState state() const { return _state; }
     // The orders of the last snapshot and their streams (what the remote controller reads).
     KdsScreenClient& screenClient() { return _client; }
-    const std::vector<KitchenOrder>& orders() const { return _client.orders(); }
+    const KitchenOrderList& orders() const { return _client.orders(); }
     const KdsRoutingConfig& config() const { return _config; }
     KitchenStream<KdsScreenLinkState>& stateStream() { return _stateStream; }
     KitchenStream<KdsRoutingConfig>& configStream() { return _configStream; }

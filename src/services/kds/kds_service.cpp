@@ -4,6 +4,7 @@
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
 #include "core/domain/kitchen/kitchen_json.h"
+#include "core/domain/kitchen/kitchen_order_list.h"
 #include "core/json/qt_json.h"
 #include "core/kitchen/display/kds_portal_payloads.h"
 #include "core/kitchen/display/kds_screen_action.h"
@@ -313,7 +314,7 @@ void KdsService::attachScreenHost() {
             [host](QTcpSocket* socket) { host->onDone(socket); });
     }
     if (_engine && !_ordersSubscription) {
-        _ordersSubscription = _engine->ordersStream().listen([this](const std::vector<KitchenOrder>&) {
+        _ordersSubscription = _engine->ordersStream().listen([this](const KitchenOrderList&) {
             if (_screenLinkHost)
                 _screenLinkHost->notifyChanged();
         });

@@ -509,6 +509,79 @@ TEST(KdsGridModel, ABumpOrRecallCostsItsOwnRowNotEveryOpenTicket) {
               "15:02");
 }
 
+// The span a redraw works out again: the cards at either end that hold the very same order (the same
+// shared one, not an equal copy) with an unchanged flash stay out of it.
+TEST(KdsGridModel, TheChangedSpanLeavesTheSameOrdersAtEitherEndOut) {
+    KitchenOrderList before;
+    for (int i = 0; i < 6; ++i)
+        before.push_back(kdsOrder(QStringLiteral("o%1").arg(i), 600 - i));
+    const auto without = [&](std::size_t index) {
+        KitchenOrderList list;
+        for (std::size_t i = 0; i < before.size(); ++i)
+            if (i != index)
+                list.push_back(before.shared(i));
+        return list;
+    };
+    const auto replaced = [&](std::size_t index, bool copy) {
+        KitchenOrderList list;
+        for (std::size_t i = 0; i < before.size(); ++i)
+            list.push_back(i != index ? before.shared(i)
+                           : copy     ? std::make_shared<const KitchenOrder>(before[i])
+                                      : before.shared(i));
+        return list;
+    };
+    const KitchenOrderList inserted = [&] {
+        KitchenOrderList list = without(6);
+        list.push_back(kdsOrder(QStringLiteral("o9"), 1));
+        return list;
+    }();
+    struct Case {
+        const char* name;
+        KitchenOrderList after;
+        QSet<QString> flashingBefore;
+        QSet<QString> flashingAfter;
+        KdsCardSpan span;
+    };
+    const std::vector<Case> cases = {
+        {"nothing changed", before, {}, {}, {6, 6, 6}},
+        {"the third bumped", without(2), {}, {}, {2, 3, 2}},
+        {"one more at the end", inserted, {}, {}, {6, 6, 7}},
+        {"an equal copy is another order", replaced(3, true), {}, {}, {3, 4, 4}},
+        {"a flash ended after the change", without(1), {"o4"}, {}, {1, 5, 4}},
+        {"a flash began before the change", without(4), {}, {"o0"}, {0, 5, 4}},
+        {"a flash of an order not shown", replaced(2, false), {}, {"o8"}, {6, 6, 6}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const KdsCardSpan span = kdsChangedSpan(before, c.after, c.flashingBefore, c.flashingAfter);
+        EXPECT_EQ(span.first, c.span.first);
+        EXPECT_EQ(span.beforeEnd, c.span.beforeEnd);
+        EXPECT_EQ(span.afterEnd, c.span.afterEnd);
+    }
+}
+
+// A card far from a bump whose flash ends is built again without its flash, in the same redraw as the
+// bump; the cards between keep their views.
+TEST(KdsGridModel, AFlashThatEndsFarFromABumpRebuildsThatCardAlone) {
+    std::vector<KitchenOrder> orders;
+    for (int i = 0; i < 40; ++i)
+        orders.push_back(kdsOrder(QStringLiteral("o%1").arg(i, 2, 10, QLatin1Char('0')), 900 - i));
+    GridKitchen k(orders);
+    k.flashing = {QStringLiteral("o30")};
+    k.redraw();
+    QAbstractItemModel* rows = k.grid.cardRows();
+    ASSERT_TRUE(rows->data(rows->index(30, 0), KdsCardRows::viewRole).toMap().value("isNew").toBool());
+    const int viewsBuilt = k.grid.cardViewsBuilt();
+
+    k.flashing.clear();
+    k.harness.engine.readyAllLines(QStringLiteral("o00"));
+    k.redraw();
+    ASSERT_EQ(k.grid.cardCount(), 39);
+    EXPECT_EQ(k.grid.cardViewsBuilt() - viewsBuilt, 1);
+    EXPECT_EQ(rows->data(rows->index(29, 0), KdsCardRows::orderIdRole).toString(), QStringLiteral("o30"));
+    EXPECT_FALSE(rows->data(rows->index(29, 0), KdsCardRows::viewRole).toMap().value("isNew").toBool());
+}
+
 // The card views held stay within 64 at any count of open tickets, also when every card is read
 // (a scroll through all columns); a card read last keeps its view, and a card far off screen gets its view
 // again, built anew, when it is read. With every ticket served no view is held.

@@ -116,7 +116,7 @@ TEST(KdsGridVisibility, SplitSortsVisibleOldestFirstAndCollectsFinishedOrdersByM
         orderWith("gone", O::inProgress, {lineAt("gone", "a", bar, S::cancelled)}, 100);
     const std::vector<KitchenOrder> orders = {young, ready, old, served, staged, allCancelled};
 
-    auto ids = [](const std::vector<KitchenOrder>& list) {
+    auto ids = [](const KitchenOrderList& list) {
         QStringList out;
         for (const KitchenOrder& order : list)
             out << order.kitchenOrderId;

@@ -336,7 +336,7 @@ TEST(KdsPageScreen, TheArchiveSheetsButtonsCanBeTappedAtEveryWidth) {
 
 // The first card's button, where a finger taps it (none when the first card is not built).
 QPoint firstCardButton(PageScreen& kds) {
-    const std::vector<KitchenOrder>& visible = kds.page()->visibleOrders();
+    const KitchenOrderList& visible = kds.page()->visibleOrders();
     if (visible.empty())
         return {-1, -1};
     QQuickItem* card = kds.screen.find(QStringLiteral("kds-order-card-") + visible.front().kitchenOrderId);

@@ -196,7 +196,7 @@ struct KdsGridKitchen {
 
     // Redraws at every change of the engine and keeps the totals mode the grid chooses.
     void followEngine() {
-        harness.engine.ordersStream().listen([this](const std::vector<KitchenOrder>&) { redraw(); });
+        harness.engine.ordersStream().listen([this](const KitchenOrderList&) { redraw(); });
         QObject::connect(&grid, &KdsTicketGridModel::totalsModeChosen, &grid, [this](const QString& mode) {
             totalsMode = mode;
             redraw();
@@ -216,7 +216,8 @@ struct KdsGridKitchen {
     void redraw() {
         KdsGridFrame frame;
         frame.now = now;
-        frame.visible = kdsSplitOrders(harness.engine.allOrders(), settings, frame.now).visible;
+        // The list the engine publishes, as the page takes it from the stream.
+        frame.visible = kdsSplitOrders(harness.engine.orderList(), settings, frame.now).visible;
         frame.settings = settings;
         frame.settingsRevision = settingsRevision;
         frame.flashing = flashing;

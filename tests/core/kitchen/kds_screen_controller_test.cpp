@@ -111,8 +111,7 @@ TEST(KdsScreenControllerTest, RemoteOrdersComeFromTheLastSnapshot) {
     RemoteKdsScreenController controller(client);
     std::vector<std::size_t> lists;
     std::vector<QString> fresh;
-    controller.ordersStream().listen(
-        [&](const std::vector<KitchenOrder>& orders) { lists.push_back(orders.size()); });
+    controller.ordersStream().listen([&](const KitchenOrderList& orders) { lists.push_back(orders.size()); });
     controller.newOrderStream().listen(
         [&](const KitchenOrder& order) { fresh.push_back(order.kitchenOrderId); });
 

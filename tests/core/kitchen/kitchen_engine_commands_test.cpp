@@ -262,6 +262,30 @@ TEST(KitchenEngineCommandsTest, EveryChangePublishesAndPersistsTheWholeOrder) {
     EXPECT_EQ(before[0].lines[0].status, S::pending); // a list handed out earlier does not change
 }
 
+// The list a change publishes holds the changed order as a new one, and shares every other order with the
+// list before it: the very same order, not a copy.
+TEST(KitchenEngineCommandsTest, TheListAfterAChangeSharesTheOrdersThatDidNotChange) {
+    EngineHarness h;
+    for (const QString& id : QStringList{"o1", "o2", "o3"})
+        h.engine.handleEvent(orderReceived("k-" + id, ticket(id, id, {ticketLine(id + "-a", "Friet")})));
+    std::vector<KitchenOrderList> lists;
+    h.engine.ordersStream().listen([&](const KitchenOrderList& list) { lists.push_back(list); });
+    h.clock.advanceSeconds(30);
+    h.engine.startLine("o1", "o1-a");
+    h.engine.readyAllLines("o2");
+    ASSERT_EQ(lists.size(), 2u);
+    const KitchenOrderList& before = lists[0];
+    const KitchenOrderList& after = lists[1];
+    ASSERT_EQ(after.size(), 3u);
+    EXPECT_EQ(&after[0], &before[0]);
+    EXPECT_EQ(&after[2], &before[2]);
+    EXPECT_NE(&after[1], &before[1]);
+    EXPECT_FALSE(after[1] == before[1]);
+    EXPECT_EQ(before[1].status, O::received); // the list handed out before does not change
+    EXPECT_EQ(after[1].status, O::ready);
+    EXPECT_FALSE(after == before);
+}
+
 TEST(KitchenEngineCommandsTest, RetentionInMemory) {
     EngineHarness h;
     auto order = [](const QString& id, O status, qint64 createdHoursAgo, qint64 updatedHoursAgo) {

@@ -138,7 +138,7 @@ struct EngineHarness {
                 done(true);
             });
         engine.ordersStream().listen(
-            [this](const std::vector<KitchenOrder>& list) { published.push_back(list); });
+            [this](const KitchenOrderList& list) { published.push_back(list.toVector()); });
         engine.newOrderStream().listen([this](const KitchenOrder& order) { attention.push_back(order); });
     }
 

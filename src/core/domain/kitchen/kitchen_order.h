@@ -128,7 +128,4 @@ struct KitchenOrder {
     bool operator==(const KitchenOrder&) const = default;
 };
 
-// The orders as the kitchen publishes them: every listener shares one list.
-using KitchenOrderList = SharedVector<KitchenOrder>;
-
 } // namespace venquil
