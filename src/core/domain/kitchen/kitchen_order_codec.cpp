@@ -101,6 +101,8 @@ std::optional<KitchenOrder> KitchenOrderCodec::fromMap(const Json& map, const QD
     if (const Json* lines = member(map, "lines")) {
         if (!lines->is_array())
             throw KitchenCodecError(QStringLiteral("veld \"lines\": lijst verwacht"));
+        // Kept for the ticket's whole life: no room to grow.
+        order.lines.reserve(lines->size());
         for (const auto& element : *lines)
             order.lines.push_back(lineFromMap(element, order.kitchenOrderId, receivedAt));
     }
