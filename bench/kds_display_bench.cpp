@@ -23,6 +23,7 @@
 #include "app/pos_shell/session/create_pos_shell_dependencies.h"
 #include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "app/pos_shell/session/pos_shell_session.h"
+#include "core/database/app_database.h"
 #include "core/domain/kitchen/kitchen_event.h"
 #include "core/domain/kitchen/kitchen_order_list.h"
 #include "core/kitchen/intake/escpos_text_ticket_parser.h"
@@ -43,6 +44,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
+#include <QFuture>
 #include <QGuiApplication>
 #include <QHostAddress>
 #include <QPointer>
@@ -495,6 +497,10 @@ void BM_KdsScreenOpenTickets(benchmark::State& state) {
             controller->serveOrder(order.kitchenOrderId);
         }
         device.screen->waitFor([&] { return device.rows() == 0; }, 120'000);
+        // The bumps' writes end first: the jobs still waiting in the database's queue (thousands after a
+        // quick run of bumps on a loaded machine) are not what the display keeps.
+        const QFuture<void> written = device.db.database().drain();
+        device.screen->waitFor([&] { return written.isFinished(); }, 300'000);
         // The memory freed goes back 2 s after the last bump.
         QTest::qWait(3000);
         device.screen->settle();
