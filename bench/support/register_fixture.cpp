@@ -21,19 +21,26 @@
 #include "core/use_cases/stock/voorraad_boeking.h"
 #include "support/bench_application.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "raw_insert.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
 #include <stdexcept>
+#include <system_error>
+
+#include <signal.h>
 
 namespace venquil::bench {
 
@@ -140,10 +147,52 @@ QString layoutKey(int finalizations) {
     return QString::fromLatin1(hash.result().toHex().left(16));
 }
 
+// A folder of this process's own beside `target` to build it in, so that runs at the same time (`make bench`
+// beside `make test`) never write one database file; what runs no longer alive left there goes first.
+class BuildingFolder {
+public:
+    explicit BuildingFolder(const QString& target) {
+        const QFileInfo info(target);
+        const QString prefix = info.fileName() + QStringLiteral(".building");
+        const QDir cache = info.absoluteDir();
+        const qint64 self = QCoreApplication::applicationPid();
+        for (const QString& name :
+             cache.entryList({prefix + QStringLiteral("*")}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+            bool isPid = false;
+            const qint64 pid = name.mid(prefix.size() + 1).toLongLong(&isPid);
+            const bool gone =
+                !isPid || (pid != self && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH);
+            if (gone)
+                QDir(cache.filePath(name)).removeRecursively();
+        }
+        _path = cache.filePath(prefix + QLatin1Char('-') + QString::number(self));
+        QDir(_path).removeRecursively();
+        if (!QDir().mkpath(_path))
+            throw std::runtime_error("could not make a folder to build " + target.toStdString());
+    }
+    ~BuildingFolder() { QDir(_path).removeRecursively(); }
+    BuildingFolder(const BuildingFolder&) = delete;
+    BuildingFolder& operator=(const BuildingFolder&) = delete;
+    const QString& path() const { return _path; }
+
+private:
+    QString _path;
+};
+
+// Puts the built (closed) file in place in one step, also over a copy another run stored meanwhile: a run
+// that finds the target reads a whole file.
+void storeBuiltFile(const QString& folder, const QString& target) {
+    const QString built = QDir(folder).filePath(QString::fromLatin1(AppDatabase::kFileName));
+    std::error_code error;
+    std::filesystem::rename(built.toStdString(), target.toStdString(), error);
+    if (error)
+        throw std::runtime_error("could not store the benchmark file at " + target.toStdString() + ": " +
+                                 error.message());
+}
+
 QString buildEarlierSalesFile(const QString& target, int finalizations) {
-    const QString folder = target + QStringLiteral(".building");
-    QDir(folder).removeRecursively();
-    QDir().mkpath(folder);
+    const BuildingFolder building(target);
+    const QString& folder = building.path();
     QElapsedTimer timer;
     timer.start();
     std::fprintf(stderr, "building the earlier-sales file (%d finalizations) ...\n", finalizations);
@@ -170,11 +219,7 @@ QString buildEarlierSalesFile(const QString& target, int finalizations) {
         if (!ok)
             throw std::runtime_error("an earlier finalization failed while building the benchmark file");
     }
-    const QString built = QDir(folder).filePath(QString::fromLatin1(AppDatabase::kFileName));
-    QFile::remove(target);
-    if (!QFile::rename(built, target))
-        throw std::runtime_error("could not store the benchmark file at " + target.toStdString());
-    QDir(folder).removeRecursively();
+    storeBuiltFile(folder, target);
     std::fprintf(stderr, "built %s in %.1f s\n", qPrintable(target), timer.elapsed() / 1000.0);
     return target;
 }
@@ -435,9 +480,8 @@ void buildHistory(AppDatabase& d, int earlierSales) {
 }
 
 QString buildHistoryFile(const QString& target, int earlierSales) {
-    const QString folder = target + QStringLiteral(".building");
-    QDir(folder).removeRecursively();
-    QDir().mkpath(folder);
+    const BuildingFolder building(target);
+    const QString& folder = building.path();
     QElapsedTimer timer;
     timer.start();
     std::fprintf(stderr, "building the history file (%d earlier sales, %d of the open day) ...\n",
@@ -452,11 +496,7 @@ QString buildHistoryFile(const QString& target, int earlierSales) {
             .waitForFinished();
         database.close().waitForFinished();
     }
-    const QString built = QDir(folder).filePath(QString::fromLatin1(AppDatabase::kFileName));
-    QFile::remove(target);
-    if (!QFile::rename(built, target))
-        throw std::runtime_error("could not store the benchmark file at " + target.toStdString());
-    QDir(folder).removeRecursively();
+    storeBuiltFile(folder, target);
     std::fprintf(stderr, "built %s in %.1f s\n", qPrintable(target), timer.elapsed() / 1000.0);
     return target;
 }
