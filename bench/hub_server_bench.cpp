@@ -60,6 +60,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -655,17 +656,26 @@ void BM_HubEventFanOut30(benchmark::State& state) {
     bench::runOrSkip(state, [&] {
         bench::HubBenchServer hub;
         const std::vector<bench::HubBenchDevice> devices = pairHubServerBenchDevices(hub);
+        // The streams open a few at a time, each few once the last is open: the 30 readers share one
+        // address, and a connection counts against the few an address may hold unproven until its stream
+        // is open (the registers of a location each have an address of their own, and their clients come
+        // back when a connection is closed to make room; these readers do not).
+        constexpr std::size_t kOpeningAtOnce = 4;
         std::vector<std::unique_ptr<bench::HubBenchEventReader>> readers;
-        for (const bench::HubBenchDevice& device : devices)
-            readers.push_back(std::make_unique<bench::HubBenchEventReader>(hub.port(), device));
-        const bool open = bench::spinHubBenchUntil(
-            [&] {
-                return hub.server().openStreamCount() == kHubServerBenchClients &&
-                       std::all_of(readers.begin(), readers.end(),
-                                   [](const auto& reader) { return reader->headReceived(); });
-            },
-            kHubServerBenchTimeout);
-        if (!open)
+        bool open = true;
+        for (std::size_t first = 0; open && first < devices.size(); first += kOpeningAtOnce) {
+            const std::size_t end = std::min(devices.size(), first + kOpeningAtOnce);
+            for (std::size_t i = first; i < end; ++i)
+                readers.push_back(std::make_unique<bench::HubBenchEventReader>(hub.port(), devices[i]));
+            open = bench::spinHubBenchUntil(
+                [&] {
+                    return hub.server().openStreamCount() == static_cast<int>(end) &&
+                           std::all_of(readers.begin(), readers.end(),
+                                       [](const auto& reader) { return reader->headReceived(); });
+                },
+                kHubServerBenchTimeout);
+        }
+        if (!open || readers.size() != static_cast<std::size_t>(kHubServerBenchClients))
             throw std::runtime_error("the 30 event streams did not open");
         for (const auto& reader : readers) {
             if (reader->status() != 200)
