@@ -14,6 +14,7 @@
 #include <QPromise>
 
 #include <exception>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -56,16 +57,16 @@ struct PreparedPrint {
 // Takes a document off the in-flight set when the print that put it there ends, however it ends.
 class InFlightMark {
 public:
-    InFlightMark(QSet<QString>& inFlight, QString documentId)
-        : _inFlight(inFlight), _documentId(std::move(documentId)) {
-        _inFlight.insert(_documentId);
+    InFlightMark(std::shared_ptr<QSet<QString>> inFlight, QString documentId)
+        : _inFlight(std::move(inFlight)), _documentId(std::move(documentId)) {
+        _inFlight->insert(_documentId);
     }
-    ~InFlightMark() { _inFlight.remove(_documentId); }
+    ~InFlightMark() { _inFlight->remove(_documentId); }
     InFlightMark(const InFlightMark&) = delete;
     InFlightMark& operator=(const InFlightMark&) = delete;
 
 private:
-    QSet<QString>& _inFlight;
+    std::shared_ptr<QSet<QString>> _inFlight;
     QString _documentId;
 };
 
@@ -121,7 +122,7 @@ QFuture<QString> PrintOrchestrator::printDocumentNow(const QString& documentId, 
 }
 
 QStringList PrintOrchestrator::documentsInFlight() const {
-    return QStringList(_inFlight.cbegin(), _inFlight.cend());
+    return QStringList(_inFlight->cbegin(), _inFlight->cend());
 }
 
 const PrintDocumentRenderer* PrintOrchestrator::rendererFor(const QString& documentType) const {
@@ -159,7 +160,7 @@ QCoro::Task<void> PrintOrchestrator::writeRow(PrintJournalEntry row) {
 QCoro::Task<PrintOrchestratorResult> PrintOrchestrator::handlePrintDocument(QString documentId,
                                                                             bool isJournalCopy) {
     // The task starts at once, so the check and the mark happen before this call returns.
-    if (_inFlight.contains(documentId))
+    if (_inFlight->contains(documentId))
         co_return PrintOrchestratorResult{PrintJournalStatuses::printing()};
     const InFlightMark mark(_inFlight, documentId);
     auto printing = printUnguarded(documentId, isJournalCopy);

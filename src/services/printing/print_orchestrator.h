@@ -71,7 +71,9 @@ private:
     AppDatabase& _database;
     std::vector<std::shared_ptr<const PrintDocumentRenderer>> _renderers;
     std::vector<std::shared_ptr<PrintAdapter>> _adapters;
-    QSet<QString> _inFlight;
+    // Shared with the marks of the prints under way: a print that ends after this object went (its awaits
+    // fail with OwnerGone) still takes its document off the set without reaching into this object.
+    std::shared_ptr<QSet<QString>> _inFlight = std::make_shared<QSet<QString>>();
     // Receives the direct prints asked from other threads, on the thread that created the orchestrator.
     std::unique_ptr<QObject> _eventLoop;
 

@@ -15,8 +15,13 @@
 
 #include <QCoroTask>
 #include <QSignalSpy>
+#include <QStringList>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
 
 using namespace venquil;
 
@@ -309,6 +314,29 @@ TEST_F(PrintOrchestratorTest, SubscriberPrintsEachRequestAndAlwaysCompletes) {
     ASSERT_TRUE(printer.waitForJobs(1));
     EXPECT_EQ(printer.jobs(), (std::vector<QByteArray>{"via verzoek"}));
     EXPECT_EQ(journalOf(id).status, "printed");
+}
+
+// An orchestrator that goes while a print waits on the database: the print fails as its owner went, and its
+// end touches nothing of the orchestrator (under the sanitizer build this read freed memory before).
+TEST_F(PrintOrchestratorTest, APrintThatOutlivesItsOrchestratorEndsWithoutReachingIntoIt) {
+    FakeEscPosPrinter printer;
+    addTarget("bon", "receipt", printer);
+    const QString id = enqueue("receipt", R"({"text":"te laat"})");
+
+    auto gone = std::make_unique<PrintOrchestrator>(
+        db.database(),
+        std::vector<std::shared_ptr<const PrintDocumentRenderer>>{
+            std::make_shared<PayloadTextRenderer>(QStringList{"receipt"})},
+        std::vector<std::shared_ptr<PrintAdapter>>{
+            std::make_shared<LocalTcpEscPosPrintAdapter>(std::chrono::milliseconds(20))});
+    QCoro::Task<Outcome> printing = handleCatching(*gone, id);
+    EXPECT_EQ(gone->documentsInFlight(), QStringList{id});
+    gone.reset(); // while its first database job is under way
+
+    const Outcome outcome = QCoro::waitFor(std::move(printing));
+    EXPECT_TRUE(outcome.status.isEmpty());
+    EXPECT_FALSE(outcome.error.isEmpty());
+    EXPECT_TRUE(printer.jobs().empty());
 }
 
 } // namespace print_orchestrator_test
