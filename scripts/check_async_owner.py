@@ -11,6 +11,9 @@ Refused, with file and line:
   - a call awaited inside a guard (`co_await guard(this, load(QString(x)))`): GCC 12 frees the call's
     temporaries twice around the suspension; name the task first (`auto loading = load(x);
     co_await guard(this, loading);`). An `OwnedPause(…)` is no call of a coroutine and may stand there.
+  - a local of a member coroutine made over a member of the owner (`Mark mark(_inFlight, id)`) whose class
+    holds a reference and has a destructor: the coroutine may end after its owner, and the destructor would
+    reach into the ended owner; share the state instead (core/runtime/shared_mark.h).
 An await that may stay unguarded says why on its line: `// unguarded: <reason>`.
 
 With --fix the awaits are rewritten in place (and a class that is not a QObject gets its `_lifetime`
@@ -99,9 +102,15 @@ def line_of(text, index):
 CLASS_RE = re.compile(r"\b(class|struct)\s+(?:[A-Z_]+_EXPORT\s+)?([A-Za-z_]\w*)\s*(?:final\s*)?(:(?!:)[^{;()]*)?\{")
 
 
+REFERENCE_MEMBER_RE = re.compile(r"[\w>]\s*&\s*_\w+\s*;")
+# The classes that hold a reference and touch what it names when they end.
+REFERENCE_MARKS = set()
+
+
 def collect_classes(files):
     """name -> [(is_qobject, path, body open, body close)] of the classes defined in the sources."""
     classes = {}
+    REFERENCE_MARKS.clear()
     for path in files:
         text = open(path, encoding="utf-8").read()
         code = blank_out(text)
@@ -110,6 +119,8 @@ def collect_classes(files):
             close = matching(code, open_brace)
             body = code[open_brace:close]
             qobject = "Q_OBJECT" in body
+            if REFERENCE_MEMBER_RE.search(body) and re.search(r"~" + m.group(2) + r"\s*\(", body):
+                REFERENCE_MARKS.add(m.group(2))
             classes.setdefault(m.group(2), []).append((qobject, path, open_brace, close))
     return classes
 
@@ -135,6 +146,8 @@ MEMBER_CORO_RE = re.compile(
 )
 LAMBDA_CORO_RE = re.compile(r"\[([^\[\]]*)\]\s*\(")
 AWAIT_RE = re.compile(r"\bco_await\b")
+# A local made over a member: `const Mark mark(_set, id);`.
+MEMBER_LOCAL_RE = re.compile(r"(?:^|[;{}])\s*(?:const\s+)?([A-Z]\w*)\s+\w+\s*[({]\s*\*?_\w+", re.M)
 # A worker job: a lambda that takes a database (it runs on that database's worker) or one handed to
 # QtConcurrent::run.
 JOB_RE = re.compile(
@@ -282,6 +295,12 @@ def scan_file(path, text, classes):
             if not captures_this(captures):
                 skip.append((lo, hi))
         check_awaits(body[0], body[1], owner, skip, f"{cls}::{method}")
+        for local in MEMBER_LOCAL_RE.finditer(code, body[0], body[1]):
+            if local.group(1) in REFERENCE_MARKS:
+                problems.append((line_of(text, local.start(1)),
+                                 f"{cls}::{method}: the local {local.group(1)} holds a member by reference and "
+                                 "ends with the coroutine, maybe after its owner (share the state: "
+                                 "core/runtime/shared_mark.h)"))
         handled.append(body)
 
     # Coroutine lambdas that capture `this` outside member coroutines (e.g. in a plain member function).

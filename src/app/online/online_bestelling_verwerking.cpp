@@ -29,6 +29,7 @@
 #include "core/repositories/printing/print_target_repository.h"
 #include "core/runtime/clock.h"
 #include "core/runtime/id_source.h"
+#include "core/runtime/shared_mark.h"
 #include "core/use_cases/fiscal/fiscal_journal_service.h"
 #include "core/use_cases/printing/kds_forwarding_order_ticket_service.h"
 #include "core/use_cases/printing/order_ticket_documents.h"
@@ -66,19 +67,6 @@ QString nietGeboekt(const QString& reden) {
 QString sleutel(const char* prefix, const QString& onlineOrderId) {
     return QString::fromLatin1(prefix) + onlineOrderId;
 }
-
-// Takes the order out of the in-process set on every way out of a handling.
-class BezigVrijgave {
-public:
-    BezigVrijgave(QSet<QString>& set, QString id) : _set(set), _id(std::move(id)) {}
-    ~BezigVrijgave() { _set.remove(_id); }
-    BezigVrijgave(const BezigVrijgave&) = delete;
-    BezigVrijgave& operator=(const BezigVrijgave&) = delete;
-
-private:
-    QSet<QString>& _set;
-    QString _id;
-};
 
 // A register without main register: it numbers its receipts itself.
 class ZonderHoofdkassa final : public SatelliteWithHubSource, public HubReceiptSequenceSource {
@@ -249,9 +237,9 @@ OnlineBestellingVerwerking::OnlineBestellingVerwerking(PosShellDependencies& dep
 OnlineBestellingVerwerking::~OnlineBestellingVerwerking() = default;
 
 bool OnlineBestellingVerwerking::neemBezig(const QString& onlineOrderId) {
-    if (_bezig.contains(onlineOrderId))
+    if (_bezig->contains(onlineOrderId))
         return false;
-    _bezig.insert(onlineOrderId);
+    _bezig->insert(onlineOrderId);
     return true;
 }
 
@@ -311,7 +299,7 @@ OnlineBestellingVerwerking::verwerkOnlineBestellingEenmalig(OnlineOrderDetail de
     const QString id = detail.summary.id;
     if (!neemBezig(id))
         co_return std::nullopt;
-    const BezigVrijgave vrijgave(_bezig, id);
+    const SharedSetMark vrijgave(_bezig, id);
 
     auto lezen = _deps.database.run([id](AppDatabase& d) {
         PosLocalKvRepository kv(d);
@@ -749,7 +737,7 @@ OnlineBestellingVerwerking::verwerkOnlineAnnulering(OnlineOrderDetail detailArgu
     const QString id = detail.summary.id;
     if (!neemBezig(id))
         co_return std::nullopt;
-    const BezigVrijgave vrijgave(_bezig, id);
+    const SharedSetMark vrijgave(_bezig, id);
 
     auto melden = meldOnlineAnnuleringAanKeuken(detail);
     const OnlineKeukenAnnulering keuken = co_await guard(_lifetime, melden);

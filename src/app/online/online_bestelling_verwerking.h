@@ -142,9 +142,9 @@ public:
 
     // The online orders being handled now. The cancellation handling takes an order id with neemBezig
     // (false: already taken) and gives it back with geefVrij.
-    bool bezigMet(const QString& onlineOrderId) const { return _bezig.contains(onlineOrderId); }
+    bool bezigMet(const QString& onlineOrderId) const { return _bezig->contains(onlineOrderId); }
     bool neemBezig(const QString& onlineOrderId);
-    void geefVrij(const QString& onlineOrderId) { _bezig.remove(onlineOrderId); }
+    void geefVrij(const QString& onlineOrderId) { _bezig->remove(onlineOrderId); }
 
 private:
     struct Context;
@@ -175,7 +175,8 @@ private:
     OnlineBestellingVerwerkingOpties _opties;
     const Clock& _clock;
     IdSource& _ids;
-    QSet<QString> _bezig;
+    // Shared with the marks of the handlings under way (core/runtime/shared_mark.h).
+    std::shared_ptr<QSet<QString>> _bezig = std::make_shared<QSet<QString>>();
 
 private:
     // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).

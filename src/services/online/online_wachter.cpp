@@ -3,6 +3,7 @@
 
 #include "core/json/qt_json.h"
 #include "core/online/online_order_ticket.h"
+#include "core/runtime/shared_mark.h"
 #include "services/online/online_orders_service.h"
 #include "services/runtime/task_outcome.h"
 
@@ -14,18 +15,6 @@
 namespace venquil {
 
 namespace online_wachter_detail {
-
-// Clears the busy flag on every way out of a pass.
-class BezigGuard {
-public:
-    explicit BezigGuard(bool& vlag) : _vlag(vlag) { _vlag = true; }
-    ~BezigGuard() { _vlag = false; }
-    BezigGuard(const BezigGuard&) = delete;
-    BezigGuard& operator=(const BezigGuard&) = delete;
-
-private:
-    bool& _vlag;
-};
 
 // An order without a creation time sorts as created at the start of 2000.
 QDateTime aanmaakSorteertijd(const OnlineOrderSummary& order) {
@@ -70,9 +59,10 @@ void OnlineWachter::meld(const QString& tekst) const {
 
 QCoro::Task<std::optional<int>> OnlineWachter::ronde() {
     using namespace online_wachter_detail;
-    if (_bezig || !_deps.service)
+    if (*_bezig || !_deps.service)
         co_return std::nullopt;
-    const BezigGuard bezig(_bezig);
+    // Lowered on every way out of the pass, also when it ends after this watcher went.
+    const SharedFlagMark bezig(_bezig);
 
     auto lezen = _deps.service->fetchWachtrij();
     const std::optional<OnlineWachtrij> wachtrij = co_await guard(_lifetime, lezen);

@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace venquil {
@@ -47,7 +48,7 @@ public:
     // not be read. Errors outside the guarded steps reach the caller, with the pass ended.
     QCoro::Task<std::optional<int>> ronde();
 
-    bool isBezig() const { return _bezig; }
+    bool isBezig() const { return *_bezig; }
 
 private:
     // Processes one accepted order: its detail, the booking operation and the notice; errors are swallowed.
@@ -58,7 +59,8 @@ private:
 
     Deps _deps;
     QHash<QString, int> _pogingen;
-    bool _bezig = false;
+    // Shared with the mark of a running pass (core/runtime/shared_mark.h).
+    std::shared_ptr<bool> _bezig = std::make_shared<bool>(false);
 
 private:
     // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).

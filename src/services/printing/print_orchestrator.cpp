@@ -8,6 +8,7 @@
 #include "core/repositories/printing/print_document_enqueue.h"
 #include "core/repositories/printing/print_document_repository.h"
 #include "core/repositories/printing/print_journal_repository.h"
+#include "core/runtime/shared_mark.h"
 #include "services/runtime/task_outcome.h"
 
 #include <QCoroFuture>
@@ -52,22 +53,6 @@ struct PreparedPrint {
     PrintDocumentEntry document;
     PrintJournalEntry row;
     bool alreadyPrinted = false;
-};
-
-// Takes a document off the in-flight set when the print that put it there ends, however it ends.
-class InFlightMark {
-public:
-    InFlightMark(std::shared_ptr<QSet<QString>> inFlight, QString documentId)
-        : _inFlight(std::move(inFlight)), _documentId(std::move(documentId)) {
-        _inFlight->insert(_documentId);
-    }
-    ~InFlightMark() { _inFlight->remove(_documentId); }
-    InFlightMark(const InFlightMark&) = delete;
-    InFlightMark& operator=(const InFlightMark&) = delete;
-
-private:
-    std::shared_ptr<QSet<QString>> _inFlight;
-    QString _documentId;
 };
 
 QCoro::Task<void> settleDirectPrint(PrintOrchestrator& orchestrator, QString documentId, bool isJournalCopy,
@@ -162,7 +147,7 @@ QCoro::Task<PrintOrchestratorResult> PrintOrchestrator::handlePrintDocument(QStr
     // The task starts at once, so the check and the mark happen before this call returns.
     if (_inFlight->contains(documentId))
         co_return PrintOrchestratorResult{PrintJournalStatuses::printing()};
-    const InFlightMark mark(_inFlight, documentId);
+    const SharedSetMark mark(_inFlight, documentId);
     auto printing = printUnguarded(documentId, isJournalCopy);
     co_return co_await printing;
 }

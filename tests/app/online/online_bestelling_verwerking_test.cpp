@@ -23,7 +23,12 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 
+#include <QCoroTask>
+
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
 
 using namespace venquil;
 
@@ -430,6 +435,27 @@ TEST_F(OnlineBoekingTest, CancelledPrepaidOrderIsBookedBackOnItsOwn) {
     ASSERT_TRUE(second.ok());
     EXPECT_EQ(second.value(), std::nullopt);
     EXPECT_EQ(count("SELECT COUNT(*) FROM sales WHERE sale_type = 'linked_retour'"), 1);
+}
+
+// A booking service that goes while a handling waits on the database: the handling fails as its owner
+// went, and its end touches nothing of the service (under the sanitizer build it wrote into freed memory).
+TEST_F(OnlineBoekingTest, AHandlingThatOutlivesItsServiceEndsWithoutReachingIntoIt) {
+    const OnlineOrderDetail detail = bestelling(
+        QStringLiteral("web-10"), true, {regel(QStringLiteral("p-friet"), QStringLiteral("Friet"), 1, 350)});
+    using Handling = QCoro::Task<std::optional<QString>> (OnlineBestellingVerwerking::*)(OnlineOrderDetail);
+    for (const Handling handling : {&OnlineBestellingVerwerking::verwerkOnlineBestellingEenmalig,
+                                    &OnlineBestellingVerwerking::verwerkOnlineAnnulering}) {
+        OnlineBestellingVerwerkingOpties opties;
+        opties.documentsFolder = db.folder();
+        auto gone = std::make_unique<OnlineBestellingVerwerking>(*deps, modes, opties);
+        QCoro::Task<std::optional<QString>> handled = ((*gone).*handling)(detail);
+        EXPECT_TRUE(gone->bezigMet(QStringLiteral("web-10")));
+        gone.reset(); // while its first database job is under way
+
+        EXPECT_FALSE(runToEnd(std::move(handled)).ok());
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sales"), 0);
+    EXPECT_TRUE(documents(QStringLiteral("order_ticket")).isEmpty());
 }
 
 } // namespace

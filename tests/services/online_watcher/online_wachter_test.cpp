@@ -10,8 +10,12 @@
 #include <QDeadlineTimer>
 #include <QSet>
 
+#include <QCoroTask>
+
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <stdexcept>
 
 using namespace venquil;
@@ -259,6 +263,21 @@ TEST_F(OnlineWachterTest, PassIsNotReenteredAndAnUnreadableQueueGivesNothing) {
     shop.fail(FakeOnlineRoute::orders, 503);
     EXPECT_EQ(ronde(), std::nullopt);
     EXPECT_FALSE(wachter().isBezig());
+}
+
+// A watcher that goes while its pass waits on the shop: the pass fails as its owner went, and its end
+// touches nothing of the watcher (under the sanitizer build it wrote into freed memory before).
+TEST_F(OnlineWachterTest, APassThatOutlivesItsWatcherEndsWithoutReachingIntoIt) {
+    shop.addOrder(orderJson(QStringLiteral("n"), QStringLiteral("awaiting_acceptance")));
+    auto gone = std::make_unique<OnlineWachter>(deps());
+    QCoro::Task<std::optional<int>> pass = gone->ronde();
+    EXPECT_TRUE(gone->isBezig());
+    gone.reset(); // while the queue is being read
+
+    const TaskOutcome<std::optional<int>> result = runToEnd(std::move(pass));
+    EXPECT_FALSE(result.ok());
+    EXPECT_EQ(shop.requestsOf(FakeOnlineRoute::orders).size(), 1);
+    EXPECT_TRUE(verwerkt.isEmpty());
 }
 
 TEST_F(OnlineWachterTest, MarkerReadErrorReachesTheCallerWithThePassEnded) {
