@@ -30,8 +30,13 @@ bench: deps
 	cmake --build --preset bench -j $(JOBS)
 	./build/bench/bench/venquil_bench
 
+# A test of the sanitizer build holds up to about 1.5 GB: no more of them run at once than the memory
+# available holds, whatever TEST_JOBS says (2 x nproc of them thrash the page cache on most machines).
+ASAN_TEST_JOBS = $(shell mem=$$(awk '/^MemAvailable:/ {print int($$2 / 1572864)}' /proc/meminfo); \
+	jobs=$(TEST_JOBS); [ "$$mem" -ge 1 ] || mem=1; echo $$(( jobs < mem ? jobs : mem )))
+
 asan:
-	$(MAKE) test PRESET=asan
+	$(MAKE) test PRESET=asan TEST_JOBS=$(ASAN_TEST_JOBS)
 
 # Every source and header compiled alone (what a unity batch hides); records the commit when all pass.
 includes: build
