@@ -297,9 +297,9 @@ OnlineBestellingVerwerking::verwerkOnlineBestellingEenmalig(OnlineOrderDetail de
     using namespace online_bestelling_verwerking_detail;
     const OnlineOrderDetail detail = detailArgument;
     const QString id = detail.summary.id;
-    if (!neemBezig(id))
+    if (bezigMet(id))
         co_return std::nullopt;
-    const SharedSetMark vrijgave(_bezig, id);
+    const SharedSetMark bezig(_bezig, id);
 
     auto lezen = _deps.database.run([id](AppDatabase& d) {
         PosLocalKvRepository kv(d);
@@ -735,9 +735,9 @@ OnlineBestellingVerwerking::verwerkOnlineAnnulering(OnlineOrderDetail detailArgu
     using namespace online_bestelling_verwerking_detail;
     const OnlineOrderDetail detail = detailArgument;
     const QString id = detail.summary.id;
-    if (!neemBezig(id))
+    if (bezigMet(id))
         co_return std::nullopt;
-    const SharedSetMark vrijgave(_bezig, id);
+    const SharedSetMark bezig(_bezig, id);
 
     auto melden = meldOnlineAnnuleringAanKeuken(detail);
     const OnlineKeukenAnnulering keuken = co_await guard(_lifetime, melden);
